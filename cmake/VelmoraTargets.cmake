@@ -1,0 +1,43 @@
+# Helpers that place targets in the program folder and register tests.
+
+# A program or shared library that lies in the program folder.
+function(velmora_program target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${VELMORA_BIN_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${VELMORA_BIN_DIR}
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+endfunction()
+
+# A driver plug-in: Plugin/<name>.so.
+function(velmora_plugin target)
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${VELMORA_PLUGIN_DIR})
+endfunction()
+
+# velmora_add_test(<name> LABEL <module> SOURCES ... [LIBS ...] [TIMEOUT seconds] [XVFB])
+# One GoogleTest executable, its tests discovered into CTest with the module's label.
+function(velmora_add_test name)
+  cmake_parse_arguments(ARG "XVFB" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT VELMORA_TESTS)
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMORA_TEST_DIR})
+  target_compile_definitions(${name} PRIVATE
+    VELMORA_BIN_DIR="${VELMORA_BIN_DIR}"
+    VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VELMORA_PYTHON3="${VELMORA_PYTHON3}")
+  if(ARG_XVFB)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+endfunction()

@@ -1,0 +1,15 @@
+#pragma once
+// Program folder and silent file operations.
+#include <filesystem>
+#include <string_view>
+
+namespace velmora {
+
+// Folder of the running program file (from /proc/self/exe).
+std::filesystem::path ProgramFolder();
+
+// 1 on success, 0 on failure; never asks or shows anything.
+int CopyFileSilent(const std::filesystem::path& source, const std::filesystem::path& destination);
+int DeleteFileSilent(const std::filesystem::path& path);
+
+}  // namespace velmora

@@ -1,0 +1,50 @@
+#include "common/text_convert.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+TEST(TextConvert, RoundTripsAcrossPlanes) {
+    const std::string samples[] = {"", "plain", "Grüße", "温度", "a\xF0\x9F\x98\x80z" /* U+1F600 */};
+    for (const std::string& text : samples) {
+        const auto wide = Utf8ToWide(text);
+        ASSERT_TRUE(wide) << text;
+        const auto back = WideToUtf8(*wide);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(*back, text);
+    }
+}
+
+TEST(TextConvert, SurrogatePairsAreFormedAndChecked) {
+    const auto wide = Utf8ToWide("\xF0\x9F\x98\x80");
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(*wide, (std::u16string{char16_t(0xD83D), char16_t(0xDE00)}));
+    EXPECT_FALSE(WideToUtf8(std::u16string{char16_t(0xD83D)}));                 // lone high
+    EXPECT_FALSE(WideToUtf8(std::u16string{char16_t(0xDE00), u'a'}));           // lone low
+    EXPECT_FALSE(WideToUtf8(std::u16string{char16_t(0xD83D), u'a'}));           // high then no low
+}
+
+TEST(TextConvert, InvalidUtf8GivesNothing) {
+    const char* bad[] = {
+        "\x80",              // stray continuation
+        "\xC3",              // truncated
+        "\xC0\xAF",          // overlong
+        "\xED\xA0\x80",      // encoded surrogate
+        "\xF4\x90\x80\x80",  // above U+10FFFF
+        "ok\xFF",
+    };
+    for (const char* text : bad) {
+        EXPECT_FALSE(Utf8ToWide(text)) << text;
+        EXPECT_FALSE(Utf8ToNarrow(text)) << text;
+        EXPECT_FALSE(IsValidUtf8(text)) << text;
+    }
+}
+
+TEST(TextConvert, FileCodePageIsUtf8) {
+    EXPECT_EQ(WideToFileCodePage(u"Grüße"), std::optional<std::string>("Grüße"));
+    EXPECT_EQ(Utf8ToNarrow("温度.zvp"), std::optional<std::string>("温度.zvp"));
+}
+
+}  // namespace
+}  // namespace velmora

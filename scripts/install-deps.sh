@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs every Debian package the build and the tests need. Safe to run twice.
+set -eu
+
+PACKAGES="
+build-essential cmake ninja-build pkg-config gettext
+libmozjs-102-dev libsqlcipher-dev libwxgtk3.2-dev libcivetweb-dev
+libpugixml-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
+socat sqlcipher curl xvfb xauth
+"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    # shellcheck disable=SC2086
+    apt-get install -y --no-install-recommends $missing
+fi
