@@ -1,0 +1,40 @@
+#pragma once
+// The plug-in-wide callbacks through which polling reports values, frames and
+// finished device polls. Each may be replaced at any time from any thread.
+#include <atomic>
+#include <cstdint>
+
+#include "framework/tag_value.h"
+
+namespace velmora::drivers {
+
+extern "C" {
+// context: the tag's user handle, or the tag handle when that is 0.
+typedef void (*TagReadNotify)(void* context, const TagValue* value, int quality);
+// sent: the request counter after the increment; received: the good-reply count.
+typedef void (*FrameNotify)(void* deviceUser, uint32_t counter, const uint8_t* frame, int length);
+typedef void (*DevicePolledNotify)(void* deviceUser);
+}
+
+class CNotifySinks {
+public:
+    void SetTagRead(TagReadNotify callback) { m_tagRead.store(callback); }
+    void SetFrames(FrameNotify sent, FrameNotify received) {
+        m_sent.store(sent);
+        m_received.store(received);
+    }
+    void SetDevicePolled(DevicePolledNotify callback) { m_polled.store(callback); }
+
+    void TagRead(void* context, const TagValue& value, int quality) const;
+    void Sent(void* deviceUser, uint32_t counter, const uint8_t* frame, size_t length) const;
+    void Received(void* deviceUser, uint32_t counter, const uint8_t* frame, size_t length) const;
+    void DevicePolled(void* deviceUser) const;
+
+private:
+    std::atomic<TagReadNotify> m_tagRead{nullptr};
+    std::atomic<FrameNotify> m_sent{nullptr};
+    std::atomic<FrameNotify> m_received{nullptr};
+    std::atomic<DevicePolledNotify> m_polled{nullptr};
+};
+
+}  // namespace velmora::drivers

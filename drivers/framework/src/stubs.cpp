@@ -1,0 +1,1 @@
+// Temporary: definitions land in their own files.
