@@ -1,0 +1,69 @@
+#include "frames/frame_monitor.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::runtime {
+namespace {
+
+TEST(FrameMonitor, TextsInHexOrWithPrintableCharacters) {
+    CFrameMonitor monitor;
+    const uint8_t bytes[] = {0x41, 0x42, 0x20, 0x0D, 0x01};
+    EXPECT_EQ(monitor.FrameText(bytes, 5), "41 42 20 0D 01 ");
+    monitor.SetShowAscii(true);
+    EXPECT_EQ(monitor.FrameText(bytes, 5), "AB20 0D 01 ");
+    EXPECT_EQ(monitor.FrameText(bytes, 0), "");
+    EXPECT_EQ(monitor.FrameText(bytes, -3), "");
+}
+
+TEST(FrameMonitor, LongFramesAreCutAt4096Bytes) {
+    CFrameMonitor monitor;
+    const std::vector<uint8_t> frame(5000, 0xAB);
+    monitor.AddServerRx(frame.data(), static_cast<int>(frame.size()));
+    const auto snapshot = monitor.ServerFrames();
+    EXPECT_EQ(snapshot.slots[0].text.size(), 4096u * 3);
+    EXPECT_EQ(snapshot.slots[0].prefix, "(RX) ");
+}
+
+TEST(FrameMonitor, RingKeepsTheLastTenWithRunningIds) {
+    CFrameMonitor monitor;
+    for (uint8_t i = 0; i < 25; ++i) monitor.AddDriverTx("P.C.D.", &i, 1);
+    const auto snapshot = monitor.DriverFrames();
+    EXPECT_EQ(snapshot.nextId, 25u);
+    for (uint32_t index = 0; index < 10; ++index) {
+        const CFrameSlot& slot = snapshot.slots[index];
+        EXPECT_GE(slot.id, 15u);
+        EXPECT_EQ(slot.id % 10, index);
+    }
+    EXPECT_EQ(snapshot.slots[4].id, 24u);
+    EXPECT_EQ(snapshot.slots[4].text, "18 ");
+    EXPECT_EQ(snapshot.slots[4].prefix, "P.C.D.(TX) ");
+    const std::string& time = snapshot.slots[4].time;  // "2026-12-16T12:46:43"
+    ASSERT_EQ(time.size(), 19u) << time;
+    EXPECT_EQ(time[4], '-');
+    EXPECT_EQ(time[10], 'T');
+    EXPECT_EQ(time[16], ':');
+}
+
+TEST(FrameMonitor, PrefixesAndEmptyFrames) {
+    CFrameMonitor monitor;
+    monitor.AddDriverRx("", nullptr, 0);       // a driver frame of length 0 still takes a slot
+    monitor.AddServerTx(nullptr, 0);           // a server frame of length 0 is ignored
+    const uint8_t b = 1;
+    monitor.AddServerTx(&b, 1);
+    EXPECT_EQ(monitor.DriverFrames().nextId, 1u);
+    EXPECT_EQ(monitor.DriverFrames().slots[0].prefix, "(RX) ");
+    EXPECT_EQ(monitor.ServerFrames().nextId, 1u);
+    EXPECT_EQ(monitor.ServerFrames().slots[0].prefix, "(TX) ");
+}
+
+TEST(FrameRing, GetSlotFallsBackToSlotZero) {
+    CFrameRing ring;
+    ring.SlotFor(0).id = 100;
+    ring.SlotFor(3).id = 103;
+    EXPECT_EQ(ring.GetSlot(12).id, 100u);
+    EXPECT_EQ(ring.GetSlot(3).id, 103u);
+    EXPECT_EQ(ring.GetSlot(65536 + 3).id, 103u);
+}
+
+}  // namespace
+}  // namespace velmora::runtime
