@@ -1,0 +1,33 @@
+#pragma once
+// Takes queued database jobs oldest first and writes them in transactions;
+// a stop writes what is still queued before the thread ends.
+#include <cstddef>
+
+#include "common/stoppable_thread.h"
+
+namespace velmora {
+
+class CSqliteAccess;
+
+class CDbJobWorker {
+public:
+    static constexpr size_t kBatchSize = 500;
+
+    explicit CDbJobWorker(CSqliteAccess& database) : m_database(database) {}
+    ~CDbJobWorker() { Stop(); }
+    CDbJobWorker(const CDbJobWorker&) = delete;
+    CDbJobWorker& operator=(const CDbJobWorker&) = delete;
+
+    bool Start();
+    void Stop();
+
+private:
+    void Loop(CStopSignal& stop);
+    // Writes batches until the list is empty (or a stop comes, when not flushing).
+    void Drain(const CStopSignal* stop);
+
+    CSqliteAccess& m_database;
+    CStoppableThread m_thread;
+};
+
+}  // namespace velmora

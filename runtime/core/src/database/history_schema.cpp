@@ -1,0 +1,26 @@
+#include "database/history_schema.h"
+
+#include <sqlite3.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kCreateTagList =
+    "CREATE TABLE IF NOT EXISTS TagList ("
+    "ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "Name TEXT, DataType INTEGER, Value TEXT, OPCQuality INTEGER, OPCTimeStamp TEXT)";
+
+}  // namespace
+
+int CreateHistoryDatabase(const std::filesystem::path& path, const std::string& key) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateTagList, nullptr, nullptr, nullptr);
+    const int closeRc = db != nullptr ? sqlite3_close(db) : SQLITE_OK;
+    return rc == SQLITE_OK ? closeRc : rc;
+}
+
+}  // namespace velmora

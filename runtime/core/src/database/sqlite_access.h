@@ -1,0 +1,125 @@
+#pragma once
+// The one object through which all database work goes: named connections over
+// SQLCipher under one lock, the history and user queries, and the job list on
+// which scripts queue history rows.
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/event.h"
+#include "database/db_records.h"
+#include "database/db_value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace velmora {
+
+class CDbJob;
+
+struct DbBatchResult {
+    size_t written = 0;
+    size_t failed = 0;
+};
+
+class CSqliteAccess {
+public:
+    using KeySource = std::function<std::string()>;
+
+    // The runtime's own codes beside SQLite's result codes.
+    static constexpr int kNoSuchAlias = -1;
+    static constexpr int kNotOpen = -2;
+    static constexpr int kStatementPending = -3;
+    static constexpr int kNoStatement = -4;
+    static constexpr int kOpenOnOtherPath = -6;
+
+    static constexpr const char* kHistoryAlias = "db";
+    static constexpr const char* kUserAlias = "database";
+    static constexpr const char* kHistoryFile = "DataLog.db";
+    static constexpr const char* kUserFile = "Users.dat";
+
+    static constexpr size_t kDefaultJobCap = 10000;
+
+    // folder: where DataLog.db and Users.dat lie (the program folder in the runtime).
+    explicit CSqliteAccess(std::filesystem::path folder, KeySource keySource, size_t jobCap = kDefaultJobCap);
+    ~CSqliteAccess();
+    CSqliteAccess(const CSqliteAccess&) = delete;
+    CSqliteAccess& operator=(const CSqliteAccess&) = delete;
+
+    // Connections. The key is set after every open and tried at once: a wrong
+    // key fails the open (SQLITE_NOTADB) and the handle is released.
+    int Open(const std::string& alias, const std::string& path, int flags);
+    int Close(const std::string& alias);
+    // One statement only: text after the first statement fails with SQLITE_ERROR.
+    int Prepare(const std::string& alias, const std::string& text);
+    int Bind(const std::string& alias, const SqlParams& params);
+    int Step(const std::string& alias);
+    DbValue GetColumn(const std::string& alias, int column) const;
+    int Finalize(const std::string& alias);
+    int Exec(const std::string& alias, const std::string& text);
+
+    // History database (alias "db", stays open).
+    void QueryHistory(const std::string& statement, const SqlParams& params, std::vector<CHistoryRow>& rows);
+    int ExecHistorySql(const std::string& statement, const SqlParams& params);
+
+    // User database (alias "database", opened and closed by each call).
+    int ExecUserSql(const std::string& statement, const SqlParams& params);
+    void LoadUsers(CUserList& users);
+    // The rows whose USERNAME is the name; 1 when one of them has exactly that password.
+    int FindUsers(const std::string& name, const std::string& password, CUserList& users);
+
+    // Jobs: queued without waiting for the database; beyond the cap the oldest are dropped.
+    void QueueJob(std::unique_ptr<CDbJob> job);
+    std::vector<std::unique_ptr<CDbJob>> TakeJobs(size_t maxCount);
+    size_t QueuedJobCount();
+    bool WaitForJobs(std::chrono::milliseconds timeout);
+    void WakeJobWaiters();
+    // Runs the jobs in one transaction on the history database.
+    DbBatchResult RunJobBatch(std::vector<std::unique_ptr<CDbJob>>& jobs);
+
+    std::filesystem::path HistoryPath() const { return m_folder / kHistoryFile; }
+    std::filesystem::path UserPath() const { return m_folder / kUserFile; }
+
+private:
+    struct Connection {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        bool hasRow = false;
+        std::string path;
+        int columnCount = 0;
+    };
+    using RowHandler = std::function<void()>;
+
+    Connection* FindConnection(const std::string& alias, int& code);
+    const Connection* FindConnection(const std::string& alias, int& code) const;
+    int OpenKeyed(sqlite3** handle, const std::string& path, int flags);
+    // Prepare, bind, step until done (calling onRow per row), finalise; SQLITE_DONE on success.
+    int RunStatement(const std::string& alias, const std::string& text, const SqlParams& params,
+                     const RowHandler& onRow);
+    // Opens the alias on the file in the folder when the file exists; a failed open is logged.
+    bool OpenDatabase(const char* alias, const char* file);
+    std::string ColumnText(const std::string& alias, int column) const;
+    CUserRecord ReadUserRow(const std::string& alias) const;
+
+    std::filesystem::path m_folder;
+    KeySource m_keySource;
+    size_t m_jobCap;
+
+    mutable std::recursive_mutex m_dbLock;
+    std::map<std::string, Connection> m_connections;
+
+    std::mutex m_jobLock;
+    std::vector<std::unique_ptr<CDbJob>> m_jobs;
+    size_t m_droppedJobs = 0;
+    CEvent m_jobEvent;
+};
+
+// The process-wide database object over the program folder and the key setting.
+CSqliteAccess& ProcessDatabase();
+
+}  // namespace velmora

@@ -1,0 +1,166 @@
+// History rows and users through CSqliteAccess, checked with the sqlcipher tool.
+#include <gtest/gtest.h>
+
+#include "database/db_jobs.h"
+#include "database/history_schema.h"
+#include "database/sqlite_access.h"
+#include "db_test_support.h"
+
+namespace velmora {
+namespace {
+
+using testing::DbFolder;
+using testing::kTestKey;
+using testing::LogCatcher;
+using testing::RunSqlcipher;
+
+constexpr const char* kSelectByName =
+    "SELECT * FROM TagList WHERE Name = ? AND OPCTimeStamp >= ? AND OPCTimeStamp <= ? LIMIT ?";
+
+HistorySample Sample(std::string name, std::string value, int type = 6) {
+    return HistorySample{std::move(name), type, std::move(value), 192, "2024-03-05 08:30:00"};
+}
+
+class HistoryTest : public ::testing::Test {
+protected:
+    DbFolder folder;
+    CSqliteAccess db{folder.Path(), [] { return std::string(kTestKey); }};
+};
+
+TEST_F(HistoryTest, MissingFileGivesNothingAndCreatesNothing) {
+    std::vector<CHistoryRow> rows;
+    db.QueryHistory("SELECT * FROM TagList", {}, rows);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(0, db.ExecHistorySql("DELETE FROM TagList WHERE Name = ?", {std::string("a")}));
+    EXPECT_EQ(0, db.ExecUserSql("DELETE FROM USERID", {}));
+    CUserList users;
+    db.LoadUsers(users);
+    EXPECT_TRUE(users.empty());
+    EXPECT_FALSE(std::filesystem::exists(db.HistoryPath()));
+    EXPECT_FALSE(std::filesystem::exists(db.UserPath()));
+}
+
+TEST_F(HistoryTest, HostileTextsAreStoredAsData) {
+    ASSERT_EQ(0, CreateHistoryDatabase(db.HistoryPath(), kTestKey));
+    const std::vector<std::string> texts = {
+        "it's", "x'); DROP TABLE TagList; --", "\"double\"", "Robert'); DELETE FROM TagList WHERE ('1'='1",
+        "100%_?", "Grüße"};
+    for (const std::string& text : texts) EXPECT_TRUE(CHistoryInsertJob(Sample(text, text)).Execute(db));
+
+    EXPECT_EQ(std::to_string(texts.size()) + "\n", RunSqlcipher(db.HistoryPath(), kTestKey,
+                                                                 "SELECT count(*) FROM TagList;"));
+    std::string expected;
+    for (const std::string& text : texts) expected += text + "|6|" + text + "|192|2024-03-05 08:30:00\n";
+    EXPECT_EQ(expected, RunSqlcipher(db.HistoryPath(), kTestKey,
+                                     "SELECT Name, DataType, Value, OPCQuality, OPCTimeStamp FROM TagList ORDER BY ID;"));
+
+    for (const std::string& text : texts) {
+        std::vector<CHistoryRow> rows;
+        db.QueryHistory(kSelectByName, {text, std::string("2024-01-01"), std::string("2025-01-01"), 10LL}, rows);
+        ASSERT_EQ(1u, rows.size()) << text;
+        EXPECT_EQ(text, rows[0].Name);
+        EXPECT_EQ(text, rows[0].Value);
+        EXPECT_EQ("Float", rows[0].DataType);
+        EXPECT_EQ(192, rows[0].Quality);
+        EXPECT_EQ("2024-03-05 08:30:00", rows[0].TimeStamp);
+    }
+}
+
+TEST_F(HistoryTest, RowsReadByPositionAndTypeName) {
+    ASSERT_EQ(0, CreateHistoryDatabase(db.HistoryPath(), kTestKey));
+    RunSqlcipher(db.HistoryPath(), kTestKey,
+                 "INSERT INTO TagList (Name, DataType, Value, OPCQuality, OPCTimeStamp) VALUES "
+                 "('t', 2, '7', 0, '2024-03-05 08:00:00'), ('t', 42, NULL, 'bad', NULL);");
+    std::vector<CHistoryRow> rows;
+    db.QueryHistory("SELECT * FROM TagList ORDER BY ID", {}, rows);
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ("Word", rows[0].DataType);
+    EXPECT_EQ(0, rows[0].Quality);
+    // Columns of another type leave their fields empty.
+    EXPECT_EQ("", rows[1].DataType);
+    EXPECT_EQ("", rows[1].Value);
+    EXPECT_EQ(0, rows[1].Quality);
+    EXPECT_EQ("", rows[1].TimeStamp);
+}
+
+TEST_F(HistoryTest, DeleteBetweenTimesIsBound) {
+    ASSERT_EQ(0, CreateHistoryDatabase(db.HistoryPath(), kTestKey));
+    for (const char* time : {"2024-03-05 08:00:00", "2024-03-05 09:00:00", "2024-03-05 10:00:00"}) {
+        HistorySample sample = Sample("a'b", "1");
+        sample.timeStamp = time;
+        ASSERT_TRUE(CHistoryInsertJob(sample).Execute(db));
+    }
+    EXPECT_EQ(1, db.ExecHistorySql("DELETE FROM TagList WHERE Name = ? AND OPCTimeStamp >= ? AND OPCTimeStamp <= ?",
+                                   {std::string("a'b"), std::string("2024-03-05 08:30:00"),
+                                    std::string("2024-03-05 10:00:00")}));
+    EXPECT_EQ("2024-03-05 08:00:00\n", RunSqlcipher(db.HistoryPath(), kTestKey, "SELECT OPCTimeStamp FROM TagList;"));
+    EXPECT_EQ(0, db.ExecHistorySql("DELETE FROM NoSuchTable", {}));
+}
+
+TEST_F(HistoryTest, WrongKeyGivesNoRowsAndALogLine) {
+    ASSERT_EQ(0, CreateHistoryDatabase(db.HistoryPath(), kTestKey));
+    ASSERT_TRUE(CHistoryInsertJob(Sample("t", "1")).Execute(db));
+    LogCatcher log;
+    CSqliteAccess wrong(folder.Path(), [] { return std::string("00000000"); });
+    std::vector<CHistoryRow> rows;
+    wrong.QueryHistory("SELECT * FROM TagList", {}, rows);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_FALSE(CHistoryInsertJob(Sample("t", "2")).Execute(wrong));
+    EXPECT_TRUE(log.Contains("DataLog.db")) << "a failed open is logged";
+    for (const std::string& line : log.Lines()) {
+        EXPECT_EQ(std::string::npos, line.find("00000000")) << "the key never reaches the log";
+    }
+    EXPECT_EQ("1\n", RunSqlcipher(db.HistoryPath(), kTestKey, "SELECT count(*) FROM TagList;"));
+}
+
+class UserTest : public HistoryTest {
+protected:
+    void SetUp() override {
+        testing::CreateUserDatabase(db.UserPath(), kTestKey);
+        const std::vector<CUserRecord> users = {
+            {"admin", "Secret", "1", "2024-01-01", "08:00:00"},
+            {"o'neil", "pw", "0", "", ""},
+            {"o", "pw", "0", "", ""},
+        };
+        for (const CUserRecord& u : users) {
+            ASSERT_EQ(1, db.ExecUserSql("INSERT INTO USERID VALUES (?, ?, ?, ?, ?)",
+                                        {u.UserName, u.PassWord, u.Purview, u.Date, u.Time}));
+        }
+    }
+};
+
+TEST_F(UserTest, LoadUsersListsEveryRow) {
+    CUserList users;
+    db.LoadUsers(users);
+    ASSERT_EQ(3u, users.size());
+    EXPECT_EQ("admin", users[0].UserName);
+    EXPECT_EQ("Secret", users[0].PassWord);
+    EXPECT_EQ("08:00:00", users[0].Time);
+    EXPECT_EQ("o'neil", users[1].UserName);
+    // The user connection is closed after each call.
+    EXPECT_EQ(CSqliteAccess::kNoSuchAlias, db.Close(CSqliteAccess::kUserAlias));
+}
+
+TEST_F(UserTest, FindUsersMatchesExactly) {
+    struct Case {
+        const char* name;
+        const char* password;
+        int answer;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"admin", "Secret", 1, 1}, {"admin", "secret", 0, 1}, {"Admin", "Secret", 0, 0},
+        {"o'neil", "pw", 1, 1},    {"o' OR '1'='1", "pw", 0, 0}, {"o", "pw", 1, 1},
+    };
+    for (const Case& c : cases) {
+        CUserList users;
+        EXPECT_EQ(c.answer, db.FindUsers(c.name, c.password, users)) << c.name << "/" << c.password;
+        ASSERT_EQ(c.rows, users.size()) << c.name;
+        if (c.rows == 1) {
+            EXPECT_EQ(c.name, users[0].UserName);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora
