@@ -56,8 +56,7 @@ public:
     int WriteValue(CPollTag& tag, const TagValue& value);
 
 private:
-    friend class CDevicePollRun;
-    friend class CDeviceWriteRun;
+    friend class CDeviceExchange;
 
     std::vector<std::unique_ptr<CPollTag>>& ListFor(int area);
     uint32_t NextRequest() { return ++m_requestCount; }

@@ -30,6 +30,11 @@ public:
                                  CFrameBuffer& reply) = 0;
     // Closes the socket or port; the next EnsureOpen opens it again.
     virtual void Close() = 0;
+    // Cuts every wait under way short (connect, reply, serial silence) and
+    // fails new ones at once until Resume. Callable from any thread; takes no
+    // transport lock.
+    virtual void Interrupt() = 0;
+    virtual void Resume() = 0;
 };
 
 struct NetworkSettings {

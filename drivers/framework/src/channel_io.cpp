@@ -1,0 +1,32 @@
+#include "framework/channel_io.h"
+
+namespace velmora::drivers {
+
+CChannelIo::CChannelIo(std::unique_ptr<ITransport> transport, std::unique_ptr<IFraming> framing,
+                       const CRevisionConfig& revision, const CNotifySinks& sinks)
+    : m_transport(std::move(transport)), m_framing(std::move(framing)), m_revision(revision), m_sinks(sinks) {}
+
+bool CChannelIo::IsStopping() const {
+    std::lock_guard lock(m_stopMutex);
+    return m_stopping;
+}
+
+void CChannelIo::RequestStop() {
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping = true;
+    }
+    m_stopCv.notify_all();
+}
+
+void CChannelIo::ClearStop() {
+    std::lock_guard lock(m_stopMutex);
+    m_stopping = false;
+}
+
+void CChannelIo::SleepUnlessStopping(std::chrono::milliseconds duration) {
+    std::unique_lock lock(m_stopMutex);
+    m_stopCv.wait_for(lock, duration, [this] { return m_stopping; });
+}
+
+}  // namespace velmora::drivers

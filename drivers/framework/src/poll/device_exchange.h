@@ -1,0 +1,37 @@
+#pragma once
+// One request of a device and its reply: counting, frame callbacks and the
+// transaction on the channel's transport.
+#include <optional>
+
+#include "framework/frame_buffer.h"
+#include "framework/poll_device.h"
+
+namespace velmora::drivers {
+
+class CDeviceExchange {
+public:
+    explicit CDeviceExchange(CPollDevice& device) : m_device(device), m_io(device.Io()) {}
+
+    CPollDevice& Device() { return m_device; }
+    CChannelIo& Io() { return m_io; }
+    const CFrameBuffer& Request() const { return m_request; }
+    const CFrameBuffer& Reply() const { return m_reply; }
+
+    void Build(const CRequestPdu& pdu) { m_io.Framing().BuildRequest(m_device.Unit(), pdu, m_request); }
+    // Adds 1 to the request counter and calls the sent-frame callback.
+    void Announce();
+    // Runs the transaction and verifies the reply.
+    FrameStatus Transact();
+    void CountGoodReply() { m_device.CountGoodReply(); }
+    // Calls the received-frame callback with the bytes received.
+    void AnnounceReply();
+    void Sleep(uint32_t ms);
+
+private:
+    CPollDevice& m_device;
+    CChannelIo& m_io;
+    CFrameBuffer m_request;
+    CFrameBuffer m_reply;
+};
+
+}  // namespace velmora::drivers

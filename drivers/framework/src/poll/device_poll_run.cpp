@@ -1,0 +1,118 @@
+#include "poll/device_poll_run.h"
+
+#include "poll/device_exchange.h"
+#include "poll/value_codec.h"
+
+namespace velmora::drivers {
+namespace {
+
+uint8_t ReadFunctionCode(int area) {
+    switch (area) {
+    case kAreaCoil: case kAreaCoilMultiple: return kReadCoils;
+    case kAreaDiscreteInput: return kReadDiscreteInputs;
+    case kAreaInputRegister: return kReadInputRegisters;
+    default: return kReadHoldingRegisters;
+    }
+}
+
+size_t BytesNeeded(const PlannedPacket& packet) {
+    return packet.tags.front()->IsBitTag() ? (packet.quantity + 7u) / 8u : 2u * packet.quantity;
+}
+
+}  // namespace
+
+bool CDevicePollRun::Run(std::span<CPollTag* const> tags, PacketParameters parameters) {
+    if (m_io.IsStopping()) return false;
+    if (!m_io.Revision().checkTransactionId && !m_io.Transport().EnsureOpen()) {
+        ReportFailed(tags);
+        return false;
+    }
+    bool result = false;
+    for (const PlannedPacket& packet : PlanPackets(tags, parameters)) {
+        const PacketResult packetResult = ReadPacket(packet);
+        if (packetResult == PacketResult::kNoConnection) return false;
+        result = packetResult == PacketResult::kGood;
+    }
+    return result;
+}
+
+CDevicePollRun::PacketResult CDevicePollRun::ReadPacket(const PlannedPacket& packet) {
+    CDeviceExchange exchange(m_device);
+    exchange.Build(CRequestPdu::Read(ReadFunctionCode(packet.tags.front()->Area()), packet.start, packet.quantity));
+    std::optional<CReplyData> data;
+    if (m_io.Revision().checkTransactionId) {
+        bool connected = true;
+        data = ExchangeCheckingTransaction(exchange, packet, connected);
+        if (!connected) {
+            ReportFailed(packet.tags);
+            return PacketResult::kNoConnection;
+        }
+    } else {
+        exchange.Announce();
+        if (exchange.Transact() == FrameStatus::kGood) data = CoveringData(exchange, packet);
+    }
+    if (data) {
+        exchange.CountGoodReply();
+        Decode(packet, *data);
+    } else {
+        ReportFailed(packet.tags);
+    }
+    exchange.AnnounceReply();
+    exchange.Sleep(m_device.ReadDelayMs());
+    return data ? PacketResult::kGood : PacketResult::kFailed;
+}
+
+std::optional<CReplyData> CDevicePollRun::ExchangeCheckingTransaction(CDeviceExchange& exchange,
+                                                                      const PlannedPacket& packet, bool& connected) {
+    const IFraming& framing = m_io.Framing();
+    const uint32_t sends = m_io.Revision().maxTransactionSends;
+    for (uint32_t send = 1; send <= sends; ++send) {
+        exchange.Announce();
+        if (!m_io.Transport().EnsureOpen()) {
+            connected = false;
+            return std::nullopt;
+        }
+        if (exchange.Transact() != FrameStatus::kGood) return std::nullopt;
+        if (framing.TransactionId(exchange.Reply()) == framing.TransactionId(exchange.Request()))
+            return CoveringData(exchange, packet);
+        if (send == sends) break;
+        exchange.AnnounceReply();
+        exchange.Sleep(m_device.ReadDelayMs());
+    }
+    return std::nullopt;
+}
+
+// The reply's data when it holds every byte the packet asked for; a shorter
+// data part fails the packet, so nothing is decoded beyond what arrived.
+std::optional<CReplyData> CDevicePollRun::CoveringData(const CDeviceExchange& exchange,
+                                                       const PlannedPacket& packet) const {
+    auto data = m_io.Framing().DataPart(exchange.Reply());
+    if (!data || data->ByteCount() < BytesNeeded(packet)) return std::nullopt;
+    return data;
+}
+
+void CDevicePollRun::Decode(const PlannedPacket& packet, const CReplyData& data) {
+    const CNotifySinks& sinks = m_io.Sinks();
+    const DecodeStyle style = m_io.Revision().decode;
+    for (CPollTag* tag : packet.tags) {
+        if (!TagInData(*tag, data, packet.start)) {
+            sinks.TagRead(tag->Context(), tag->Record(), kQualityBad);
+            continue;
+        }
+        tag->FailureCount() = 0;
+        if (const auto value = DecodeTag(*tag, data, packet.start, style))
+            sinks.TagRead(tag->Context(), *value, kQualityGood);
+    }
+}
+
+void CDevicePollRun::ReportFailed(std::span<CPollTag* const> tags) {
+    const CNotifySinks& sinks = m_io.Sinks();
+    const uint32_t tolerated = m_io.Revision().failuresBeforeBad;
+    for (CPollTag* tag : tags) {
+        if (tolerated != 0 && ++tag->FailureCount() <= tolerated) continue;
+        tag->FailureCount() = 0;
+        sinks.TagRead(tag->Context(), tag->Record(), kQualityBad);
+    }
+}
+
+}  // namespace velmora::drivers

@@ -1,0 +1,35 @@
+#pragma once
+// Reading one tag list of a device in planned packets.
+#include <optional>
+#include <span>
+
+#include "framework/packet_planner.h"
+#include "framework/poll_device.h"
+
+namespace velmora::drivers {
+
+class CDeviceExchange;
+
+class CDevicePollRun {
+public:
+    explicit CDevicePollRun(CPollDevice& device) : m_device(device), m_io(device.Io()) {}
+
+    // True when the last packet was good.
+    bool Run(std::span<CPollTag* const> tags, PacketParameters parameters);
+
+private:
+    enum class PacketResult { kGood, kFailed, kNoConnection };
+
+    PacketResult ReadPacket(const PlannedPacket& packet);
+    // netmbap: the connection checked per packet, transaction identifiers compared.
+    std::optional<CReplyData> ExchangeCheckingTransaction(CDeviceExchange& exchange, const PlannedPacket& packet,
+                                                          bool& connected);
+    std::optional<CReplyData> CoveringData(const CDeviceExchange& exchange, const PlannedPacket& packet) const;
+    void Decode(const PlannedPacket& packet, const CReplyData& data);
+    void ReportFailed(std::span<CPollTag* const> tags);
+
+    CPollDevice& m_device;
+    CChannelIo& m_io;
+};
+
+}  // namespace velmora::drivers

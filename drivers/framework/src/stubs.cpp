@@ -1,1 +1,0 @@
-// Temporary: definitions land in their own files.

@@ -1,0 +1,60 @@
+#include "transport/reply_collector.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+namespace velmora::drivers {
+
+WaitResult WaitFor(int fd, short events, const CWakeSignal& wake, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!wake.Raised()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd entries[2] = {{wake.Fd(), POLLIN, 0}, {fd, events, 0}};
+        const int ready = ::poll(entries, fd >= 0 ? 2 : 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return WaitResult::kTimedOut;
+        if (entries[0].revents) return WaitResult::kWoken;
+        if (ready > 0) return WaitResult::kReady;
+        return WaitResult::kTimedOut;
+    }
+    return WaitResult::kWoken;
+}
+
+FrameStatus CollectReply(int fd, const CWakeSignal& wake, std::chrono::milliseconds timeout, const IFraming& framing,
+                         CFrameBuffer& reply, const ChunkReader& read) {
+    std::array<uint8_t, kFrameCapacity> chunk{};
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() < 0 || WaitFor(fd, POLLIN, wake, left) != WaitResult::kReady) return FrameStatus::kTimedOut;
+        size_t received = 0;
+        switch (read(chunk, received)) {
+        case ChunkResult::kIgnored:
+            continue;
+        case ChunkResult::kFailed:
+            return FrameStatus::kError;
+        case ChunkResult::kData:
+            break;
+        }
+        if (!reply.Append(std::span<const uint8_t>(chunk).first(received))) return FrameStatus::kError;
+        if (framing.IsComplete(reply)) return FrameStatus::kGood;
+        deadline = std::chrono::steady_clock::now() + timeout;
+    }
+}
+
+ChunkResult ChunkFromRead(ssize_t result, size_t& received) {
+    if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return ChunkResult::kIgnored;
+    if (result <= 0) return ChunkResult::kFailed;
+    received = static_cast<size_t>(result);
+    return ChunkResult::kData;
+}
+
+void CloseDescriptor(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+}  // namespace velmora::drivers

@@ -1,0 +1,42 @@
+#pragma once
+// The receive loop every transport shares: wait until the descriptor is
+// readable, read a chunk, append it, ask the framing whether the reply is
+// complete; each wait has the whole reply time-out again. Every wait also
+// watches the transport's wake signal.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <sys/types.h>
+
+#include "framework/frame_buffer.h"
+#include "framework/framing.h"
+#include "transport/wake_signal.h"
+
+namespace velmora::drivers {
+
+enum class ChunkResult {
+    kData,     // `received` bytes were read
+    kIgnored,  // nothing for this reply (a datagram from someone else, say)
+    kFailed,   // the peer closed, or the read failed
+};
+
+using ChunkReader = std::function<ChunkResult(std::span<uint8_t> buffer, size_t& received)>;
+
+enum class WaitResult { kReady, kTimedOut, kWoken };
+
+// Waits for `events` on the descriptor (or only for the wake signal when fd < 0).
+WaitResult WaitFor(int fd, short events, const CWakeSignal& wake, std::chrono::milliseconds timeout);
+
+// kGood when complete, kTimedOut when a wait passed without bytes (or was
+// woken), kError on a failed read or a reply beyond the buffer.
+FrameStatus CollectReply(int fd, const CWakeSignal& wake, std::chrono::milliseconds timeout, const IFraming& framing,
+                         CFrameBuffer& reply, const ChunkReader& read);
+
+// A chunk reader's verdict on the result of read() or recv() on a stream.
+ChunkResult ChunkFromRead(ssize_t result, size_t& received);
+
+// Closes a descriptor and sets it to -1.
+void CloseDescriptor(int& fd);
+
+}  // namespace velmora::drivers

@@ -1,0 +1,17 @@
+#pragma once
+// Opening and configuring a serial line with termios.
+#include <optional>
+#include <string>
+
+#include "framework/transport.h"
+
+namespace velmora::drivers {
+
+// Opens the resolved port for exclusive use (non-blocking); -1 on failure.
+int OpenSerialLine(const std::string& path);
+
+// Raw mode with the channel's baud rate, data bits, parity, stop bits and
+// RTS/CTS flow control; false when the line refuses a setting.
+bool ConfigureSerialLine(int fd, const SerialSettings& settings);
+
+}  // namespace velmora::drivers

@@ -1,0 +1,108 @@
+// TCP transport: one connection, re-established after a failed send or a
+// connection found closed.
+#include <fcntl.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+#include "transport/reply_collector.h"
+#include "transport/socket_address.h"
+#include "transport/transport_base.h"
+
+namespace velmora::drivers {
+namespace {
+
+constexpr std::chrono::milliseconds kMinimumConnectTimeout{1000};
+
+// A non-blocking connect bounded by the time-out; the socket stays non-blocking.
+int ConnectWithin(const sockaddr_in& peer, const CWakeSignal& wake, std::chrono::milliseconds timeout) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) return fd;
+    if (errno == EINPROGRESS) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (WaitFor(fd, POLLOUT, wake, timeout) == WaitResult::kReady &&
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+            return fd;
+    }
+    CloseDescriptor(fd);
+    return -1;
+}
+
+class CTcpTransport final : public CTransportBase {
+public:
+    explicit CTcpTransport(const NetworkSettings& settings) : m_settings(settings) {}
+    ~CTcpTransport() override { CloseDescriptor(m_fd); }
+
+    TransportKind Kind() const override { return TransportKind::kTcp; }
+
+    bool EnsureOpen() override {
+        std::lock_guard lock(m_mutex);
+        if (Interrupted()) return false;
+        if (m_fd >= 0 && m_reconnect) CloseDescriptor(m_fd);
+        if (m_fd < 0) {
+            const auto peer = PeerAddress(m_settings);
+            if (!peer) return false;
+            m_fd = ConnectWithin(*peer, Wake(), std::max(Timeout(), kMinimumConnectTimeout));
+            if (m_fd < 0) return false;
+            m_reconnect = false;
+        }
+        return true;
+    }
+
+    FrameStatus Transact(std::span<const uint8_t> request, const IFraming& framing, CFrameBuffer& reply) override {
+        std::lock_guard lock(m_mutex);
+        if (Interrupted()) return FrameStatus::kTimedOut;
+        if (m_fd < 0 || !DrainLeftovers()) return Broken();
+        const ssize_t sent = ::send(m_fd, request.data(), request.size(), MSG_NOSIGNAL);
+        if (sent != static_cast<ssize_t>(request.size())) return Broken();
+        return CollectReply(m_fd, Wake(), Timeout(), framing, reply, [this](std::span<uint8_t> buffer, size_t& received) {
+            return ChunkFromRead(::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT), received);
+        });
+    }
+
+    void Close() override {
+        std::lock_guard lock(m_mutex);
+        CloseDescriptor(m_fd);
+        m_reconnect = true;
+    }
+
+private:
+    std::chrono::milliseconds Timeout() const { return std::chrono::milliseconds(m_settings.timeoutMs); }
+
+    FrameStatus Broken() {
+        m_reconnect = true;
+        return FrameStatus::kError;
+    }
+
+    // Discards bytes a late reply left behind; false when the peer has closed.
+    bool DrainLeftovers() {
+        uint8_t scratch[kFrameCapacity];
+        while (true) {
+            const ssize_t n = ::recv(m_fd, scratch, sizeof scratch, MSG_DONTWAIT);
+            if (n > 0) continue;
+            if (n < 0 && errno == EINTR) continue;
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+
+    NetworkSettings m_settings;
+    std::mutex m_mutex;
+    int m_fd = -1;
+    bool m_reconnect = true;
+};
+
+}  // namespace
+
+std::unique_ptr<ITransport> MakeTcpTransport(const NetworkSettings& settings) {
+    return std::make_unique<CTcpTransport>(settings);
+}
+
+}  // namespace velmora::drivers
