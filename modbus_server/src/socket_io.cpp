@@ -1,0 +1,59 @@
+#include "socket_io.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "common/stoppable_thread.h"
+
+namespace slavekit {
+
+ReceiveStatus ReceiveExact(int fd, uint8_t* buffer, size_t length, std::chrono::milliseconds timeout,
+                           const velmora::CStopSignal& stop, size_t& received) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + timeout;
+    received = 0;
+    while (received < length) {
+        if (stop.IsStopping()) return ReceiveStatus::kClosed;
+        const ssize_t got = recv(fd, buffer + received, length - received, MSG_DONTWAIT);
+        if (got > 0) {
+            received += static_cast<size_t>(got);
+            continue;
+        }
+        if (got == 0) return ReceiveStatus::kClosed;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return ReceiveStatus::kClosed;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return ReceiveStatus::kTimedOut;
+        // A stop shuts the socket down, which ends this wait at once.
+        pollfd entry{fd, POLLIN, 0};
+        poll(&entry, 1, static_cast<int>(left.count()));
+    }
+    return ReceiveStatus::kComplete;
+}
+
+ReceiveStatus Discard(int fd, size_t length, std::chrono::milliseconds timeout,
+                      const velmora::CStopSignal& stop) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + timeout;
+    uint8_t sink[4096];
+    while (length > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        size_t received = 0;
+        const ReceiveStatus status =
+            ReceiveExact(fd, sink, std::min(length, sizeof sink), std::max(left, std::chrono::milliseconds(0)),
+                         stop, received);
+        length -= received;
+        if (status != ReceiveStatus::kComplete) return status;
+    }
+    return ReceiveStatus::kComplete;
+}
+
+void SendReply(int fd, const uint8_t* bytes, size_t length) {
+    // A failed send shows up as a failed receive in the next turn.
+    (void)send(fd, bytes, length, MSG_NOSIGNAL);
+}
+
+}  // namespace slavekit

@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers over POSIX stream sockets.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+class CStopSignal;
+}
+
+namespace slavekit {
+
+enum class ReceiveStatus { kComplete, kTimedOut, kClosed };
+
+// Receives exactly length bytes, waiting at most timeout in all; stops early
+// when the peer closes, the socket fails or a stop is requested. received
+// holds the bytes that did arrive.
+ReceiveStatus ReceiveExact(int fd, uint8_t* buffer, size_t length, std::chrono::milliseconds timeout,
+                           const velmora::CStopSignal& stop, size_t& received);
+
+// Receives and drops length bytes under the same rules.
+ReceiveStatus Discard(int fd, size_t length, std::chrono::milliseconds timeout,
+                      const velmora::CStopSignal& stop);
+
+// One send call, never raising SIGPIPE.
+void SendReply(int fd, const uint8_t* bytes, size_t length);
+
+}  // namespace slavekit
