@@ -52,12 +52,13 @@ bool SetString(JSContext* cx, const JS::CallArgs& args, const std::string& text)
     return true;
 }
 
-// The wait before a device write: 100 ms, then more while the command queue is full.
-bool WaitForCommandRoom(ScriptRunEnv& env) {
+// A device write: 100 ms first, and more while the command queue is full; false on a stop.
+bool QueueDeviceWrite(ScriptRunEnv& env, const std::string& name, const std::string& text) {
     if (!env.stop.WaitFor(100ms)) return false;
     while (env.host.PendingCommands() > kCommandQueueWaitLimit) {
         if (!env.stop.WaitFor(100ms)) return false;
     }
+    env.host.QueueValueWrite(name, text);
     return true;
 }
 
@@ -123,9 +124,7 @@ bool WriteToTag(JSContext* cx, unsigned argc, JS::Value* vp) {
         env.host.StoreMemoryValue(text[0], text[1]);
         return true;
     }
-    if (!WaitForCommandRoom(env)) return false;
-    env.host.QueueValueWrite(text[0], text[1]);
-    return true;
+    return QueueDeviceWrite(env, text[0], text[1]);
 }
 
 bool ReadFromTag(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -183,9 +182,7 @@ bool MoveValue(JSContext* cx, unsigned argc, JS::Value* vp) {
         env.host.SetTagValue(names[1], source->valueText);
         return true;
     }
-    if (!WaitForCommandRoom(env)) return false;
-    env.host.QueueValueWrite(names[1], source->valueText);
-    return true;
+    return QueueDeviceWrite(env, names[1], source->valueText);
 }
 
 bool TagBcd(JSContext* cx, unsigned argc, JS::Value* vp, bool reversed) {
