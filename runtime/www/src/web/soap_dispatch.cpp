@@ -1,0 +1,51 @@
+#include "web/soap_dispatch.h"
+
+namespace velmora::www {
+namespace {
+
+std::string CutAtSlash(std::string_view text, std::size_t nameStart) {
+    const std::string_view name = text.substr(nameStart);
+    return std::string(name.substr(0, name.find('/')));
+}
+
+void CallMethod(CWebRequest& request, const CFormTable& forms, const std::optional<std::string>& name) {
+    if (!name) {
+        request.SendErrorPage(200, "Missing form name");
+        return;
+    }
+    const WebMethod* method = forms.Find(*name);
+    if (!method) {
+        request.SendErrorPage(200, "Form " + *name + " is not defined");
+        return;
+    }
+    (*method)(request, *name, request.RequestText());
+}
+
+}  // namespace
+
+std::optional<std::string> MethodNameFromSoapAction(std::string_view soapAction) {
+    std::string_view text = soapAction.substr(0, kMaxNameSourceChars);
+    const std::size_t quote = text.rfind('"');
+    if (quote != std::string_view::npos) text = text.substr(0, quote);
+    const std::size_t slash = text.size() > 1 ? text.rfind('/') : std::string_view::npos;
+    if (slash == std::string_view::npos || slash == 0) return std::nullopt;
+    return CutAtSlash(text, slash + 1);
+}
+
+std::optional<std::string> MethodNameFromPath(std::string_view path) {
+    const std::string_view text = path.substr(0, kMaxNameSourceChars);
+    const std::size_t slash = text.size() > 1 ? text.find('/', 1) : std::string_view::npos;
+    if (slash == std::string_view::npos) return std::nullopt;
+    return CutAtSlash(text, slash + 1);
+}
+
+void DispatchSoap(CWebRequest& request, const CFormTable& forms) {
+    const std::optional<std::string> soapAction = request.Header("SOAPAction");
+    CallMethod(request, forms, soapAction ? MethodNameFromSoapAction(*soapAction) : MethodNameFromPath(request.Path()));
+}
+
+void DispatchForm(CWebRequest& request, const CFormTable& forms) {
+    CallMethod(request, forms, MethodNameFromPath(request.Path()));
+}
+
+}  // namespace velmora::www

@@ -1,0 +1,30 @@
+#include "web/soap_reply.h"
+
+#include "common/text_convert.h"
+
+namespace velmora::www {
+
+std::string SoapHeaderBlock(std::string_view statusLine, std::size_t contentLength, const CWebRequest& request) {
+    std::string block = "HTTP/1.1 " + std::string(statusLine) +
+                        "\r\nCache-Control: no-cache, no-store, must-revalidate\r\nContent-Type:text/xml; "
+                        "charset=utf-8\r\n";
+    if (request.HasCookie()) block += "Set-Cookie: " + request.CookieText() + "\r\n";
+    block += "Content-Length: " + std::to_string(contentLength) + "\r\n\r\n";
+    return block;
+}
+
+void SendSoapReply(CWebRequest& request, int status, std::string_view utf8Text) {
+    if (IsValidUtf8(utf8Text)) {
+        request.Write(SoapHeaderBlock("200 OK", utf8Text.size(), request));
+        request.Write(utf8Text);
+    }
+    request.Finish(status);
+}
+
+void SendSoapFault(CWebRequest& request, std::string_view faultText) {
+    request.Write(SoapHeaderBlock("500 Internal Server Error", faultText.size(), request));
+    request.Write(faultText);
+    request.Finish(500);
+}
+
+}  // namespace velmora::www

@@ -1,0 +1,101 @@
+#include "web/web_request.h"
+
+#include <algorithm>
+
+#include "web/ascii_case.h"
+
+namespace velmora::www {
+namespace {
+
+// A Host header fit to name this server in a Location line.
+bool IsPlainHost(std::string_view host) {
+    return !host.empty() && host.size() < 256 && std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+               c == ':' || c == '[' || c == ']';
+    });
+}
+
+}  // namespace
+
+CWebRequest::CWebRequest(std::string method, std::string path, std::string query, std::vector<RequestHeader> headers,
+                         std::string body)
+    : m_method(std::move(method)),
+      m_path(std::move(path)),
+      m_query(std::move(query)),
+      m_headers(std::move(headers)),
+      m_body(std::move(body)),
+      m_cookie(Header("Cookie")) {}
+
+const std::string& CWebRequest::RequestText() const { return m_method == "POST" ? m_body : m_query; }
+
+std::optional<std::string> CWebRequest::Header(std::string_view name) const {
+    for (const RequestHeader& header : m_headers) {
+        if (EqualsIgnoreCase(header.name, name)) return header.value;
+    }
+    return std::nullopt;
+}
+
+const std::string& CWebRequest::CookieText() const {
+    static const std::string kNone;
+    return m_cookie ? *m_cookie : kNone;
+}
+
+void CWebRequest::SendKitReply(int status, std::string_view contentType, std::string_view body,
+                               std::string_view extraHeaders) {
+    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + StatusReason(status) + "\r\n";
+    head += std::string("Server: ") + kServerName + "\r\n";
+    head += extraHeaders;
+    head += "Cache-Control: no-cache\r\n";
+    head += "Content-Type: " + std::string(contentType) + "\r\n";
+    head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    Write(head);
+    Write(body);
+    Finish(status);
+}
+
+void CWebRequest::SendErrorPage(int status, std::string_view text) {
+    const std::string escaped = HtmlEscape(text);
+    SendKitReply(status, "text/html",
+                 "<html><head><title>" + escaped + "</title></head><body><p>" + escaped + "</p></body></html>\r\n");
+}
+
+void CWebRequest::Redirect(std::string_view page) {
+    const std::optional<std::string> host = Header("Host");
+    const std::string authority = host && IsPlainHost(*host) ? *host : m_serverAddress;
+    std::string target(page);
+    if (target.empty() || target.front() != '/') target.insert(0, "/");
+    const std::string location = "http://" + authority + target;
+    SendKitReply(302, "text/html", "<html><body>This document has moved to a new <a href=\"" + HtmlEscape(location) +
+                                       "\">location</a>.</body></html>\r\n",
+                 "Location: " + location + "\r\n");
+}
+
+const char* StatusReason(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 413: return "Payload Too Large";
+    case 500: return "Internal Server Error";
+    default: return "Unknown";
+    }
+}
+
+std::string HtmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace velmora::www

@@ -1,0 +1,179 @@
+#include "web/web_server.h"
+
+#include <civetweb.h>
+
+#include <cstring>
+#include <vector>
+
+#include "common/run_log.h"
+#include "web/ascii_case.h"
+#include "web/soap_dispatch.h"
+
+namespace velmora::www {
+namespace {
+
+constexpr std::size_t kBodyReadChunk = 8192;
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+std::vector<RequestHeader> CopyHeaders(const mg_request_info& info) {
+    std::vector<RequestHeader> headers;
+    for (int i = 0; i < info.num_headers; ++i) {
+        headers.push_back({info.http_headers[i].name ? info.http_headers[i].name : "",
+                           info.http_headers[i].value ? info.http_headers[i].value : ""});
+    }
+    return headers;
+}
+
+void WriteAll(mg_connection* connection, std::string_view bytes) {
+    if (!bytes.empty()) mg_write(connection, bytes.data(), bytes.size());
+}
+
+// A reply the server sends before any handler ran; the connection closes after it.
+int SendEarlyReply(mg_connection* connection, int status, std::string_view text) {
+    CWebRequest reply("", "", "", {}, "");
+    reply.SendKitReply(status, "text/plain", text, "Connection: close\r\n");
+    WriteAll(connection, reply.Reply());
+    return status;
+}
+
+enum class BodyResult { kOk, kTooLarge, kIncomplete };
+
+bool IsChunked(const mg_connection* connection) {
+    const char* encoding = mg_get_header(connection, "Transfer-Encoding");
+    return encoding && ContainsIgnoreCase(encoding, "chunked");
+}
+
+// Reads the whole body, at most the cap. "Expect: 100-continue" is answered
+// only when the announced body fits.
+BodyResult ReadBody(mg_connection* connection, const mg_request_info& info, std::size_t cap, std::string& body) {
+    const bool chunked = IsChunked(connection);
+    if (info.content_length < 0 && !chunked) return BodyResult::kOk;
+    if (info.content_length > 0 && static_cast<unsigned long long>(info.content_length) > cap) {
+        return BodyResult::kTooLarge;
+    }
+    const char* expect = mg_get_header(connection, "Expect");
+    if (expect && EqualsIgnoreCase(expect, "100-continue")) WriteAll(connection, "HTTP/1.1 100 Continue\r\n\r\n");
+
+    const std::size_t wanted = chunked ? cap + 1 : static_cast<std::size_t>(info.content_length);
+    body.reserve(std::min(wanted, cap));
+    char chunk[kBodyReadChunk];
+    while (body.size() < wanted) {
+        const int got = mg_read(connection, chunk, std::min(sizeof chunk, wanted - body.size()));
+        if (got <= 0) break;
+        body.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (body.size() > cap) return BodyResult::kTooLarge;
+    if (!chunked && body.size() < wanted) return BodyResult::kIncomplete;
+    return BodyResult::kOk;
+}
+
+}  // namespace
+
+CWebServer::CWebServer(const CFormTable& forms, WebServerOptions options)
+    : m_forms(forms), m_options(std::move(options)) {
+    mg_init_library(0);
+}
+
+CWebServer::~CWebServer() {
+    Stop();
+    mg_exit_library();
+}
+
+bool CWebServer::Start() {
+    if (m_context) return true;
+    for (int port = m_options.port; port <= m_options.port + m_options.portRetries; ++port) {
+        if (TryPort(port)) return true;
+    }
+    LogRunEvent(kLogError, "Couldn't open a socket on ports " + std::to_string(m_options.port) + " - " +
+                               std::to_string(m_options.port + m_options.portRetries));
+    return false;
+}
+
+bool CWebServer::TryPort(int port) {
+    const std::string listen =
+        (m_options.bindAddress.empty() ? std::string() : m_options.bindAddress + ":") + std::to_string(port);
+    const std::string root = m_options.webRoot.string();
+    const std::string index = m_options.defaultPage.empty() ? std::string(kDefaultPage) : m_options.defaultPage;
+    const std::string threads = std::to_string(m_options.workerThreads);
+    const std::string serverHeader = std::string("Server: ") + kServerName;
+    const char* settings[] = {
+        "listening_ports", listen.c_str(),
+        "document_root", root.c_str(),
+        "index_files", index.c_str(),
+        "num_threads", threads.c_str(),
+        "enable_auth_domain_check", "no",
+        "enable_directory_listing", "no",
+        "enable_keep_alive", "yes",
+        "tcp_nodelay", "1",
+        "request_timeout_ms", "10000",
+        "additional_header", serverHeader.c_str(),
+        "access_control_allow_origin", "",
+        "cgi_pattern", "**.never-run-as-cgi$",
+        "ssi_pattern", "**.never-run-as-ssi$",
+        nullptr,
+    };
+    mg_callbacks callbacks;
+    std::memset(&callbacks, 0, sizeof callbacks);
+    callbacks.begin_request = &CWebServer::OnBeginRequest;
+    callbacks.log_message = &CWebServer::OnLogMessage;
+    m_context = mg_start(&callbacks, this, settings);
+    if (!m_context) return false;
+    mg_server_port ports[4];
+    const int count = mg_get_server_ports(m_context, 4, ports);
+    m_boundPort = count > 0 ? ports[0].port : port;
+    return true;
+}
+
+void CWebServer::Stop() {
+    if (!m_context) return;
+    mg_stop(m_context);
+    m_context = nullptr;
+    m_boundPort = 0;
+}
+
+int CWebServer::OnBeginRequest(mg_connection* connection) {
+    auto* self = static_cast<CWebServer*>(mg_get_user_data(mg_get_context(connection)));
+    return self->HandleRequest(connection);
+}
+
+int CWebServer::OnLogMessage(const mg_connection*, const char* message) {
+    LogRunEvent(kLogError, std::string("Web server: ") + (message ? message : ""));
+    return 1;
+}
+
+int CWebServer::HandleRequest(mg_connection* connection) {
+    const mg_request_info* info = mg_get_request_info(connection);
+    if (!info || !info->local_uri) return 0;
+    const std::string path = info->local_uri;
+    const bool soap = StartsWith(path, "/soap");
+    const bool form = StartsWith(path, "/goform");
+
+    std::string body;
+    switch (ReadBody(connection, *info, m_options.maxBodyBytes, body)) {
+    case BodyResult::kTooLarge: return SendEarlyReply(connection, 413, "Request body too large");
+    case BodyResult::kIncomplete: return SendEarlyReply(connection, 400, "Incomplete request body");
+    case BodyResult::kOk: break;
+    }
+
+    const std::string query = info->query_string ? info->query_string : "";
+    CWebRequest request(info->request_method ? info->request_method : "", path, query, CopyHeaders(*info),
+                        std::move(body));
+    request.SetServerAddress((m_options.bindAddress.empty() ? std::string("127.0.0.1") : m_options.bindAddress) +
+                             ":" + std::to_string(info->server_port));
+    {
+        std::lock_guard lock(m_handlerMutex);
+        if (soap) {
+            DispatchSoap(request, m_forms);
+        } else if (form) {
+            DispatchForm(request, m_forms);
+        } else {
+            const std::string url = query.empty() ? path : path + "?" + query;
+            if (!CheckWebSession(request, url, m_options.defaultPage, m_options.isLoggedIn)) return 0;
+        }
+    }
+    WriteAll(connection, request.Reply());
+    return request.Status() > 0 ? request.Status() : 200;
+}
+
+}  // namespace velmora::www

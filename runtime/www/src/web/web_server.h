@@ -1,0 +1,58 @@
+#pragma once
+// The embedded HTTP server over civetweb: tries the port and the five after
+// it, reads each request's body (bounded) and runs the handlers in order:
+// "/soap" (SOAP dispatcher), "/goform" (form table), "/" (page gate), then
+// civetweb serves the file from the web root.
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "web/form_table.h"
+#include "web/session_gate.h"
+
+struct mg_context;
+struct mg_connection;
+
+namespace velmora::www {
+
+struct WebServerOptions {
+    int port = 80;
+    int portRetries = 5;
+    std::string bindAddress;  // empty: every interface
+    std::filesystem::path webRoot;
+    std::string defaultPage = kDefaultPage;
+    std::size_t maxBodyBytes = 16u << 20;
+    int workerThreads = 8;
+    SessionCheck isLoggedIn;
+};
+
+class CWebServer {
+public:
+    CWebServer(const CFormTable& forms, WebServerOptions options);
+    ~CWebServer();
+    CWebServer(const CWebServer&) = delete;
+    CWebServer& operator=(const CWebServer&) = delete;
+
+    // False when no port of the range could be opened.
+    bool Start();
+    // Closes the listener and joins civetweb's threads.
+    void Stop();
+    // The port actually bound, 0 when not listening.
+    int BoundPort() const { return m_boundPort; }
+
+private:
+    static int OnBeginRequest(mg_connection* connection);
+    static int OnLogMessage(const mg_connection* connection, const char* message);
+    int HandleRequest(mg_connection* connection);
+    bool TryPort(int port);
+
+    const CFormTable& m_forms;
+    WebServerOptions m_options;
+    mg_context* m_context = nullptr;
+    int m_boundPort = 0;
+    // Web methods run one at a time, as the runtime's services expect.
+    std::mutex m_handlerMutex;
+};
+
+}  // namespace velmora::www

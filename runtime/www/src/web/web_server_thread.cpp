@@ -1,0 +1,36 @@
+#include "web/web_server_thread.h"
+
+#include "common/file_ops.h"
+#include "common/profile_store.h"
+#include "common/run_log.h"
+
+namespace velmora::www {
+
+CWebServerThread::CWebServerThread(const CFormTable& forms) : m_forms(forms) {}
+
+CWebServerThread::~CWebServerThread() { Stop(); }
+
+bool CWebServerThread::Start() {
+    if (m_server) return true;
+    WebServerOptions options;
+    options.port = m_port;
+    options.bindAddress = ReadRunTimeString(kWebServerSection, kBindAddressSetting, "");
+    options.maxBodyBytes = ReadRunTimeDword(kWebServerSection, kMaxBodySetting, kDefaultMaxBodyBytes);
+    options.webRoot = m_webRoot.empty() ? ProgramFolder() / "www" : m_webRoot;
+    options.defaultPage = m_defaultPage.empty() ? std::string(kDefaultPage) : m_defaultPage;
+    options.isLoggedIn = m_sessionCheck;
+    auto server = std::make_unique<CWebServer>(m_forms, std::move(options));
+    if (!server->Start()) return false;
+    LogRunEvent(kLogInfo, "Web server listening on port " + std::to_string(server->BoundPort()));
+    m_server = std::move(server);
+    return true;
+}
+
+void CWebServerThread::Stop() {
+    if (!m_server) return;
+    m_server->Stop();
+    m_server.reset();
+    LogRunEvent(kLogInfo, "Web server stopped");
+}
+
+}  // namespace velmora::www

@@ -1,0 +1,44 @@
+#include "xmlda/soap_writer.h"
+
+#include <sstream>
+
+namespace velmora::www {
+
+CSoapReplyWriter::CSoapReplyWriter(const char* envelopeNamespace) {
+    pugi::xml_node envelope = m_document.append_child("soap:Envelope");
+    envelope.append_attribute("xmlns:soap") = envelopeNamespace;
+    envelope.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+    envelope.append_attribute("xmlns:xsd") = "http://www.w3.org/2001/XMLSchema";
+    m_body = envelope.append_child("soap:Body");
+}
+
+std::string CSoapReplyWriter::Text() const {
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    m_document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
+pugi::xml_node AddTextElement(pugi::xml_node parent, const char* name, std::string_view text) {
+    pugi::xml_node element = parent.append_child(name);
+    if (!text.empty()) element.text().set(std::string(text).c_str());
+    return element;
+}
+
+void AddAttribute(pugi::xml_node node, const char* name, std::string_view text) {
+    node.append_attribute(name).set_value(std::string(text).c_str());
+}
+
+void AddAttributeIfNotEmpty(pugi::xml_node node, const char* name, std::string_view text) {
+    if (!text.empty()) AddAttribute(node, name, text);
+}
+
+std::string SoapClientFaultText(std::string_view reason) {
+    CSoapReplyWriter writer;
+    pugi::xml_node fault = writer.Body().append_child("soap:Fault");
+    AddTextElement(fault, "faultcode", "soap:Client");
+    AddTextElement(fault, "faultstring", reason);
+    return writer.Text();
+}
+
+}  // namespace velmora::www

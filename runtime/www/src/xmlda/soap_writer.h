@@ -1,0 +1,35 @@
+#pragma once
+// The reply document of a SOAP method: declaration, envelope and body, written
+// as UTF-8 text.
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace velmora::www {
+
+inline constexpr const char* kSoap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
+inline constexpr const char* kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
+inline constexpr const char* kXmlDaNamespace = "http://opcfoundation.org/webservices/XMLDA/1.0/";
+
+class CSoapReplyWriter {
+public:
+    explicit CSoapReplyWriter(const char* envelopeNamespace = kSoap11Namespace);
+    pugi::xml_node Body() const { return m_body; }
+    // "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" and the envelope.
+    std::string Text() const;
+
+private:
+    pugi::xml_document m_document;
+    pugi::xml_node m_body;
+};
+
+// Appends a child element with a text content.
+pugi::xml_node AddTextElement(pugi::xml_node parent, const char* name, std::string_view text);
+void AddAttribute(pugi::xml_node node, const char* name, std::string_view text);
+void AddAttributeIfNotEmpty(pugi::xml_node node, const char* name, std::string_view text);
+
+// A SOAP 1.1 fault for a request the server could not read.
+std::string SoapClientFaultText(std::string_view reason);
+
+}  // namespace velmora::www

@@ -1,0 +1,108 @@
+#include "xmlda/xml_da_items.h"
+
+#include "common/time_text.h"
+#include "xmlda/soap_request.h"
+#include "xmlda/soap_writer.h"
+
+namespace velmora::www {
+namespace {
+
+struct TypeNames {
+    const char* qualifier;
+    const char* xsd;
+};
+
+constexpr TypeNames kTypeNames[] = {
+    {"Native", ""},          {"VT_BOOL", "xsd:boolean"}, {"VT_UI2", "xsd:unsignedShort"},
+    {"VT_I2", "xsd:short"},  {"VT_UI4", "xsd:unsignedInt"}, {"VT_I4", "xsd:int"},
+    {"VT_R4", "xsd:float"},  {"VT_R8", "xsd:double"},    {"VT_BSTR", "xsd:string"},
+};
+
+const TypeNames& NamesOf(uint16_t typeCode) {
+    return typeCode < std::size(kTypeNames) ? kTypeNames[typeCode] : kTypeNames[0];
+}
+
+constexpr const char* kUnknownItemText =
+    "The item ID is not defined in the server address space \t\t\t\t\t\t\t\t\t\t  or no longer exists in the server "
+    "address space";
+constexpr const char* kUnknownItemRefreshText =
+    "The item ID is not defined in the server address space \t\t\t\t\t\t\t\t\t\t\t\t  or no longer exists in the "
+    "server address space";
+
+}  // namespace
+
+XmlDaOptions ReadOptions(pugi::xml_node options) {
+    XmlDaOptions result;
+    result.returnErrorText = BoolAttribute(options, "ReturnErrorText");
+    result.returnItemTime = BoolAttribute(options, "ReturnItemTime");
+    result.returnItemName = BoolAttribute(options, "ReturnItemName");
+    result.clientRequestHandle = TextAttribute(options, "ClientRequestHandle");
+    return result;
+}
+
+const char* ValueTypeQualifier(uint16_t typeCode) { return NamesOf(typeCode).qualifier; }
+const char* XsdTypeName(uint16_t typeCode) { return NamesOf(typeCode).xsd; }
+
+const char* QualityText(uint16_t quality) {
+    if (quality == 192) return "good";
+    if (quality == 64) return "uncertain";
+    return "bad";
+}
+
+pugi::xml_node AddResponse(pugi::xml_node body, std::string_view operation) {
+    return body.append_child((std::string(operation) + "Response").c_str());
+}
+
+void FinishResponse(pugi::xml_node response) { response.append_attribute("xmlns") = kXmlDaNamespace; }
+
+pugi::xml_node AddResultHeader(pugi::xml_node response, std::string_view operation,
+                               std::string_view clientRequestHandle) {
+    pugi::xml_node result = response.append_child((std::string(operation) + "Result").c_str());
+    const std::string now = FormatRunLocalTime();
+    AddAttribute(result, "RcvTime", now);
+    AddAttribute(result, "ReplyTime", now);
+    AddAttribute(result, "ClientRequestHandle", clientRequestHandle);
+    AddAttribute(result, "RevisedLocaleID", "en-us");
+    AddAttribute(result, "ServerState", "running");
+    return result;
+}
+
+void WriteItemValue(pugi::xml_node element, const XmlDaOptions& options, std::string_view clientItemHandle,
+                    std::string_view itemName, const XmlDaItem& item) {
+    AddAttributeIfNotEmpty(element, "ClientItemHandle", clientItemHandle);
+    if (options.returnItemTime) AddAttribute(element, "Timestamp", item.timeStamp);
+    AddAttribute(element, "ValueTypeQualifier", ValueTypeQualifier(item.itemType));
+    if (options.returnItemName) AddAttribute(element, "ItemName", itemName);
+    pugi::xml_node value = AddTextElement(element, "Value", item.valueText);
+    AddAttribute(value, "xsi:type", XsdTypeName(item.itemType));
+    AddAttribute(element.append_child("Quality"), "QualityField", QualityText(item.quality));
+}
+
+void WriteUnknownItem(pugi::xml_node element, std::string_view clientItemHandle, std::string_view itemName) {
+    AddAttributeIfNotEmpty(element, "ClientItemHandle", clientItemHandle);
+    AddAttribute(element, "ResultID", kUnknownItemName);
+    AddAttribute(element, "ItemName", itemName);
+}
+
+void CXmlDaErrors::Add(const char* code, std::string_view text, bool withText) {
+    for (const Entry& entry : m_entries) {
+        if (entry.code == code) return;
+    }
+    m_entries.push_back({code, withText ? std::string(text) : std::string()});
+}
+
+void CXmlDaErrors::AddUnknownItem(bool withText) { Add(kUnknownItemName, kUnknownItemText, withText); }
+
+void CXmlDaErrors::AddUnknownItemOfRefresh(bool withText) {
+    Add(kUnknownItemName, kUnknownItemRefreshText, withText);
+}
+
+void CXmlDaErrors::Write(pugi::xml_node response) const {
+    for (const Entry& entry : m_entries) {
+        pugi::xml_node errors = response.append_child("Errors");
+        AddAttribute(errors, "ID", entry.code);
+        if (!entry.text.empty()) AddTextElement(errors, "Text", entry.text);
+    }
+}
+
+}  // namespace velmora::www

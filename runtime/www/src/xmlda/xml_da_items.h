@@ -1,0 +1,65 @@
+#pragma once
+// The pieces that XML-DA replies share: the reply header, item value elements,
+// type names, quality texts and the error list.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "xmlda/xml_da_source.h"
+
+namespace velmora::www {
+
+inline constexpr const char* kUnknownItemName = "E_UNKNOWNITEMNAME";
+inline constexpr const char* kInvalidContinuationPoint = "OPC_E_INVALIDCONTINUATIONPOINT";
+inline constexpr const char* kInvalidPropertyId = "E_INVALIDPID";
+
+// The Options element of Read, Write, Subscribe and SubscriptionPolledRefresh.
+struct XmlDaOptions {
+    bool returnErrorText = false;
+    bool returnItemTime = false;
+    bool returnItemName = false;
+    std::string clientRequestHandle;
+};
+XmlDaOptions ReadOptions(pugi::xml_node options);
+
+// "VT_R4" and friends; "Native" for a code without a name.
+const char* ValueTypeQualifier(uint16_t typeCode);
+// "xsd:float" and friends; empty for a code without a name.
+const char* XsdTypeName(uint16_t typeCode);
+// "good", "uncertain" or "bad".
+const char* QualityText(uint16_t quality);
+
+// Adds the "<Operation>Response" element; its extra attributes are added by the
+// caller before calling FinishResponse, which puts xmlns last.
+pugi::xml_node AddResponse(pugi::xml_node body, std::string_view operation);
+void FinishResponse(pugi::xml_node response);
+// The "<Operation>Result" element with the reply header attributes.
+pugi::xml_node AddResultHeader(pugi::xml_node response, std::string_view operation,
+                               std::string_view clientRequestHandle);
+
+// Item value element attributes and children for a known tag.
+void WriteItemValue(pugi::xml_node element, const XmlDaOptions& options, std::string_view clientItemHandle,
+                    std::string_view itemName, const XmlDaItem& item);
+// The same for a name that finds no tag.
+void WriteUnknownItem(pugi::xml_node element, std::string_view clientItemHandle, std::string_view itemName);
+
+// Errors of one reply, each code once, in the order first met.
+class CXmlDaErrors {
+public:
+    void Add(const char* code, std::string_view text, bool withText);
+    void AddUnknownItem(bool withText);
+    // Polled refresh spells the unknown-item text with twelve tabs.
+    void AddUnknownItemOfRefresh(bool withText);
+    void Write(pugi::xml_node response) const;
+
+private:
+    struct Entry {
+        std::string code;
+        std::string text;
+    };
+    std::vector<Entry> m_entries;
+};
+
+}  // namespace velmora::www

@@ -1,0 +1,44 @@
+#include "xmlda/xml_da_methods.h"
+
+#include "web/soap_reply.h"
+#include "xmlda/soap_writer.h"
+
+namespace velmora::www {
+namespace {
+
+using Operation = std::string (CXmlDaService::*)(const CSoapRequest&);
+
+struct Binding {
+    const char* name;
+    Operation operation;
+};
+
+const Binding kBindings[] = {
+    {"GetStatus", &CXmlDaService::GetStatus},
+    {"Read", &CXmlDaService::Read},
+    {"Write", &CXmlDaService::Write},
+    {"Subscribe", &CXmlDaService::Subscribe},
+    {"SubscriptionPolledRefresh", &CXmlDaService::SubscriptionPolledRefresh},
+    {"SubscriptionCancel", &CXmlDaService::SubscriptionCancel},
+    {"GetProperties", &CXmlDaService::GetProperties},
+    {"Browse", &CXmlDaService::Browse},
+};
+
+}  // namespace
+
+void DefineXmlDaMethods(CFormTable& forms, CXmlDaService& service) {
+    for (const Binding& binding : kBindings) {
+        forms.Define(binding.name, [&service, operation = binding.operation](CWebRequest& request, const std::string&,
+                                                                             const std::string& text) {
+            CSoapRequest soapRequest;
+            const SoapReadError error = soapRequest.Load(text, true);
+            if (error != SoapReadError::kNone) {
+                SendSoapFault(request, SoapClientFaultText(SoapReadErrorText(error)));
+                return;
+            }
+            SendSoapReply(request, 200, (service.*operation)(soapRequest));
+        });
+    }
+}
+
+}  // namespace velmora::www

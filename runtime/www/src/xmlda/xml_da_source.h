@@ -1,0 +1,64 @@
+#pragma once
+// What the XML-DA service needs from the runtime: tag lookups by full name,
+// the tag texts, browse lists, queued value writes and the status texts.
+// The runtime manager plugs in through a thin adapter.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::www {
+
+// A tag value as the runtime stores it, enough to tell whether it changed.
+struct XmlDaValue {
+    uint16_t type = 0;  // 0 empty, 1 Boolean .. 8 String
+    long long integer = 0;  // Boolean, Word, Short, DWord, Long
+    double real = 0.0;      // Float, Double
+    std::optional<std::string> text;  // String
+};
+
+// Equal by type and value; Float and Double within 1e-6; a String without text
+// equals nothing.
+bool ValuesEqual(const XmlDaValue& a, const XmlDaValue& b);
+
+// One tag's state, copied under the tag's own lock.
+struct XmlDaItem {
+    uint16_t itemType = 0;   // type code the service reports (1 for a bit tag, 6 when scaled)
+    uint16_t valueType = 0;  // type code of the stored value
+    std::string valueText;
+    uint16_t quality = 64;
+    std::string timeStamp;  // "%d-%02d-%02dT%02d:%02d:%02d", local time
+    bool writable = false;
+    uint32_t scanRate = 0;  // read delay of the owning device, ms
+    std::string description;
+    XmlDaValue value;
+};
+
+struct XmlDaBrowseElement {
+    std::string name;
+    std::string itemName;
+    bool isItem = false;
+};
+
+struct XmlDaStatus {
+    std::string productVersion;
+    std::string startTime;  // "%Y-%m-%dT%H:%M:%S", local time
+    std::string vendorInfo;
+};
+
+class IXmlDaSource {
+public:
+    virtual ~IXmlDaSource() = default;
+    // The tag a full name finds, or none.
+    virtual std::optional<XmlDaItem> FindItem(std::string_view itemName) = 0;
+    // Queues a value write for the tag of that name; false when it finds no tag.
+    virtual bool QueueValueWrite(std::string_view itemName, std::string_view valueText) = 0;
+    // Branches below the node a path names; an empty path, or one naming no node, is the root.
+    virtual std::vector<XmlDaBrowseElement> ListBranches(std::string_view path) = 0;
+    // Items below the node a path names (same path rule).
+    virtual std::vector<XmlDaBrowseElement> ListItems(std::string_view path) = 0;
+    virtual XmlDaStatus Status() = 0;
+};
+
+}  // namespace velmora::www

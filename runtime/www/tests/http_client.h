@@ -1,0 +1,40 @@
+#pragma once
+// Test clients: raw bytes over a loopback socket, and curl.
+#include <string>
+#include <vector>
+
+namespace velmora::www::test {
+
+struct HttpReply {
+    std::string raw;      // everything received
+    std::string head;     // status line and headers, up to the blank line
+    std::string body;
+    int status = 0;
+    bool complete = false;  // the announced Content-Length arrived
+};
+
+HttpReply ParseReply(const std::string& raw);
+// A header value of a parsed reply (name in any case), empty when missing.
+std::string HeaderOf(const HttpReply& reply, const std::string& name);
+
+// Sends the bytes on a new connection and reads one reply (until its
+// Content-Length is in, the peer closes, or the deadline passes).
+HttpReply RawExchange(int port, const std::string& request, int timeoutMs = 5000);
+
+// One keep-alive connection that carries several requests.
+class CHttpConnection {
+public:
+    explicit CHttpConnection(int port);
+    ~CHttpConnection();
+    bool IsOpen() const { return m_socket >= 0; }
+    HttpReply Exchange(const std::string& request, int timeoutMs = 5000);
+
+private:
+    int m_socket = -1;
+    std::string m_pending;
+};
+
+// Runs curl with the arguments (no shell); its standard output.
+std::string RunCurl(const std::vector<std::string>& args);
+
+}  // namespace velmora::www::test

@@ -1,0 +1,133 @@
+// Subscriptions over HTTP: subscribe, polled refresh, cancel and expiry.
+#include "www_fixture.h"
+
+namespace velmora::www::test {
+namespace {
+
+class SubscriptionTest : public WwwServerTest {
+protected:
+    std::string Subscribe(const std::string& attributes, const std::string& items,
+                          std::unique_ptr<pugi::xml_document>* reply = nullptr) {
+        auto document = Xml(Soap("Subscribe", "<Subscribe " + attributes +
+                                                  "><Options ReturnItemName=\"true\" ReturnErrorText=\"true\"/>"
+                                                  "<ItemList>" + items + "</ItemList></Subscribe>"));
+        const std::string handle =
+            document->select_node("//SubscribeResponse").node().attribute("ServerSubHandle").value();
+        if (reply) *reply = std::move(document);
+        return handle;
+    }
+
+    std::unique_ptr<pugi::xml_document> Refresh(const std::vector<std::string>& handles, bool all = false) {
+        std::string children = "<Options ReturnItemName=\"true\"/>";
+        for (const std::string& handle : handles) children += "<ServerSubHandles>" + handle + "</ServerSubHandles>";
+        return Xml(Soap("SubscriptionPolledRefresh", std::string("<SubscriptionPolledRefresh ReturnAllItems=\"") +
+                                                         (all ? "true" : "false") + "\">" + children +
+                                                         "</SubscriptionPolledRefresh>"));
+    }
+
+    static std::vector<std::string> ReportedNames(const pugi::xml_document& document) {
+        std::vector<std::string> names;
+        for (const pugi::xpath_node& item : document.select_nodes("//RItemList/Items")) {
+            names.push_back(item.node().attribute("ItemName").value());
+        }
+        return names;
+    }
+
+    static std::string Items(std::initializer_list<const char*> names) {
+        std::string text;
+        int handle = 0;
+        for (const char* name : names) {
+            text += "<Items ItemName=\"" + std::string(name) + "\" ClientItemHandle=\"c" + std::to_string(++handle) + "\"/>";
+        }
+        return text;
+    }
+
+    using Names = std::vector<std::string>;
+};
+
+TEST_F(SubscriptionTest, WithoutValuesFirstRefreshReportsAllThenOnlyChanges) {
+    std::unique_ptr<pugi::xml_document> reply;
+    const std::string handle = Subscribe("SubscriptionPingRate=\"60\"", Items({"Level", "Nope", "Modbus.Ch1.Dev1.Temp"}), &reply);
+    ASSERT_FALSE(handle.empty());
+    EXPECT_STREQ(reply->select_node("//SubscribeResponse/RItemList").node().attribute("RevisedSamplingRate").value(), "1000");
+    const pugi::xpath_node_set values = reply->select_nodes("//RItemList/Items/ItemValue");
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_STREQ(values[0].node().attribute("ValueTypeQualifier").value(), "");
+    EXPECT_STREQ(values[0].node().child_value("Value"), "");
+    EXPECT_STREQ(values[0].node().child("Quality").attribute("QualityField").value(), "bad");
+    EXPECT_STREQ(values[1].node().attribute("ResultID").value(), "E_UNKNOWNITEMNAME");
+    EXPECT_TRUE(reply->select_node("//Errors[@ID='E_UNKNOWNITEMNAME']/Text"));
+
+    EXPECT_EQ(ReportedNames(*Refresh({handle})), (Names{"Level", "Modbus.Ch1.Dev1.Temp"}));
+    EXPECT_EQ(ReportedNames(*Refresh({handle})), Names{});
+    // A value changes the way a Modbus master's write would change a memory tag.
+    m_source.SetTag("Level", MakeWordTag(9));
+    const auto changed = Refresh({handle});
+    EXPECT_EQ(ReportedNames(*changed), (Names{"Level"}));
+    EXPECT_STREQ(changed->select_node("//RItemList/Items").node().child_value("Value"), "9");
+    EXPECT_STREQ(changed->select_node("//RItemList").node().attribute("SubscriptionHandle").value(), handle.c_str());
+    // Quality alone counts as a change; a float change below 1e-6 does not.
+    m_source.SetTag("Level", MakeWordTag(9, 0));
+    m_source.SetTag("Modbus.Ch1.Dev1.Temp", MakeFloatTag(21.5000001));
+    EXPECT_EQ(ReportedNames(*Refresh({handle})), (Names{"Level"}));
+}
+
+TEST_F(SubscriptionTest, WithValuesOnReplyOnlyChangesAreReported) {
+    std::unique_ptr<pugi::xml_document> reply;
+    const std::string handle = Subscribe("ReturnValuesOnReply=\"true\"", Items({"Level"}), &reply);
+    EXPECT_STREQ(reply->select_node("//ItemValue").node().child_value("Value"), "5");
+    EXPECT_EQ(ReportedNames(*Refresh({handle})), Names{});
+    EXPECT_EQ(ReportedNames(*Refresh({handle}, true)), (Names{"Level"}));
+    EXPECT_EQ(ReportedNames(*Refresh({handle}, true)), (Names{"Level"}));
+}
+
+TEST_F(SubscriptionTest, InvalidHandlesAndVanishedTags) {
+    const std::string handle = Subscribe("ReturnValuesOnReply=\"true\"", Items({"Level"}));
+    m_source.RemoveTag("Level");
+    const auto document = Refresh({"999999", handle});
+    EXPECT_STREQ(document->select_node("//InvalidServerSubHandles").node().child_value(), "999999");
+    EXPECT_EQ(document->select_nodes("//RItemList").size(), 1u);
+    EXPECT_STREQ(document->select_node("//RItemList/Items").node().attribute("ResultID").value(), "E_UNKNOWNITEMNAME");
+    m_source.SetTag("Level", MakeWordTag(5));
+    EXPECT_EQ(ReportedNames(*Refresh({handle})), Names{});
+}
+
+TEST_F(SubscriptionTest, ExpiryIsCheckedOnlyByTheNextSubscribe) {
+    const std::string shortOne = Subscribe("SubscriptionPingRate=\"10\"", Items({"Level"}));
+    const std::string longOne = Subscribe("SubscriptionPingRate=\"60\"", Items({"Level"}));
+    m_tick += 15000;
+    // Past its interval but not purged yet: still served, and made current again.
+    EXPECT_EQ(Refresh({shortOne})->select_nodes("//InvalidServerSubHandles").size(), 0u);
+    m_tick += 15000;
+    Subscribe("", Items({"Level"}));
+    EXPECT_EQ(Refresh({shortOne})->select_nodes("//InvalidServerSubHandles").size(), 1u);
+    EXPECT_EQ(Refresh({longOne})->select_nodes("//InvalidServerSubHandles").size(), 0u);
+    m_tick += 60000;
+    Subscribe("", Items({"Level"}));
+    EXPECT_EQ(Refresh({longOne})->select_nodes("//InvalidServerSubHandles").size(), 1u);
+}
+
+TEST_F(SubscriptionTest, CancelAnswersTheSameTwice) {
+    const std::string handle = Subscribe("", Items({"Level"}));
+    const std::string cancel = "<SubscriptionCancel ServerSubHandle=\"" + handle + "\" ClientRequestHandle=\"c9\"/>";
+    const auto first = Xml(Soap("SubscriptionCancel", cancel));
+    const auto second = Xml(Soap("SubscriptionCancel", cancel));
+    for (const auto* document : {first.get(), second.get()}) {
+        const pugi::xml_node response = document->select_node("//SubscriptionCancelResponse").node();
+        EXPECT_STREQ(response.attribute("ClientRequestHandle").value(), "c9");
+        EXPECT_FALSE(response.first_child());
+    }
+    EXPECT_EQ(Refresh({handle})->select_nodes("//InvalidServerSubHandles").size(), 1u);
+}
+
+TEST(SubscriptionExpiry, IntervalsAndTickWrap) {
+    CSubscription subscription(1, 0xFFFFF000u, 15000);
+    EXPECT_FALSE(subscription.IsExpired(0xFFFFF000u + 14999));
+    // The counter wrapped: the activity restarts from the new tick.
+    EXPECT_FALSE(subscription.IsExpired(5));
+    EXPECT_FALSE(subscription.IsExpired(5 + 14999));
+    EXPECT_TRUE(subscription.IsExpired(5 + 15000));
+}
+
+}  // namespace
+}  // namespace velmora::www::test
