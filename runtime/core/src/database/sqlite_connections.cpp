@@ -12,6 +12,8 @@ namespace velmora {
 
 namespace {
 
+constexpr int kBusyTimeoutMs = 5000;
+
 bool OnlyBlanks(const char* text) {
     for (; text != nullptr && *text != '\0'; ++text) {
         if (!std::isspace(static_cast<unsigned char>(*text)) && *text != ';') return false;
@@ -59,6 +61,8 @@ const CSqliteAccess::Connection* CSqliteAccess::FindConnection(const std::string
 int CSqliteAccess::OpenKeyed(sqlite3** handle, const std::string& path, int flags) {
     int rc = sqlite3_open_v2(path.c_str(), handle, flags, nullptr);
     if (*handle != nullptr) {
+        // Another process reading the file (a backup, the command-line tool) only delays a write.
+        sqlite3_busy_timeout(*handle, kBusyTimeoutMs);
         std::string key = m_keySource ? m_keySource() : std::string();
         const int keyRc = sqlite3_key(*handle, key.data(), static_cast<int>(key.size()));
         WipeSecret(key);

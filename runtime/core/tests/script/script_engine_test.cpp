@@ -162,6 +162,7 @@ TEST_F(ScriptEngineTest, TimeOfDayScriptWithInjectedClock) {
     clock.Set(testing::TodayAt(8, 30, 0));
     EXPECT_TRUE(WaitUntil([&] { return Count("a") >= 1; }));
     clock.Set(testing::TodayAt(8, 30, 2));
+    std::this_thread::sleep_for(300ms);  // a run queued just before still completes
     const int runs = Count("a");
     std::this_thread::sleep_for(500ms);
     engine.Stop();
