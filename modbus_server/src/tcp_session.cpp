@@ -1,10 +1,10 @@
 #include "tcp_session.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -18,7 +18,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr size_t kHeaderSize = 6;  // transaction, protocol, length
-constexpr size_t kFrameBuffer = 4096;
 constexpr int kPollGranularityMs = 1;
 constexpr milliseconds kIdleTimeout{60000};
 // How long the rest of a request may take to follow its header.
@@ -73,10 +72,12 @@ CTcpSession::Wait CTcpSession::WaitForHeader(velmora::CStopSignal& stop) {
         if (ready < 0 && errno != EINTR) return Wait::kEnded;
         if (ready <= 0) continue;
         if (entry.revents & (POLLERR | POLLNVAL)) return Wait::kEnded;
-        int readable = 0;
-        if (ioctl(m_fd, FIONREAD, &readable) != 0) return Wait::kEnded;
-        if (readable >= static_cast<int>(kHeaderSize)) return Wait::kReady;
-        if (readable == 0) return Wait::kEnded;  // readable with nothing to read: the master closed
+        // Looking at the header without taking it tells how much has arrived.
+        const ssize_t peeked = recv(m_fd, m_frame.data(), kHeaderSize, MSG_PEEK | MSG_DONTWAIT);
+        if (peeked < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (peeked <= 0) return Wait::kEnded;  // the master closed, or the socket failed
+        m_peeked = static_cast<size_t>(peeked);
+        if (m_peeked == kHeaderSize) return Wait::kReady;
         // The master closed after part of a header: take it in so that it is reported.
         if (entry.revents & (POLLRDHUP | POLLHUP)) return Wait::kReady;
         // Part of a header: give the rest a moment.
@@ -86,28 +87,32 @@ CTcpSession::Wait CTcpSession::WaitForHeader(velmora::CStopSignal& stop) {
 }
 
 bool CTcpSession::HandleOneRequest(velmora::CStopSignal& stop) {
-    std::array<uint8_t, kFrameBuffer> frame{};
+    uint8_t* const frame = m_frame.data();
     size_t received = 0;
-    if (ReceiveExact(m_fd, frame.data(), kHeaderSize, kBodyTimeout, stop, received) !=
-        ReceiveStatus::kComplete) {
-        if (received > 0) m_callbacks.FrameReceived(frame.data(), received);
+    if (m_peeked < kHeaderSize) {
+        ReceiveExact(m_fd, frame, m_peeked, kBodyTimeout, stop, received);
+        if (received > 0) m_callbacks.FrameReceived(frame, received);
         return false;
     }
     const size_t bodyLength = static_cast<size_t>(frame[4] << 8 | frame[5]);
-    if (kHeaderSize + bodyLength > kFrameBuffer) {
+    if (kHeaderSize + bodyLength > kFrameSize) {
         // Reported as the header and six zero bytes; the oversized body is dropped.
-        m_callbacks.FrameReceived(frame.data(), 2 * kHeaderSize);
+        if (ReceiveExact(m_fd, frame, kHeaderSize, kBodyTimeout, stop, received) != ReceiveStatus::kComplete) {
+            return false;
+        }
+        std::fill_n(frame + kHeaderSize, kHeaderSize, 0);
+        m_callbacks.FrameReceived(frame, 2 * kHeaderSize);
         return Discard(m_fd, bodyLength, kBodyTimeout, stop) != ReceiveStatus::kClosed;
     }
-    const ReceiveStatus body =
-        ReceiveExact(m_fd, frame.data() + kHeaderSize, bodyLength, kBodyTimeout, stop, received);
-    m_callbacks.FrameReceived(frame.data(), kHeaderSize + received);
-    if (body == ReceiveStatus::kClosed) return false;
+    // The body may follow in later segments; it is waited for, within bounds.
+    const ReceiveStatus status = ReceiveExact(m_fd, frame, kHeaderSize + bodyLength, kBodyTimeout, stop, received);
+    m_callbacks.FrameReceived(frame, received);
+    if (status == ReceiveStatus::kClosed) return false;
     // A short body, or one without unit and function code, gets no reply.
-    if (body != ReceiveStatus::kComplete || bodyLength < 2) return true;
+    if (status != ReceiveStatus::kComplete || bodyLength < 2) return true;
 
     const uint8_t unitId = frame[6];
-    if (!m_handler.Answer(unitId, frame.data() + 7, bodyLength - 1)) return true;
+    if (!m_handler.Answer(unitId, frame + 7, bodyLength - 1)) return true;
 
     std::array<uint8_t, 7 + kMaxReplyPdu> reply;
     const size_t pduLength = m_handler.ReplyLength();

@@ -1,6 +1,7 @@
 #pragma once
 // One accepted Modbus TCP connection with a thread of its own: one request per
 // turn, answered as soon as it has arrived.
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,10 @@ private:
 
     int m_fd;
     std::atomic<bool> m_running{true};
+    static constexpr size_t kFrameSize = 4096;
+
+    std::array<uint8_t, kFrameSize> m_frame{};
+    size_t m_peeked = 0;  // header bytes seen by the last wait
     const CHostCallbacks& m_callbacks;
     CRequestHandler m_handler;
     velmora::CStoppableThread m_thread;
