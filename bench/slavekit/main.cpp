@@ -1,11 +1,6 @@
 // bench_slavekit [seconds per run]: the same libmodbus client load (function 3
 // with 10 and 125 registers, 1 and 16 connections) against slavekit and against
 // a libmodbus server, printing requests/s, p50/p99 latency and the ratio.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,29 +8,14 @@
 #include "client_load.h"
 #include "reference_server.h"
 #include "slavekit/slavekit.h"
+#include "tcp_port.h"
 
 namespace {
-
-uint16_t FreeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 uint16_t StartSlaveKit() {
     SlaveDeviceHandle device = AddModbusDevice(1);
     for (uint16_t i = 1; i <= 10000; ++i) SetModbusValue(device, 3, i, static_cast<uint16_t>(i - 1));
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const uint16_t port = FreeLoopbackPort();
-        if (StartTCPServer(port) == 1) return port;
-    }
-    return 0;
+    return slavekit_test::StartTcpServerOnFreePort();
 }
 
 void PrintRow(const char* server, int registers, int connections, const LoadResult& r) {

@@ -1,5 +1,7 @@
 #include "slave_test_support.h"
 
+#include "tcp_port.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -36,18 +38,6 @@ Bytes ReadFrom(int fd, size_t max, milliseconds timeout, milliseconds gap) {
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     return bytes;
-}
-
-uint16_t FreeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 }  // namespace
@@ -137,12 +127,9 @@ SlaveDeviceHandle SlaveKitTest::AddDevice(int unitId) {
 }
 
 uint16_t SlaveKitTest::StartTcp() {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const uint16_t port = FreeLoopbackPort();
-        if (StartTCPServer(port) == 1) return port;
-    }
-    ADD_FAILURE() << "the TCP server found no free port";
-    return 0;
+    const uint16_t port = StartTcpServerOnFreePort();
+    if (port == 0) ADD_FAILURE() << "the TCP server found no free port";
+    return port;
 }
 
 RawClient::RawClient(uint16_t port) {
