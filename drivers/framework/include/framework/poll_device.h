@@ -42,7 +42,7 @@ public:
     // Parses the address text by the revision's grammar; null for no address
     // or an area the revision does not know. The device owns the tag.
     CPollTag* AddTag(int area, std::string_view addressText, uint16_t dataType, void* userHandle);
-    // False when the tag is not in the list of its area.
+    // False when the tag is not one of this device's (it is never dereferenced).
     bool RemoveTag(CPollTag* tag);
     bool HasTag(const CPollTag* tag) const;
     const std::vector<std::unique_ptr<CPollTag>>& Tags(TagList list) const;

@@ -42,7 +42,6 @@ bool EndsWithCrLf(const CFrameBuffer& frame) {
 void CAsciiFraming::BuildRequest(uint8_t unit, const CRequestPdu& pdu, CFrameBuffer& request) {
     request.Reset(ResetFill());
     request.Append(static_cast<uint8_t>(':'));
-    AppendHex(request, unit);
     std::array<uint8_t, 1 + kMaxPduSize> binary{unit};
     const auto body = pdu.Bytes();
     std::copy(body.begin(), body.end(), binary.begin() + 1);

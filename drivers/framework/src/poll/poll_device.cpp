@@ -50,13 +50,15 @@ CPollTag* CPollDevice::AddTag(int area, std::string_view addressText, uint16_t d
     return list.insert(position, std::move(tag))->get();
 }
 
+// Looks the pointer up without touching it: it may be a tag already deleted.
 bool CPollDevice::RemoveTag(CPollTag* tag) {
-    if (!tag) return false;
-    auto& list = ListFor(tag->Area());
-    const auto found = std::find_if(list.begin(), list.end(), [tag](const auto& item) { return item.get() == tag; });
-    if (found == list.end()) return false;
-    list.erase(found);
-    return true;
+    for (auto& list : m_lists) {
+        const auto found = std::find_if(list.begin(), list.end(), [tag](const auto& item) { return item.get() == tag; });
+        if (found == list.end()) continue;
+        list.erase(found);
+        return true;
+    }
+    return false;
 }
 
 bool CPollDevice::HasTag(const CPollTag* tag) const {
