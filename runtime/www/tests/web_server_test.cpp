@@ -233,23 +233,32 @@ TEST_F(WebServerThreadTest, TakenPortMovesToTheNextAndIsLogged) {
     close(blocker);
 }
 
-TEST_F(WebServerThreadTest, NoFreePortInTheRangeIsLogged) {
-    std::vector<int> blockers;
-    int first = 0;
-    blockers.push_back(ListenOnFreePort(first));
-    for (int port = first + 1; port <= first + 5; ++port) {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
-            close(fd);
-            for (int b : blockers) close(b);
-            GTEST_SKIP() << "port " << port << " is in use elsewhere";
+// Listeners on six consecutive loopback ports; empty when none were found free.
+std::vector<int> ListenOnSixPorts(int& first) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::vector<int> blockers{ListenOnFreePort(first)};
+        for (int port = first + 1; port <= first + 5; ++port) {
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
+                close(fd);
+                break;
+            }
+            blockers.push_back(fd);
         }
-        blockers.push_back(fd);
+        if (blockers.size() == 6) return blockers;
+        for (int fd : blockers) close(fd);
     }
+    return {};
+}
+
+TEST_F(WebServerThreadTest, NoFreePortInTheRangeIsLogged) {
+    int first = 0;
+    const std::vector<int> blockers = ListenOnSixPorts(first);
+    if (blockers.empty()) GTEST_SKIP() << "no six free consecutive ports";
     CFormTable forms;
     CWebServerThread thread(forms);
     thread.SetPort(first);

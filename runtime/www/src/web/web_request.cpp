@@ -62,9 +62,8 @@ void CWebRequest::SendErrorPage(int status, std::string_view text) {
 void CWebRequest::Redirect(std::string_view page) {
     const std::optional<std::string> host = Header("Host");
     const std::string authority = host && IsPlainHost(*host) ? *host : m_serverAddress;
-    std::string target(page);
-    if (target.empty() || target.front() != '/') target.insert(0, "/");
-    const std::string location = "http://" + authority + target;
+    const std::string slash = !page.empty() && page.front() == '/' ? "" : "/";
+    const std::string location = "http://" + authority + slash + std::string(page);
     SendKitReply(302, "text/html", "<html><body>This document has moved to a new <a href=\"" + HtmlEscape(location) +
                                        "\">location</a>.</body></html>\r\n",
                  "Location: " + location + "\r\n");
