@@ -1,0 +1,90 @@
+#include "project/run_device.h"
+
+#include "common/xml_document.h"
+#include "project/run_tag.h"
+#include "project/xml_read.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kMissingBlockCells = 1024;
+
+}  // namespace
+
+CRunDevice::CRunDevice(CRunContext& context, CRunNode* channel) : CRunGroup(context, channel) {}
+
+CRunDevice::~CRunDevice() {
+    m_statusTag.reset();
+    DestroyChildren();
+    if (m_unit) RemoveModbusDevice(m_unit);
+    m_unit = nullptr;
+    DestroyTags();
+}
+
+CRunGroup& CRunDevice::Group(int index) const { return static_cast<CRunGroup&>(Child(index)); }
+
+bool CRunDevice::LoadXml(CXmlDocument& doc) {
+    m_deviceId = static_cast<uint8_t>(ReadIntAttribute(doc, "DeviceID"));
+    m_unit = AddModbusDevice(m_deviceId);
+    DefineBlock(doc, SLAVEKIT_AREA_DISCRETE_INPUTS, "BI");
+    DefineBlock(doc, SLAVEKIT_AREA_COILS, "BO");
+    DefineBlock(doc, SLAVEKIT_AREA_INPUT_REGISTERS, "AI");
+    DefineBlock(doc, SLAVEKIT_AREA_HOLDING_REGISTERS, "AO");
+    m_stationId = doc.GetAttribute("StationID");
+    m_intervalDelay = ReadIntAttribute(doc, "IntervalDelay");
+    m_writeDelay = ReadIntAttribute(doc, "WriteDelay");
+    m_byteOrder.wordSwap = ReadIntAttribute(doc, "WordSwap");
+    m_byteOrder.dwordSwap = ReadIntAttribute(doc, "DWordSwap");
+    m_byteOrder.floatSwap = ReadIntAttribute(doc, "FloatSwap");
+    m_wordAdjacentSpan = ReadIntAttribute(doc, "WordAdjacentSpan");
+    m_wordMaxSpan = ReadIntAttribute(doc, "WordMaxSpan");
+    m_bitAdjacentSpan = ReadIntAttribute(doc, "BitAdjacentSpan");
+    m_bitMaxSpan = ReadIntAttribute(doc, "BitMaxSpan");
+    m_name = doc.GetAttribute("Name");
+    doc.IntoElement();
+    LoadTags(doc);
+    LoadGroups(doc);
+    doc.OutOfElement();
+    return true;
+}
+
+void CRunDevice::DefineBlock(const CXmlDocument& doc, uint16_t area, const char* attribute) {
+    const int cells = ReadCountAttribute(doc, attribute, kMissingBlockCells);
+    DefineDataBlock(m_unit, area, static_cast<uint16_t>(cells));
+}
+
+void CRunDevice::LoadGroups(CXmlDocument& doc) {
+    if (!doc.FindElement("Groups")) return;
+    doc.IntoElement();
+    while (doc.FindElement("Group")) {
+        auto group = std::make_unique<CRunGroup>(Context(), this);
+        group->LoadXml(doc);
+        AppendChild(std::move(group));
+    }
+    doc.OutOfElement();
+}
+
+void CRunDevice::WriteHistoryItems(CXmlDocument& doc) const {
+    CRunGroup::WriteHistoryItems(doc);
+    for (int i = 0; i < ChildCount(); ++i) Group(i).WriteHistoryItems(doc);
+}
+
+void CRunDevice::SetStatusTag(std::unique_ptr<CRunTag> tag) {
+    m_statusTag = std::move(tag);
+    if (m_statusTag) m_statusTag->RegisterHandle(m_unit);
+}
+
+bool CRunDevice::AnyDeviceTagGood() const {
+    if (AnyTagGood()) return true;
+    for (int i = 0; i < ChildCount(); ++i) {
+        if (Group(i).AnyTagGood()) return true;
+    }
+    return false;
+}
+
+void CRunDevice::UpdateStatusTag() {
+    if (!m_statusTag) return;
+    m_statusTag->ApplyCommStatus(AnyDeviceTagGood());
+}
+
+}  // namespace velmora

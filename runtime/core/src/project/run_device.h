@@ -1,0 +1,71 @@
+#pragma once
+// A device node: its own tags, its groups as children, its status tag, and the
+// slavekit unit that serves its registers under its DeviceID.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "project/byte_order.h"
+#include "project/run_group.h"
+#include "slavekit/slavekit.h"
+
+namespace velmora {
+
+class CRunDevice : public CRunGroup {
+public:
+    // Without a parent this is the variables device: no unit, no driver, no groups.
+    CRunDevice(CRunContext& context, CRunNode* channel);
+    // Deletes the status tag, the groups with their tags, gives the unit back,
+    // then deletes the own tags.
+    ~CRunDevice() override;
+
+    int Level() const override { return 2; }
+    bool LoadXml(CXmlDocument& doc) override;
+    CRunDevice* GetDevice() override { return this; }
+    void WriteHistoryItems(CXmlDocument& doc) const override;
+
+    CRunGroup& Group(int index) const;
+
+    uint8_t DeviceID() const { return m_deviceId; }
+    SlaveDeviceHandle Unit() const { return m_unit; }
+    const std::string& StationID() const { return m_stationId; }
+    int IntervalDelay() const { return m_intervalDelay; }
+    int WriteDelay() const { return m_writeDelay; }
+    int WordAdjacentSpan() const { return m_wordAdjacentSpan; }
+    int WordMaxSpan() const { return m_wordMaxSpan; }
+    int BitAdjacentSpan() const { return m_bitAdjacentSpan; }
+    int BitMaxSpan() const { return m_bitMaxSpan; }
+    const DeviceByteOrder& ByteOrder() const { return m_byteOrder; }
+
+    // The plug-in's device handle, 0 while the device is not created in it.
+    uintptr_t DeviceHandle() const { return m_deviceHandle; }
+    void SetDeviceHandle(uintptr_t handle) { m_deviceHandle = handle; }
+
+    CRunTag* StatusTag() const { return m_statusTag.get(); }
+    // Replaces the status tag (the earlier one is deleted) and registers the new
+    // one in this device's unit.
+    void SetStatusTag(std::unique_ptr<CRunTag> tag);
+    // Communication status rule: 0 -> 1 when some tag of the device or of its
+    // groups has quality 192, 1 -> 0 when none has.
+    void UpdateStatusTag();
+
+private:
+    void DefineBlock(const CXmlDocument& doc, uint16_t area, const char* attribute);
+    void LoadGroups(CXmlDocument& doc);
+    bool AnyDeviceTagGood() const;
+
+    uint8_t m_deviceId = 0;
+    SlaveDeviceHandle m_unit = nullptr;
+    std::string m_stationId = "1";
+    uintptr_t m_deviceHandle = 0;
+    int m_intervalDelay = 25;
+    int m_writeDelay = 25;
+    int m_wordAdjacentSpan = 2;
+    int m_wordMaxSpan = 32;
+    int m_bitAdjacentSpan = 2;
+    int m_bitMaxSpan = 64;
+    DeviceByteOrder m_byteOrder;
+    std::unique_ptr<CRunTag> m_statusTag;
+};
+
+}  // namespace velmora

@@ -1,0 +1,135 @@
+#pragma once
+// The runtime's copy of one tag: a device tag, a memory tag (owned by the
+// variables device) or a device's communication status tag. Value, quality and
+// time stamp are guarded by the tag's own lock.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "project/tag_value.h"
+#include "slavekit/slavekit.h"
+
+namespace velmora {
+
+class CRunContext;
+class CRunDevice;
+class CRunGroup;
+class CRunScaling;
+class CXmlDocument;
+
+constexpr uint16_t kQualityBad = 0;
+constexpr uint16_t kQualityUncertain = 64;
+constexpr uint16_t kQualityGood = 192;
+
+// A consistent copy of a tag's live state.
+struct TagSnapshot {
+    OwnedTagValue value;
+    uint16_t quality = kQualityUncertain;
+    std::chrono::system_clock::time_point timeStamp;
+};
+
+class CRunTag {
+public:
+    CRunTag(CRunContext& context, CRunGroup& owner);
+    // Removes the tag from its driver when it still has a plug-in handle, and
+    // withdraws its slavekit registration when the cell still holds this tag.
+    virtual ~CRunTag();
+    CRunTag(const CRunTag&) = delete;
+    CRunTag& operator=(const CRunTag&) = delete;
+
+    // Device tag element.
+    void LoadXml(CXmlDocument& doc);
+    // Memory or status tag element; a non-empty Value becomes the initial value.
+    void LoadVarXml(CXmlDocument& doc);
+    // Registers this tag at its first register in the unit; nothing without a
+    // unit or outside areas 0-3 and addresses 1-65535.
+    void RegisterHandle(SlaveDeviceHandle unit);
+
+    // Driver read: stores the quality; a missing value or quality 0 clears the
+    // value when the project's ResetValue is set; a good value is put into the
+    // device's byte order and stored when it differs.
+    void UpdateValue(const TagValue* value, uint16_t quality);
+    // Stores the quality; when the value differs, stores it with a new time stamp
+    // and raises the tag-changed event. True when the value changed.
+    bool StoreValue(const TagValue& value, uint16_t quality);
+    // Clears the value to zero, keeping its type.
+    void ResetValue();
+    // Status tag: 0 becomes 1 when good, 1 becomes 0 when not good.
+    void ApplyCommStatus(bool good);
+    // Status tag after loading: value 0, quality 192, new time stamp.
+    void InitCommStatus();
+
+    void FormatValue(std::string& text) const;
+    // FormatValue when the quality is 192 or ResetValue is off, else "0".
+    void GetValueText(std::string& text) const;
+    // Local time "%d-%02d-%02dT%02d:%02d:%02d".
+    void GetTimeStampText(std::string& text) const;
+    // Appends a "Tag" element at the document's position.
+    void SaveXml(CXmlDocument& doc) const;
+
+    TagSnapshot Snapshot() const;
+    uint16_t Quality() const;
+
+    const std::string& Name() const { return m_name; }
+    // The Name for a memory tag, else the owner's full name followed by the Name.
+    std::string ItemName() const;
+    bool IsMemoryTag() const;
+    CRunGroup& Owner() const { return m_owner; }
+    CRunDevice& GetDevice() const;
+
+    int Writable() const { return m_writable; }
+    int RegisterID() const { return m_registerId; }
+    const std::string& Address() const { return m_address; }
+    int EnableSubAddr() const { return m_enableSubAddr; }
+    uint32_t Mask() const { return m_mask; }
+    int Shift() const { return m_shift; }
+    uint16_t DataType() const { return m_dataType; }
+    int ModbusType() const { return m_modbusType; }
+    int ModbusAddr() const { return m_modbusAddr; }
+    uint8_t ModbusID() const { return m_modbusId; }
+    const std::string& Description() const { return m_description; }
+    int SaveToHistory() const { return m_saveToHistory; }
+    const CRunScaling* Scaling() const { return m_scaling.get(); }
+
+    // The plug-in's tag handle, 0 while the tag is not created in it.
+    uintptr_t DriverTagHandle() const { return m_driverTagHandle; }
+    void SetDriverTagHandle(uintptr_t handle) { m_driverTagHandle = handle; }
+
+private:
+    std::string FormatLocked() const;
+    // Stores under the held lock; true when the value changed.
+    bool StoreLocked(const TagValue& value);
+    void ReadSubAddress(const CXmlDocument& doc);
+    void SetInitialValue(const std::string& text);
+    void WithdrawHandle();
+
+    CRunContext& m_context;
+    CRunGroup& m_owner;
+    const int m_objectId;
+
+    int m_writable = 0;
+    std::string m_name;
+    int m_registerId = 0;
+    std::string m_address;
+    int m_enableSubAddr = 0;
+    uint32_t m_mask = 0;
+    int m_modbusType = 0;
+    int m_modbusAddr = 0;
+    uint16_t m_dataType = kTypeNone;
+    std::string m_description;
+    std::unique_ptr<CRunScaling> m_scaling;
+    int m_saveToHistory = 0;
+    uintptr_t m_driverTagHandle = 0;
+    int m_shift = 0;
+    uint8_t m_modbusId = 1;
+    SlaveDeviceHandle m_registeredUnit = nullptr;
+
+    mutable std::mutex m_lock;
+    OwnedTagValue m_value;
+    std::chrono::system_clock::time_point m_timeStamp;
+    uint16_t m_quality = kQualityUncertain;
+};
+
+}  // namespace velmora

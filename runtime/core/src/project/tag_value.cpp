@@ -1,0 +1,82 @@
+#include "project/tag_value.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace velmora {
+namespace {
+
+constexpr double kFloatTolerance = 1e-6;
+
+char* DuplicateText(std::string_view text) {
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    return copy;
+}
+
+void ReleaseText(TagValue& target) {
+    if (target.type == kTypeString) delete[] target.value.text;
+    target.value.raw = 0;
+}
+
+}  // namespace
+
+void TagValue::Copy(TagValue& target, const TagValue& source) {
+    if (&target == &source) return;
+    ReleaseText(target);
+    target.type = source.type;
+    switch (source.type) {
+    case kTypeBoolean:
+    case kTypeWord:
+    case kTypeShort:
+    case kTypeDWord:
+    case kTypeLong:
+    case kTypeFloat:
+    case kTypeDouble:
+        target.value.raw = source.value.raw;
+        break;
+    case kTypeString:
+        target.value.text = source.value.text ? DuplicateText(source.value.text) : nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+bool TagValue::Equals(const TagValue& a, const TagValue& b) {
+    if (a.type != b.type) return false;
+    switch (a.type) {
+    case kTypeBoolean:
+        return a.value.boolean == b.value.boolean;
+    case kTypeWord:
+    case kTypeShort:
+        return a.value.word == b.value.word;
+    case kTypeDWord:
+    case kTypeLong:
+        return a.value.dword == b.value.dword;
+    case kTypeFloat:
+        return std::fabs(static_cast<double>(a.value.floatValue) - b.value.floatValue) < kFloatTolerance;
+    case kTypeDouble:
+        return std::fabs(a.value.doubleValue - b.value.doubleValue) < kFloatTolerance;
+    case kTypeString:
+        return a.value.text && b.value.text && std::strcmp(a.value.text, b.value.text) == 0;
+    default:
+        return false;
+    }
+}
+
+void TagValue::Clear(TagValue& target) { ReleaseText(target); }
+
+std::string_view TagValue::Text(const TagValue& source) {
+    if (source.type != kTypeString || !source.value.text) return {};
+    return source.value.text;
+}
+
+void TagValue::SetText(TagValue& target, std::string_view text) {
+    ReleaseText(target);
+    target.type = kTypeString;
+    target.value.text = DuplicateText(text);
+}
+
+}  // namespace velmora

@@ -1,0 +1,9 @@
+# Runtime project tree, tags and values.
+velmora_add_test(runtime_project_tests LABEL runtime_core
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/project/tag_value_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/project/byte_order_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/project/run_tag_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/project/project_tree_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/project/lookup_test.cpp
+  LIBS velmora_runtime_core)

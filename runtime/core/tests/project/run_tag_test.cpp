@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/xml_document.h"
+#include "project/run_channel.h"
+#include "project/run_scaling.h"
+#include "project/run_tag.h"
+#include "project_test_support.h"
+
+namespace velmora {
+namespace {
+
+using test::LoadText;
+
+// One driver P, channel C, device D with the given attributes and tags, then the Vars.
+std::string Project(const std::string& deviceAttributes, const std::string& tags, const std::string& vars = "",
+                    const std::string& rootAttributes = "Version=\"1\"") {
+    return "<KVZ " + rootAttributes +
+           "><Driver Name=\"P\" PluginType=\"1\"><Channels><Channel Name=\"C\"><Devices>"
+           "<Device DeviceID=\"1\" Name=\"D\" " +
+           deviceAttributes + "><Tags>" + tags + "</Tags></Device></Devices></Channel></Channels></Driver><Vars>" +
+           vars + "</Vars></KVZ>";
+}
+
+CRunDevice& DeviceOf(CRunProjectTree& tree) { return tree.Driver(0).Channel(0).Device(0); }
+
+TagValue Word(uint16_t word, uint16_t type = kTypeWord) {
+    TagValue value{};
+    value.type = type;
+    value.value.word = word;
+    return value;
+}
+
+TagValue Float(float f) {
+    TagValue value{};
+    value.type = kTypeFloat;
+    value.value.floatValue = f;
+    return value;
+}
+
+TagValue Text(const char* text) {
+    TagValue value{};
+    value.type = kTypeString;
+    value.value.text = const_cast<char*>(text);
+    return value;
+}
+
+std::string ValueText(const CRunTag& tag) {
+    std::string text = "unset";
+    tag.GetValueText(text);
+    return text;
+}
+
+struct Recorder {
+    std::vector<std::string> events;
+    void Attach(CRunProjectTree& tree) {
+        tree.Context().SetTagChangedHook([this](const std::string& name) { events.push_back(name); });
+    }
+};
+
+TEST(RunTagUpdate, FloatWithinToleranceIsNoChangeButQualityIsStored) {
+    auto tree = LoadText(Project("", R"(<Tag ItemID="F" DataType="6"/>)"));
+    Recorder recorder;
+    recorder.Attach(*tree);
+    auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1000));
+    tree->Context().SetClock([&now] { return now; });
+    CRunTag& tag = DeviceOf(*tree).Tag(0);
+    EXPECT_EQ(tag.Quality(), kQualityUncertain);
+
+    const TagValue first = Float(1.0f);
+    tag.UpdateValue(&first, kQualityGood);
+    ASSERT_EQ(recorder.events, std::vector<std::string>{"P.C.D.F"});
+    const auto stamped = tag.Snapshot().timeStamp;
+    EXPECT_EQ(stamped, now);
+
+    now += std::chrono::seconds(5);
+    const TagValue close = Float(1.0000005f);
+    tag.UpdateValue(&close, 100);
+    EXPECT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(tag.Snapshot().timeStamp, stamped);
+    EXPECT_EQ(tag.Quality(), 100);
+    EXPECT_EQ(ValueText(tag), "1.000000");
+}
+
+TEST(RunTagUpdate, BadReadKeepsOrClearsByResetValue) {
+    for (int reset : {0, 1}) {
+        auto tree = LoadText(Project("", R"(<Tag ItemID="S" DataType="8"/>)", "",
+                                     "Version=\"1\" ResetValue=\"" + std::to_string(reset) + "\""));
+        Recorder recorder;
+        recorder.Attach(*tree);
+        CRunTag& tag = DeviceOf(*tree).Tag(0);
+        const TagValue text = Text("running");
+        tag.UpdateValue(&text, kQualityGood);
+        tag.UpdateValue(nullptr, kQualityGood);
+        tag.UpdateValue(&text, kQualityBad);
+        EXPECT_EQ(recorder.events.size(), 1u);
+        std::string formatted;
+        tag.FormatValue(formatted);
+        EXPECT_EQ(formatted, reset ? "" : "running");
+        EXPECT_EQ(ValueText(tag), reset ? "0" : "running");
+        EXPECT_EQ(tag.Snapshot().value.Get().type, kTypeString);
+
+        tag.UpdateValue(&text, kQualityGood);
+        EXPECT_EQ(recorder.events.size(), reset ? 2u : 1u) << "the earlier text again is a change after a clear";
+    }
+}
+
+TEST(RunTagUpdate, DeviceByteOrdersApplyToDeliveredValues) {
+    auto tree = LoadText(Project(R"(WordSwap="1" DWordSwap="4" FloatSwap="3")",
+                                 R"(<Tag ItemID="W" DataType="2"/><Tag ItemID="L" DataType="4"/>)"
+                                 R"(<Tag ItemID="A" DataType="7"/><Tag ItemID="B" DataType="7"/>)"));
+    CRunDevice& device = DeviceOf(*tree);
+    const TagValue word = Word(0x1234);
+    device.Tag(0).UpdateValue(&word, kQualityGood);
+    EXPECT_EQ(device.Tag(0).Snapshot().value.Get().value.word, 0x3412);
+
+    TagValue dword{};
+    dword.type = kTypeDWord;
+    dword.value.dword = 0x44332211;
+    device.Tag(1).UpdateValue(&dword, kQualityGood);
+    EXPECT_EQ(device.Tag(1).Snapshot().value.Get().value.dword, 0x22114433u);
+
+    TagValue dbl{};
+    dbl.type = kTypeDouble;
+    dbl.value.raw = 0x4142434445464748ull;  // words that make large numbers both ways
+    device.Tag(2).UpdateValue(&dbl, kQualityGood);
+    EXPECT_EQ(device.Tag(2).Snapshot().value.Get().value.raw, 0x4748454643444142ull);
+}
+
+TEST(RunTagUpdate, UnknownTypeCodesCountAsAChangeEveryTime) {
+    auto tree = LoadText(Project("", R"(<Tag ItemID="X" DataType="12"/>)"));
+    Recorder recorder;
+    recorder.Attach(*tree);
+    TagValue odd{};
+    odd.type = 12;
+    DeviceOf(*tree).Tag(0).UpdateValue(&odd, kQualityGood);
+    DeviceOf(*tree).Tag(0).UpdateValue(&odd, kQualityGood);
+    EXPECT_EQ(recorder.events.size(), 2u);
+}
+
+TEST(RunTagText, PlainValuesByType) {
+    struct Case {
+        uint16_t type;
+        uint64_t raw;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kTypeBoolean, 1, "1"},          {kTypeWord, 65535, "65535"},         {kTypeShort, 0xFFFB, "-5"},
+        {kTypeDWord, 0xFFFFFFFF, "4294967295"}, {kTypeLong, 0xFFFFFFF9, "-7"}, {kTypeNone, 5, ""},
+        {kTypeTime, 5, ""},
+    };
+    for (const Case& c : cases) {
+        auto tree = LoadText(Project("", "<Tag ItemID=\"T\" DataType=\"" + std::to_string(c.type) + "\"/>"));
+        TagValue value{};
+        value.type = c.type;
+        value.value.raw = c.raw;
+        CRunTag& tag = DeviceOf(*tree).Tag(0);
+        tag.UpdateValue(&value, kQualityGood);
+        EXPECT_EQ(ValueText(tag), c.text) << "type " << c.type;
+    }
+    auto tree = LoadText(Project("", R"(<Tag ItemID="F" DataType="6"/><Tag ItemID="D" DataType="7"/>)"));
+    const TagValue single = Float(1.5f);
+    DeviceOf(*tree).Tag(0).UpdateValue(&single, kQualityGood);
+    EXPECT_EQ(ValueText(DeviceOf(*tree).Tag(0)), "1.500000");
+    for (auto [number, text] : {std::pair{0.1, "0.1"}, {1e20, "1e+20"}, {123456789.0, "1.23457e+08"}}) {
+        TagValue dbl{};
+        dbl.type = kTypeDouble;
+        dbl.value.doubleValue = number;
+        DeviceOf(*tree).Tag(1).UpdateValue(&dbl, kQualityGood);
+        EXPECT_EQ(ValueText(DeviceOf(*tree).Tag(1)), text);
+    }
+}
+
+TEST(RunTagText, BitFieldsTakeMaskAndShift) {
+    struct Case {
+        const char* attributes;
+        uint16_t type;
+        uint32_t raw;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"(DataType="2" EnableSubAddr="1" SubAddress="48")", kTypeWord, 0x00F0, "3"},
+        {R"(DataType="3" EnableSubAddr="1" SubAddress="61440")", kTypeShort, 0xFFFF, "15"},
+        {R"(DataType="5" EnableSubAddr="1" SubAddress="2147483648")", kTypeLong, 0x80000000, "1"},
+        {R"(DataType="4" EnableSubAddr="1" SubAddress="4294901760")", kTypeDWord, 0xABCD1234, "43981"},
+        {R"(DataType="2" EnableSubAddr="1" SubAddress="0")", kTypeWord, 0xFFFF, "0"},
+        {R"(DataType="2" EnableSubAddr="0" SubAddress="48")", kTypeWord, 0x00F0, "240"},
+    };
+    for (const Case& c : cases) {
+        auto tree = LoadText(Project("", std::string("<Tag ItemID=\"T\" ") + c.attributes + "/>"));
+        TagValue value{};
+        value.type = c.type;
+        value.value.dword = c.raw;
+        CRunTag& tag = DeviceOf(*tree).Tag(0);
+        tag.UpdateValue(&value, kQualityGood);
+        EXPECT_EQ(ValueText(tag), c.text) << c.attributes;
+    }
+}
+
+TEST(RunTagText, BitNumberOfVersionZeroFilesBecomesTheMask) {
+    struct Case {
+        const char* subAddress;
+        uint32_t mask;
+        int shift;
+    };
+    for (const Case& c : {Case{"3", 8, 3}, Case{"31", 0x80000000, 31}, Case{"32", 0, 0}, Case{"-1", 0, 0}}) {
+        auto tree = LoadText(Project("",
+                                     std::string(R"(<Tag ItemID="T" DataType="2" EnableSubAddr="1" SubAddress=")") +
+                                         c.subAddress + "\"/>",
+                                     "", "Version=\"0\""));
+        EXPECT_EQ(DeviceOf(*tree).Tag(0).Mask(), c.mask) << c.subAddress;
+        EXPECT_EQ(DeviceOf(*tree).Tag(0).Shift(), c.shift) << c.subAddress;
+    }
+}
+
+TEST(RunTagText, ScalingBothWays) {
+    auto tree = LoadText(Project(
+        "",
+        R"(<Tag ItemID="W" DataType="2" EnableScaling="1"><Conversion Bias="0" MinRawRange="0" MaxRawRange="10" MinEngRange="0" MaxEngRange="1000"/></Tag>)"
+        R"(<Tag ItemID="D" DataType="7" EnableScaling="1"><Conversion Bias="2" MinRawRange="4" MaxRawRange="20" MinEngRange="0" MaxEngRange="100"/></Tag>)"
+        R"(<Tag ItemID="B" DataType="1" EnableScaling="1"/>)"
+        R"(<Tag ItemID="S" DataType="8" EnableScaling="1"/>)"
+        R"(<Tag ItemID="N" DataType="3" EnableScaling="1" EnableSubAddr="1" SubAddress="1"/>)"));
+    CRunDevice& device = DeviceOf(*tree);
+
+    const TagValue five = Word(5);
+    device.Tag(0).UpdateValue(&five, kQualityGood);
+    EXPECT_EQ(ValueText(device.Tag(0)), "500.000000");
+    EXPECT_DOUBLE_EQ(device.Tag(0).Scaling()->ToRaw(500), 5);
+
+    TagValue raw12{};
+    raw12.type = kTypeDouble;
+    raw12.value.doubleValue = 12;
+    device.Tag(1).UpdateValue(&raw12, kQualityGood);
+    EXPECT_EQ(ValueText(device.Tag(1)), "52");  // 0 + (12-4)/16*100 + 2
+    EXPECT_DOUBLE_EQ(device.Tag(1).Scaling()->ToRaw(52), 12);
+
+    const TagValue on = Word(1, kTypeBoolean);
+    device.Tag(2).UpdateValue(&on, kQualityGood);
+    EXPECT_EQ(ValueText(device.Tag(2)), "");
+
+    const TagValue text = Text("2.5");
+    device.Tag(3).UpdateValue(&text, kQualityGood);
+    EXPECT_EQ(ValueText(device.Tag(3)), "250.000000");
+    const TagValue noText = Text(nullptr);
+    device.Tag(3).UpdateValue(&noText, kQualityGood);
+    EXPECT_EQ(ValueText(device.Tag(3)), "0.000000");
+
+    const TagValue minusTwo = Word(0xFFFE, kTypeShort);
+    device.Tag(4).UpdateValue(&minusTwo, kQualityGood);
+    EXPECT_EQ(ValueText(device.Tag(4)), "-200.000000") << "scaling goes before the bit field";
+
+    CRunScaling flat;
+    flat.MinRawRange = flat.MaxRawRange = 3;
+    EXPECT_FALSE(std::isfinite(flat.ToEngineering(5)));
+}
+
+TEST(RunTagText, StringWithoutTextReadsEmpty) {
+    auto tree = LoadText(Project("", R"(<Tag ItemID="S" DataType="8"/>)", R"(<Tag ItemID="M" DataType="8"/>)"));
+    CRunTag& device = DeviceOf(*tree).Tag(0);
+    CRunTag& memory = tree->Variables().Tag(0);
+    for (CRunTag* tag : {&device, &memory}) {
+        std::string text = "x";
+        tag->FormatValue(text);
+        EXPECT_EQ(text, "");
+        const TagValue none = Text(nullptr);
+        tag->UpdateValue(&none, kQualityGood);
+        EXPECT_EQ(ValueText(*tag), "");
+        EXPECT_EQ(TagValue::Text(tag->Snapshot().value.Get()), "");
+        CXmlDocument doc;
+        tag->SaveXml(doc);
+    }
+}
+
+TEST(RunTagText, TimeStampInLocalTime) {
+    const char* oldTz = std::getenv("TZ");
+    const std::string saved = oldTz ? oldTz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    auto tree = LoadText(Project("", R"(<Tag ItemID="W" DataType="2"/>)"));
+    const auto when = std::chrono::system_clock::from_time_t(1709618828);  // 2024-03-05 06:07:08 UTC
+    tree->Context().SetClock([when] { return when; });
+    const TagValue value = Word(3);
+    DeviceOf(*tree).Tag(0).UpdateValue(&value, kQualityGood);
+    std::string text;
+    DeviceOf(*tree).Tag(0).GetTimeStampText(text);
+    EXPECT_EQ(text, "2024-03-05T06:07:08");
+    if (oldTz) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST(RunTagMemory, InitialValuesFromTheValueText) {
+    struct Case {
+        const char* type;
+        const char* value;
+        const char* text;
+        int registerId;
+    };
+    const Case cases[] = {
+        {"1", "256", "0", 1},      {"1", "257", "1", 1},        {"2", "70000", "4464", 1},
+        {"3", "-12", "-12", 1},    {"4", "4294967295", "4294967295", 1}, {"5", " 42abc", "42", 1},
+        {"6", "2.5", "2.500000", 1}, {"7", "1e-3", "0.001", 1}, {"8", "hello", "hello", 1},
+        {"9", "12:00", "", 1},     {"2", "", "0", 0},
+    };
+    for (const Case& c : cases) {
+        auto tree = LoadText(Project("", "", std::string("<Tag ItemID=\"M\" DataType=\"") + c.type + "\" Value=\"" +
+                                                 c.value + "\" ModbusType=\"3\" ModbusAddr=\"1\"/>"));
+        const CRunTag& tag = tree->Variables().Tag(0);
+        EXPECT_EQ(ValueText(tag), c.text) << c.type << " " << c.value;
+        EXPECT_EQ(tag.RegisterID(), c.registerId) << c.type << " " << c.value;
+        EXPECT_EQ(tag.Quality(), kQualityGood);
+    }
+    auto tree = LoadText(Project("", "", R"(<Tag ItemID="M" DataType="6" Value="1e300"/>)"));
+    EXPECT_EQ(tree->Variables().Tag(0).Snapshot().value.Get().value.floatValue, std::numeric_limits<float>::max());
+}
+
+TEST(RunTagStatus, FollowsTheQualityOfTheDevicesTags) {
+    auto tree = LoadText(
+        "<KVZ Version=\"1\"><Driver Name=\"P\" PluginType=\"1\"><Channels><Channel Name=\"C\"><Devices>"
+        "<Device DeviceID=\"1\" Name=\"D\"><Tags><Tag ItemID=\"A\" DataType=\"2\"/></Tags>"
+        "<Groups><Group Name=\"G\"><Tags><Tag ItemID=\"B\" DataType=\"2\"/></Tags></Group></Groups></Device>"
+        "</Devices></Channel></Channels></Driver><Vars>"
+        "<Tag ItemID=\"$.P.C.D.CommStatus\" DataType=\"1\" Value=\"1\" ModbusID=\"1\" ModbusType=\"1\" ModbusAddr=\"5\"/>"
+        "</Vars></KVZ>");
+    Recorder recorder;
+    recorder.Attach(*tree);
+    CRunDevice& device = tree->Driver(0).Channel(0).Device(0);
+    ASSERT_NE(device.StatusTag(), nullptr);
+    EXPECT_EQ(ValueText(*device.StatusTag()), "0") << "a status tag starts at 0 whatever its Value";
+    EXPECT_EQ(device.StatusTag()->Quality(), kQualityGood);
+
+    device.UpdateStatusTag();
+    EXPECT_TRUE(recorder.events.empty()) << "all tags uncertain: stays 0";
+
+    const TagValue one = Word(1);
+    device.Group(0).Tag(0).UpdateValue(&one, kQualityGood);
+    recorder.events.clear();
+    device.UpdateStatusTag();
+    EXPECT_EQ(ValueText(*device.StatusTag()), "1");
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"$.P.C.D.CommStatus"});
+    device.UpdateStatusTag();
+    EXPECT_EQ(recorder.events.size(), 1u);
+
+    device.Group(0).Tag(0).UpdateValue(nullptr, kQualityBad);
+    device.UpdateStatusTag();
+    EXPECT_EQ(ValueText(*device.StatusTag()), "0");
+    EXPECT_EQ(recorder.events.size(), 2u);
+    device.UpdateStatusTag();
+    EXPECT_EQ(recorder.events.size(), 2u) << "a second bad cycle raises nothing";
+}
+
+TEST(RunTagXml, SaveXmlWritesTheTagElement) {
+    auto tree = LoadText(Project(
+        "",
+        R"(<Tag ItemID="T" RegisterID="3" Address="40001" EnableSubAddr="1" SubAddress="48" DataType="2" ModbusType="3" ModbusAddr="7" Writable="1" Description="a &lt;b&gt;" SaveToHistory="2" EnableScaling="1"><Conversion Bias="0.5" MinRawRange="1" MaxRawRange="2" MinEngRange="3" MaxEngRange="1e+06"/></Tag>)",
+        R"(<Tag ItemID="M" DataType="5" ModbusType="2" ModbusAddr="4"/>)"));
+    CXmlDocument doc;
+    doc.SetText("<Vars/>");
+    doc.FindElement("Vars");
+    doc.IntoElement();
+    DeviceOf(*tree).Tag(0).SaveXml(doc);
+    tree->Variables().Tag(0).SaveXml(doc);
+    const std::string text = doc.GetText();
+    EXPECT_NE(text.find(R"(ItemName="P.C.D.T" ItemID="T" RegisterID="3" Address="40001" EnableSubAddr="1" SubAddress="48" DataType="2" ModbusType="3" ModbusAddr="7" Writable="1" Description="a &lt;b>" SaveToHistory="2" EnableScaling="1")"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"(<Conversion Bias="0.5" MinRawRange="1" MaxRawRange="2" MinEngRange="3" MaxEngRange="1e+06")"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"(ItemName="M" ItemID="M" RegisterID="0" Address="" EnableSubAddr="0" SubAddress="0" DataType="5" ModbusType="2" ModbusAddr="4" Writable="0" Description="" SaveToHistory="0" EnableScaling="0")"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("<Tag ID=\""), text.find("<Tag"));
+}
+
+TEST(RunTagConcurrency, ReadersNeverMeetAHalfReplacedText) {
+    auto tree = LoadText(Project("", R"(<Tag ItemID="S" DataType="8"/>)"));
+    CRunTag& tag = DeviceOf(*tree).Tag(0);
+    std::thread writer([&tag] {
+        const TagValue a = Text("first value text");
+        const TagValue b = Text("second");
+        for (int i = 0; i < 2000; ++i) tag.UpdateValue(i % 2 ? &a : &b, kQualityGood);
+    });
+    for (int i = 0; i < 2000; ++i) {
+        const std::string text = ValueText(tag);
+        ASSERT_TRUE(text.empty() || text == "first value text" || text == "second") << text;
+    }
+    writer.join();
+}
+
+}  // namespace
+}  // namespace velmora
