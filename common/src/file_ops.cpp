@@ -1,5 +1,6 @@
 #include "common/file_ops.h"
 
+#include <fstream>
 #include <system_error>
 
 namespace velmora {
@@ -20,6 +21,21 @@ int CopyFileSilent(const std::filesystem::path& source, const std::filesystem::p
 int DeleteFileSilent(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::remove(path, ec) && !ec ? 1 : 0;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path temp = path.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) std::filesystem::remove(temp, ec);
+    return !ec;
 }
 
 }  // namespace velmora

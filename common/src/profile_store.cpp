@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include <wx/fileconf.h>
+#include <wx/mstream.h>
 
+#include "common/file_ops.h"
 #include "common/number_text.h"
 
 namespace velmora {
@@ -54,11 +58,24 @@ private:
     int m_fd = -1;
 };
 
+// The key's file as it is now (empty when missing), parsed from memory.
 std::unique_ptr<wxFileConfig> OpenConfig(const std::filesystem::path& file) {
-    auto config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, ToWx(file.string()), wxEmptyString,
-                                                 wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    auto config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
     config->SetExpandEnvVars(false);
     return config;
+}
+
+// Writes the whole file through a temporary file and a rename.
+bool SaveConfig(wxFileConfig& config, const std::filesystem::path& file) {
+    wxMemoryOutputStream stream;
+    if (!config.Save(stream, wxConvUTF8)) return false;
+    const size_t size = stream.GetSize();
+    std::string bytes(size, '\0');
+    stream.CopyTo(bytes.data(), size);
+    return WriteFileAtomically(file, bytes);
 }
 
 // Applies a change to the key's file under its lock; 1 when the file was written.
@@ -72,7 +89,7 @@ int ModifyProfile(std::string_view company, std::string_view application, Change
     if (!lock.Held()) return 0;
     auto config = OpenConfig(file);
     if (!change(*config)) return 0;
-    return config->Flush() ? 1 : 0;
+    return SaveConfig(*config, file) ? 1 : 0;
 }
 
 std::optional<std::string> ReadEntry(std::string_view company, std::string_view application,

@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "common/file_ops.h"
 #include "xml_encoding.h"
 
 namespace velmora {
@@ -78,21 +79,6 @@ void WriteDeclaration(pugi::xml_document& doc, bool utf16) {
     decl.remove_attributes();
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = utf16 ? "UTF-16" : "UTF-8";
-}
-
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
-    const std::filesystem::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) std::filesystem::remove(temp, ec);
-    return !ec;
 }
 
 }  // namespace
