@@ -124,6 +124,7 @@ bool CXmlDocument::LoadFile(const std::filesystem::path& path) {
         return false;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    m_utf8Bom = bytes.rfind("\xEF\xBB\xBF", 0) == 0;  // saved back the way it came
     std::string error;
     const auto text = xml::DecodeFileBytes(bytes, error);
     if (!text) {

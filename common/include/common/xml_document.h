@@ -22,7 +22,8 @@ public:
     // The document as UTF-8 text, without declaration unless the document has one.
     std::string GetText() const;
 
-    // Detects the encoding (BOM, declaration, UTF-8 validity) and parses.
+    // Detects the encoding (BOM, declaration, UTF-8 validity) and parses; the
+    // mark option follows whether the file began with a UTF-8 byte-order mark.
     bool LoadFile(const std::filesystem::path& path);
     // Writes the declaration, in the declaration's encoding (UTF-8 or UTF-16),
     // with a UTF-8 byte-order mark when the mark option is set. Atomic.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace velmora::runtime {
+namespace velmora {
 
 bool CCommandQueue::Add(std::unique_ptr<CQueuedCommand> command) {
     if (!command) return false;
@@ -58,4 +58,4 @@ size_t CCommandQueue::DropRuntimeCommands() {
     return before - m_commands.size();
 }
 
-}  // namespace velmora::runtime
+}  // namespace velmora

@@ -9,7 +9,7 @@
 #include "command/queued_command.h"
 #include "common/stoppable_thread.h"
 
-namespace velmora::runtime {
+namespace velmora {
 
 class CCommandQueue {
 public:
@@ -42,4 +42,4 @@ private:
     CStoppableThread m_worker;
 };
 
-}  // namespace velmora::runtime
+}  // namespace velmora

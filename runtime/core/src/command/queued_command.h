@@ -3,7 +3,7 @@
 // a value write, or a clock synchronisation.
 #include <cstddef>
 
-namespace velmora::runtime {
+namespace velmora {
 
 class CCommandQueue;
 
@@ -21,4 +21,4 @@ public:
     virtual bool HoldsRuntimeObjects() const = 0;
 };
 
-}  // namespace velmora::runtime
+}  // namespace velmora

@@ -5,7 +5,7 @@
 
 #include "common/time_text.h"
 
-namespace velmora::runtime {
+namespace velmora {
 
 const CFrameSlot& CFrameRing::GetSlot(uint32_t index) const {
     const uint32_t slot = index % 65536;
@@ -70,4 +70,4 @@ CFrameMonitor::Snapshot CFrameMonitor::Copy(const Ring& ring) {
 CFrameMonitor::Snapshot CFrameMonitor::DriverFrames() const { return Copy(m_driver); }
 CFrameMonitor::Snapshot CFrameMonitor::ServerFrames() const { return Copy(m_server); }
 
-}  // namespace velmora::runtime
+}  // namespace velmora

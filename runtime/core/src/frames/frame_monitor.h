@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::runtime {
+namespace velmora {
 
 struct CFrameSlot {
     uint32_t id = 0;       // running id of the frame held
@@ -66,4 +66,4 @@ private:
     Ring m_server;
 };
 
-}  // namespace velmora::runtime
+}  // namespace velmora

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <mutex>
 
-namespace velmora::runtime {
+namespace velmora {
 namespace {
 
 class CLinuxHostAdmin : public IHostAdmin {
@@ -42,4 +42,4 @@ std::shared_ptr<IHostAdmin> SetHostAdmin(std::shared_ptr<IHostAdmin> host) {
     return previous;
 }
 
-}  // namespace velmora::runtime
+}  // namespace velmora

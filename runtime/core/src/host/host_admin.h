@@ -3,7 +3,7 @@
 // instance, the Linux one by default; tests install a recording fake.
 #include <memory>
 
-namespace velmora::runtime {
+namespace velmora {
 
 struct LocalDateTime {
     int year = 0;
@@ -25,4 +25,4 @@ std::shared_ptr<IHostAdmin> HostAdmin();
 // Replaces the process-wide instance (null restores the Linux one); answers the previous one.
 std::shared_ptr<IHostAdmin> SetHostAdmin(std::shared_ptr<IHostAdmin> host);
 
-}  // namespace velmora::runtime
+}  // namespace velmora

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velmora::runtime {
+namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
@@ -114,4 +114,4 @@ TEST(CommandQueue, StopReturnsWhileIdle) {
 }
 
 }  // namespace
-}  // namespace velmora::runtime
+}  // namespace velmora

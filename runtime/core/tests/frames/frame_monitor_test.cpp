@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velmora::runtime {
+namespace velmora {
 namespace {
 
 TEST(FrameMonitor, TextsInHexOrWithPrintableCharacters) {
@@ -66,4 +66,4 @@ TEST(FrameRing, GetSlotFallsBackToSlotZero) {
 }
 
 }  // namespace
-}  // namespace velmora::runtime
+}  // namespace velmora
