@@ -1,0 +1,4 @@
+// Modbus ASCII frames in UDP datagrams; older framework.
+#include "framework/channel/plugin_entry.h"
+
+VELMORA_DRIVER_PLUGIN(kDgramText)

@@ -1,0 +1,41 @@
+#pragma once
+// A plug-in loaded by name with every callback routed into the event log, a
+// real peer for it, and the channels, devices and tags a test makes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "event_log.h"
+#include "plugin_cases.h"
+
+namespace plugin_test {
+
+class CHostedPlugin {
+public:
+    explicit CHostedPlugin(const PluginCase& pluginCase);
+    // DOStop, then every channel removed, then the library unloaded.
+    ~CHostedPlugin();
+
+    CPluginLibrary& Api() { return *m_plugin; }
+    ITestPeer& Peer() { return *m_peer; }
+    const PluginCase& Case() const { return m_case; }
+
+    void* Channel(int timeoutMs = 1000);
+    void* Device(void* channel, const void* user, int readDelayMs = 0, int writeDelayMs = 10);
+    void* Tag(void* device, int area, const char* address, int dataType, const void* user);
+
+private:
+    PluginCase m_case;
+    std::unique_ptr<CPluginLibrary> m_plugin;
+    std::unique_ptr<ITestPeer> m_peer;
+    std::vector<void*> m_channels;
+};
+
+// Distinct user handles: the addresses of the bytes.
+struct UserHandles {
+    char bytes[16] = {};
+    const void* operator[](int i) const { return &bytes[i]; }
+};
+
+}  // namespace plugin_test
