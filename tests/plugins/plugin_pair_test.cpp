@@ -1,8 +1,14 @@
-// Two plug-ins in one process, and the transaction identifier rule of netmbap.
+// Two plug-ins in one process; the netmbap rules that the other plug-ins lack.
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "libmodbus_peer.h"
 #include "plugin_host_fixture.h"
@@ -98,6 +104,78 @@ TEST(NetmbapTest, AReplyWithAnotherTransactionIdSendsTheSameRequestAgain) {
     ASSERT_EQ(before + 3, ids.size());
     EXPECT_TRUE(ids[before] == ids[before + 1] && ids[before + 1] == ids[before + 2]);
     EXPECT_EQ(0u, Count(log.Snapshot(), users[3], EventKind::TagRead)) << "one failure is not yet reported";
+}
+
+TEST(PluginLifetimeTest, UnloadingStopsWhatTheHostLeftRunning) {
+    CEventLog& log = CEventLog::Instance();
+    log.Clear();
+    UserHandles users;
+    const PluginCase& pluginCase = CaseNamed("dgramframe");
+    auto peer = StartPeer(pluginCase);
+    {
+        CPluginLibrary plugin(pluginCase.name);
+        plugin.EnableCommStatusNotify(&CEventLog::OnPolled);
+        void* device = plugin.AddDevice(OpenChannel(plugin, pluginCase, *peer, 1000), kPeerUnit, 0, 0,
+                                        const_cast<void*>(users[0]));
+        ASSERT_NE(nullptr, plugin.AddTag(device, 3, "1", kTypeWord, nullptr));
+        ASSERT_EQ(1, plugin.DOStart(20));
+        ASSERT_TRUE(log.WaitUntil([&](const Events& events) { return Count(events, users[0], EventKind::Polled) >= 2; }));
+    }
+    // The library is gone: its poll thread ended before its code was unmapped.
+    const size_t afterUnload = log.Snapshot().size();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(afterUnload, log.Snapshot().size());
+}
+
+// A loopback listener whose accept queue is full: a connect to it waits.
+class CFullListener {
+public:
+    CFullListener() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), length);
+        listen(m_listener, 0);
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        for (int& filler : m_fillers) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+        }
+    }
+    ~CFullListener() {
+        for (int fd : m_fillers) close(fd);
+        close(m_listener);
+    }
+    int Port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_fillers[2] = {-1, -1};
+    int m_port = 0;
+};
+
+TEST(NetmbapTest, StopCutsAConnectInProgressShort) {
+    CEventLog& log = CEventLog::Instance();
+    log.Clear();
+    UserHandles users;
+    CFullListener listener;
+    CHostedPlugin hosted(CaseNamed("netmbap"));
+    void* channel = hosted.Api().CreateNetWorkChannel("127.0.0.1", listener.Port(), 5000);
+    ASSERT_NE(nullptr, channel);
+    hosted.Tag(hosted.Device(channel, users[0]), 3, "1", kTypeWord, users[1]);
+    ASSERT_EQ(1, hosted.Api().DOStart(20));
+    // netmbap announces a request before it connects.
+    ASSERT_TRUE(log.WaitUntil([&](const Events& events) { return Count(events, users[0], EventKind::Sent) > 0; }));
+    std::this_thread::sleep_for(50ms);
+
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(1, hosted.Api().DOStop());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms) << "the 5 s connect wait is cut short";
+    EXPECT_EQ(0u, Count(log.Snapshot(), users[1], EventKind::TagRead));
+    EXPECT_EQ(1, hosted.Api().RemoveChannel(channel));
 }
 
 }  // namespace
