@@ -1,4 +1,5 @@
-// Two plug-ins in one process; the netmbap rules that the other plug-ins lack.
+// Two plug-ins in one process; the rules of netmbap and serialframe that the
+// other plug-ins lack; unloading.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -104,6 +105,26 @@ TEST(NetmbapTest, AReplyWithAnotherTransactionIdSendsTheSameRequestAgain) {
     ASSERT_EQ(before + 3, ids.size());
     EXPECT_TRUE(ids[before] == ids[before + 1] && ids[before + 1] == ids[before + 2]);
     EXPECT_EQ(0u, Count(log.Snapshot(), users[3], EventKind::TagRead)) << "one failure is not yet reported";
+}
+
+TEST(SerialframeTest, AWriteDelayOfZeroWritesWithoutReadingBack) {
+    CEventLog& log = CEventLog::Instance();
+    log.Clear();
+    UserHandles users;
+    CHostedPlugin hosted(CaseNamed("serialframe"));
+    void* channel = hosted.Channel();
+    void* tag = hosted.Tag(hosted.Device(channel, users[0], 0, 0), 3, "3", kTypeWord, users[1]);
+    TagValue value{};
+    value.type = kTypeWord;
+    value.value.word = 99;
+    EXPECT_EQ(0, hosted.Api().SetTagValue(tag, &value));
+    EXPECT_EQ(99, hosted.Peer().Get(Table::HoldingRegisters, 2));
+    EXPECT_EQ(1u, Count(log.Snapshot(), users[0], EventKind::Sent)) << "no read-back request";
+
+    // With a write delay the write is read back.
+    void* delayed = hosted.Tag(hosted.Device(channel, users[2], 0, 5), 3, "4", kTypeWord, users[3]);
+    EXPECT_EQ(1, hosted.Api().SetTagValue(delayed, &value));
+    EXPECT_EQ(2u, Count(log.Snapshot(), users[2], EventKind::Sent));
 }
 
 TEST(PluginLifetimeTest, UnloadingStopsWhatTheHostLeftRunning) {
