@@ -3,12 +3,14 @@
 // the tree needs, the clock, the tag-change hook and the driver plug-in loader.
 // Set up before loading; read without a lock afterwards.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "project/driver_plugin.h"
+#include "slavekit/slavekit.h"
 
 namespace velmora {
 
@@ -41,6 +43,14 @@ public:
     void SetTagChangedHook(TagChangedHook hook) { m_tagChanged = std::move(hook); }
     void NotifyTagChanged(const std::string& name) const;
 
+    // The slavekit unit of the first device serving a unit identifier; none
+    // until the tree's owner installs the finder.
+    using ServerUnitFinder = std::function<SlaveDeviceHandle(uint8_t deviceId)>;
+    void SetServerUnitFinder(ServerUnitFinder finder) { m_serverUnitFinder = std::move(finder); }
+    SlaveDeviceHandle FindServerUnit(uint8_t deviceId) const {
+        return m_serverUnitFinder ? m_serverUnitFinder(deviceId) : nullptr;
+    }
+
     // Without a loader every driver's plug-in counts as not loaded.
     void SetPluginLoader(PluginLoader loader) { m_pluginLoader = std::move(loader); }
     DriverPluginLoad LoadPlugin(const std::filesystem::path& library) const;
@@ -49,6 +59,7 @@ private:
     Clock m_clock;
     TagChangedHook m_tagChanged;
     PluginLoader m_pluginLoader;
+    ServerUnitFinder m_serverUnitFinder;
 };
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "project/tag_value.h"
@@ -68,6 +69,18 @@ public:
     void GetTimeStampText(std::string& text) const;
     // Appends a "Tag" element at the document's position.
     void SaveXml(CXmlDocument& doc) const;
+
+    // Modbus server side.
+    // Registers the tag spans: Boolean 1, Word and Short 1 (2 with scaling),
+    // DWord, Long and Float 2, Double 4, String 128, any other type 1.
+    int GetRegisterCount() const;
+    // Stores the value with quality 192; when it changed, raises the tag-changed
+    // event and writes the tag's registers in the unit serving its ModbusID.
+    void SetServerValue(const TagValue& value);
+    // Builds the value a master wrote into the tag's registers, in the device's
+    // write order; `start` is the address of values[0], counted from 1. False
+    // when the written registers do not cover the whole tag.
+    bool ValueFromRegisters(int start, std::span<const uint16_t> values, TagValue& output) const;
 
     TagSnapshot Snapshot() const;
     uint16_t Quality() const;

@@ -1,0 +1,108 @@
+#include "command/register_write_command.h"
+
+#include <memory>
+
+#include "command/command_queue.h"
+#include "driver/driver_host.h"
+#include "driver/driver_plugin.h"
+#include "project/run_channel.h"
+#include "project/run_device.h"
+#include "project/run_driver.h"
+#include "project/run_tag.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kLastAddress = 65535;
+
+uintptr_t ChannelHandleOf(CRunDevice& device) {
+    return static_cast<CRunChannel*>(device.GetParent())->ChannelHandle();
+}
+
+// One batch write at a time: opened for a device, ended on the same plug-in
+// with that device's channel before a batch for another device is opened.
+class BatchWriter {
+public:
+    ~BatchWriter() { End(); }
+
+    void Enter(CDriverPlugin& plugin, CRunTag& tag) {
+        CRunDevice& device = tag.GetDevice();
+        if (m_device == &device) return;
+        End();
+        m_plugin = &plugin;
+        m_device = &device;
+        m_batch = plugin.StartSetTag(device.DeviceHandle(), tag.DriverTagHandle());
+    }
+
+    void Add(const CRunTag& tag, const TagValue& value) {
+        m_plugin->AddTagValue(m_batch, tag.DriverTagHandle(), &value);
+    }
+
+    void End() {
+        if (!m_device) return;
+        m_plugin->EndSetTag(ChannelHandleOf(*m_device), m_batch);
+        m_plugin = nullptr;
+        m_device = nullptr;
+        m_batch = 0;
+    }
+
+private:
+    CDriverPlugin* m_plugin = nullptr;
+    CRunDevice* m_device = nullptr;
+    uintptr_t m_batch = 0;
+};
+
+}  // namespace
+
+CRegisterWriteCommand::CRegisterWriteCommand(SlaveDeviceHandle unit, uint16_t area, uint16_t start,
+                                             std::vector<uint16_t> values)
+    : m_unit(unit), m_area(area), m_start(start), m_values(std::move(values)) {}
+
+bool CRegisterWriteCommand::Repeats(const CQueuedCommand& newest) const {
+    if (newest.Kind() != CommandKind::RegisterWrite) return false;
+    const auto& other = static_cast<const CRegisterWriteCommand&>(newest);
+    return other.m_unit == m_unit && other.m_area == m_area && other.m_start == m_start &&
+           other.m_values == m_values;
+}
+
+void CRegisterWriteCommand::Execute(CCommandQueue& queue) {
+    if (m_area != SLAVEKIT_AREA_COILS && m_area != SLAVEKIT_AREA_HOLDING_REGISTERS) return;
+    const int firstAddress = m_start + 1;
+    BatchWriter batch;
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        const int address = firstAddress + static_cast<int>(i);
+        if (address > kLastAddress) break;
+        auto* tag = reinterpret_cast<CRunTag*>(GetTagHandle(m_unit, m_area, static_cast<uint16_t>(address)));
+        if (!tag) continue;
+
+        OwnedTagValue value;
+        CRunDevice& device = tag->GetDevice();
+        CRunDriver* driver = device.GetDriver();
+        if (!driver) {
+            if (tag->ValueFromRegisters(firstAddress, m_values, value.Get())) tag->SetServerValue(value.Get());
+            continue;
+        }
+        CDriverPlugin* plugin = PluginOf(*driver);
+        if (!plugin) continue;
+        if (plugin->HasBatchWrites()) {
+            batch.Enter(*plugin, *tag);
+            if (tag->ValueFromRegisters(firstAddress, m_values, value.Get())) batch.Add(*tag, value.Get());
+            continue;
+        }
+        if (!tag->ValueFromRegisters(firstAddress, m_values, value.Get())) continue;
+        // A device with a write delay skips a write of the value it already has while others wait.
+        const bool unchanged = TagValue::Equals(value.Get(), tag->Snapshot().value.Get());
+        if (device.WriteDelay() != 0 && unchanged && queue.WaitingCount() > 1) continue;
+        plugin->SetTagValue(tag->DriverTagHandle(), &value.Get());
+    }
+}
+
+bool AddRegisterWrite(CCommandQueue& queue, SlaveDeviceHandle unit, int area, int start, const uint16_t* values,
+                      int count) {
+    if (count < 0 || (count > 0 && !values)) return false;
+    std::vector<uint16_t> copied(values, values + count);
+    return queue.Add(std::make_unique<CRegisterWriteCommand>(unit, static_cast<uint16_t>(area),
+                                                             static_cast<uint16_t>(start), std::move(copied)));
+}
+
+}  // namespace velmora

@@ -1,0 +1,38 @@
+#include "command/value_write_command.h"
+
+#include <memory>
+
+#include "command/command_queue.h"
+#include "command/value_from_text.h"
+#include "driver/driver_host.h"
+#include "driver/driver_plugin.h"
+#include "project/run_device.h"
+#include "project/run_driver.h"
+#include "project/run_tag.h"
+
+namespace velmora {
+
+bool CValueWriteCommand::Repeats(const CQueuedCommand& newest) const {
+    if (newest.Kind() != CommandKind::ValueWrite) return false;
+    const auto& other = static_cast<const CValueWriteCommand&>(newest);
+    return other.m_tag == m_tag && other.m_text == m_text;
+}
+
+void CValueWriteCommand::Execute(CCommandQueue& queue) {
+    if (!m_tag) return;
+    const OwnedTagValue value = ValueFromText(*m_tag, m_text);
+    const bool unchanged = TagValue::Equals(value.Get(), m_tag->Snapshot().value.Get());
+    if (unchanged && queue.WaitingCount() > 1) return;
+    CRunDriver* driver = m_tag->GetDevice().GetDriver();
+    if (!driver) {
+        m_tag->UpdateValue(&value.Get(), kQualityGood);
+        return;
+    }
+    if (CDriverPlugin* plugin = PluginOf(*driver)) plugin->SetTagValue(m_tag->DriverTagHandle(), &value.Get());
+}
+
+bool AddValueWrite(CCommandQueue& queue, CRunTag* tag, std::string_view text) {
+    return queue.Add(std::make_unique<CValueWriteCommand>(tag, std::string(text)));
+}
+
+}  // namespace velmora

@@ -1,0 +1,180 @@
+// Register writes of a master reaching devices through the fake plug-ins:
+// batches, single writes, memory tags, the write-delay skip, de-duplication
+// and the cap of 64 waiting commands.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command/clock_sync_command.h"
+#include "command/register_write_command.h"
+#include "command/value_write_command.h"
+#include "command_fixture.h"
+#include "project/run_tag.h"
+
+namespace velmora {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class RegisterWriteTest : public test::CommandTest {
+protected:
+    void Execute(SlaveDeviceHandle unit, int area, int start, std::vector<uint16_t> values) {
+        CRegisterWriteCommand(unit, static_cast<uint16_t>(area), static_cast<uint16_t>(start), std::move(values))
+            .Execute(queue);
+    }
+};
+
+TEST_F(RegisterWriteTest, OneBatchPerDeviceEndedBeforeTheNextOpens) {
+    Load("fakebatch");
+    Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {0, 1, 0, 2});
+    EXPECT_EQ(Writes(), (Strings{"StartSetTag 1 40001 B1", "AddTagValue B1 40001 4:1", "AddTagValue B1 40003 4:2",
+                                 "EndSetTag 10.0.0.1 B1"}));
+
+    // D2's tag served in unit 1 behind D1's tags: a second batch after the first ended.
+    D2().Tag(0).RegisterHandle(Unit1());
+    D1().Tag(2).RegisterHandle(nullptr);
+    control->ClearCalls();
+    Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {0, 1, 0, 2, 7});
+    EXPECT_EQ(Writes(), (Strings{"StartSetTag 1 40001 B1", "AddTagValue B1 40001 4:1", "AddTagValue B1 40003 4:2",
+                                 "EndSetTag 10.0.0.1 B1", "StartSetTag 2 40005 B2", "AddTagValue B2 40005 2:7",
+                                 "EndSetTag 10.0.0.1 B2"}));
+}
+
+TEST_F(RegisterWriteTest, PlainPluginGetsSingleWrites) {
+    Load("fakeplain");
+    Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {0, 1, 0, 2, 3});
+    EXPECT_EQ(Writes(), (Strings{"SetTagValue 40001 4:1", "SetTagValue 40003 4:2", "SetTagValue 40005 2:3"}));
+}
+
+TEST_F(RegisterWriteTest, OnlyCoveredTagsOfWritableAreasAreWritten) {
+    Load("fakeplain");
+    Execute(Unit1(), SLAVEKIT_AREA_INPUT_REGISTERS, 0, {0, 1, 0, 2});
+    Execute(Unit1(), SLAVEKIT_AREA_COILS, 4, {1});                   // coil 5 carries no tag
+    Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 1, {5, 6, 7});  // 2-4: only B is covered
+    EXPECT_EQ(Writes(), (Strings{"SetTagValue 40003 4:60007"}));
+}
+
+TEST_F(RegisterWriteTest, MemoryTagIsSetAndItsRegistersWrittenBack) {
+    Load("fakeplain", "", {1, 1});
+    std::vector<std::string> events;
+    tree->Context().SetTagChangedHook([&events](const std::string& name) { events.push_back(name); });
+    Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 19, {0xFFFF, 0xFFFD});
+    CRunTag& memory = tree->Variables().Tag(0);
+    EXPECT_FLOAT_EQ(memory.Snapshot().value.Get().value.floatValue, -3.0f);
+    EXPECT_EQ(memory.Quality(), kQualityGood);
+    EXPECT_EQ(events, std::vector<std::string>{"M"});
+    EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 20), 0xFFFF);
+    EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 21), 0xFFFD);
+    EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(RegisterWriteTest, WriteDelaySkipsTheCurrentValueWhileOthersWait) {
+    Load("fakeplain", "WriteDelay=\"25\"");
+    TagValue current{};
+    current.type = kTypeDWord;
+    current.value.dword = 1;
+    D1().Tag(0).UpdateValue(&current, kQualityGood);
+
+    AddValueWrite(queue, nullptr, "a");
+    Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {0, 1});  // one other waits: written
+    AddValueWrite(queue, nullptr, "b");
+    Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {0, 1});  // two wait: skipped
+    Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {0, 2});  // a new value: written
+    EXPECT_EQ(Writes(), (Strings{"SetTagValue 40001 4:1", "SetTagValue 40001 4:2"}));
+}
+
+TEST_F(RegisterWriteTest, WithoutWriteDelayTheCurrentValueIsWritten) {
+    Load("fakeplain", "WriteDelay=\"0\"");
+    AddValueWrite(queue, nullptr, "a");
+    AddValueWrite(queue, nullptr, "b");
+    Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {0, 0});
+    EXPECT_EQ(Writes(), (Strings{"SetTagValue 40001 4:0"}));
+}
+
+TEST_F(RegisterWriteTest, RepeatsOfTheNewestCommandAreDropped) {
+    Load("fakeplain");
+    const uint16_t one[] = {0, 1};
+    const uint16_t two[] = {0, 2};
+    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 3, 0, one, 2));
+    EXPECT_FALSE(AddRegisterWrite(queue, Unit1(), 3, 0, one, 2));
+    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 3, 2, one, 2));    // another start
+    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 3, 2, two, 2));    // other values
+    EXPECT_TRUE(AddRegisterWrite(queue, D2().Unit(), 3, 2, two, 2));  // another unit
+    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 3, 0, one, 2));    // repeats an older one only
+    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 0, 0, one, 2));    // another area
+    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 0, 0, nullptr, 0));
+    EXPECT_FALSE(AddRegisterWrite(queue, Unit1(), 0, 0, nullptr, 0));  // two empty lists are equal
+    EXPECT_FALSE(AddRegisterWrite(queue, Unit1(), 0, 0, nullptr, 3));  // values missing
+    EXPECT_EQ(queue.WaitingCount(), 7u);
+
+    CRunTag* tag = &D1().Tag(0);
+    EXPECT_TRUE(AddValueWrite(queue, tag, "5"));
+    EXPECT_FALSE(AddValueWrite(queue, tag, "5"));
+    EXPECT_TRUE(AddValueWrite(queue, tag, "5.0"));
+    EXPECT_TRUE(AddValueWrite(queue, &D1().Tag(1), "5.0"));
+    AddClockSync(queue, {}, nullptr);
+    AddClockSync(queue, {}, nullptr);
+    EXPECT_EQ(queue.WaitingCount(), 12u);
+
+    // Before a stop deletes what they point at, register and value writes go.
+    EXPECT_EQ(queue.DropRuntimeCommands(), 10u);
+    EXPECT_EQ(queue.WaitingCount(), 2u);
+}
+
+TEST_F(RegisterWriteTest, SlowDeviceLeavesTheNewest64Waiting) {
+    Load("fakeplain");
+    control->HoldWrites(true);
+    queue.Start();
+    const uint16_t first[] = {1000};
+    AddRegisterWrite(queue, Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 4, first, 1);
+    ASSERT_TRUE(control->WaitWrites(1));  // the worker is inside the device write
+
+    for (uint16_t value = 0; value < 100; ++value) {
+        AddRegisterWrite(queue, Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 4, &value, 1);
+    }
+    control->HoldWrites(false);
+    ASSERT_TRUE(WaitForWrites(65));
+
+    Strings expected{"SetTagValue 40005 2:3e8"};
+    for (int value = 36; value < 100; ++value) {
+        char line[40];
+        std::snprintf(line, sizeof line, "SetTagValue 40005 2:%x", value);
+        expected.push_back(line);
+    }
+    EXPECT_EQ(Writes(), expected);
+    EXPECT_EQ(queue.WaitingCount(), 0u);
+}
+
+TEST_F(RegisterWriteTest, ClockSyncCommandRunsTheGivenSynchronisation) {
+    Load("fakebatch");
+    auto* plugin = dynamic_cast<CDriverPlugin*>(tree->Driver(0).Plugin());
+    ASSERT_TRUE(plugin && plugin->HasClockSynchronization());
+    std::vector<int> results;
+    AddClockSync(queue, {60, 2024, 5, 3, 15, 12, 30, 45}, [plugin, &results](const ClockSyncRequest& r) {
+        results.push_back(plugin->ClockSynchronization(r.interval, r.year, r.month, r.dayOfWeek, r.day, r.hour,
+                                                       r.minute, r.second));
+        return results.back();
+    });
+    queue.Start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (control->CallsStartingWith({"ClockSynchronization"}).empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    queue.Stop();
+    EXPECT_EQ(control->CallsStartingWith({"ClockSynchronization"}),
+              Strings{"ClockSynchronization 60 2024 5 3 15 12 30 45"});
+    EXPECT_EQ(results, std::vector<int>{1});
+
+    test::FakePluginControl plain("fakeplain");
+    CDriverPlugin unbound;
+    ASSERT_EQ(unbound.Load(test::FakePluginFolder() / "fakeplain.so"), 1);
+    EXPECT_FALSE(unbound.HasClockSynchronization());
+    EXPECT_FALSE(unbound.HasBatchWrites());
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,73 @@
+// Value writes (XML-DA Write, scripts): a device tag's value goes to the driver,
+// a memory tag takes it as from a read and keeps its registers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command/value_write_command.h"
+#include "command_fixture.h"
+#include "project/run_tag.h"
+
+namespace velmora {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ValueWriteTest : public test::CommandTest {
+protected:
+    void Execute(CRunTag* tag, const std::string& text) { CValueWriteCommand(tag, text).Execute(queue); }
+};
+
+TEST_F(ValueWriteTest, DeviceTagGetsTheValueInItsDeviceOrder) {
+    Load("fakebatch", "FloatSwap=\"4\"");
+    // A Float tag of that device: the value reaches the driver as a DWord of reordered bits.
+    auto floatTree = test::LoadBindingProject(test::Project(test::DriverElement(
+        "fakebatch", "<Device DeviceID=\"3\" StationID=\"3\" Name=\"D\" FloatSwap=\"4\"><Tags><Tag ItemID=\"F\" "
+                     "Address=\"40011\" DataType=\"6\" ModbusType=\"3\" ModbusAddr=\"11\"/></Tags></Device>")));
+    control->ClearCalls();
+    Execute(&floatTree->Driver(0).Channel(0).Device(0).Tag(0), "1");
+    Execute(&D1().Tag(0), "70000");
+    Execute(nullptr, "1");
+    EXPECT_EQ(Writes(), (Strings{"SetTagValue 40011 4:3f80", "SetTagValue 40001 4:11170"}));
+}
+
+TEST_F(ValueWriteTest, MemoryTagIsUpdatedAndItsRegistersStay) {
+    Load("fakeplain");
+    std::vector<std::string> events;
+    tree->Context().SetTagChangedHook([&events](const std::string& name) { events.push_back(name); });
+    CRunTag& memory = tree->Variables().Tag(0);
+    Execute(&memory, "2.5");
+    EXPECT_FLOAT_EQ(memory.Snapshot().value.Get().value.floatValue, 2.5f);
+    EXPECT_EQ(memory.Quality(), kQualityGood);
+    EXPECT_EQ(events, Strings{"M"});
+    EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 20), 0);
+    EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 21), 0);
+    EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(ValueWriteTest, CurrentValueIsSkippedOnlyWhileOthersWait) {
+    Load("fakeplain");
+    CRunTag& tag = D1().Tag(0);
+    AddValueWrite(queue, nullptr, "a");
+    Execute(&tag, "0");  // equal, one other waits: written
+    AddValueWrite(queue, nullptr, "b");
+    Execute(&tag, "0");  // equal, two wait: skipped
+    Execute(&tag, "9");  // differs: written
+    EXPECT_EQ(Writes(), (Strings{"SetTagValue 40001 4:0", "SetTagValue 40001 4:9"}));
+}
+
+TEST_F(ValueWriteTest, QueuedWritesRunOnTheWorkerAfterARestart) {
+    Load("fakeplain");
+    queue.Start();
+    AddValueWrite(queue, &D1().Tag(0), "1");
+    ASSERT_TRUE(WaitForWrites(1));
+    queue.Stop();
+    AddValueWrite(queue, &D1().Tag(0), "2");
+    queue.Start();
+    ASSERT_TRUE(WaitForWrites(2));
+    EXPECT_EQ(Writes(), (Strings{"SetTagValue 40001 4:1", "SetTagValue 40001 4:2"}));
+}
+
+}  // namespace
+}  // namespace velmora
