@@ -116,8 +116,9 @@ TEST_P(ServerCallbacksTest, MasterWritesReachMemoryTagsAndAreServedBack) {
     ASSERT_TRUE(PollUntil([&] { return number.Snapshot().value.Get().value.floatValue == -3.0f; }));
     EXPECT_EQ(Read(20, 2), std::vector<uint16_t>(std::begin(floatWords), std::end(floatWords)));
 
+    // Four requests and four replies; a reply may be noted just after the master has it.
+    EXPECT_TRUE(PollUntil([&] { return frames.ServerFrames().nextId >= 8u; }));
     const CFrameMonitor::Snapshot ring = frames.ServerFrames();
-    EXPECT_GE(ring.nextId, 8u);  // four requests, four replies
     bool sawRx = false;
     bool sawTx = false;
     for (const CFrameSlot& slot : ring.slots) {
