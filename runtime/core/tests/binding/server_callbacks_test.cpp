@@ -16,6 +16,7 @@
 
 #include "binding/server_callbacks.h"
 #include "binding_project.h"
+#include "command_fixture.h"
 #include "command/command_queue.h"
 #include "frames/frame_monitor.h"
 #include "project/run_device.h"
@@ -131,6 +132,37 @@ TEST_P(ServerCallbacksTest, MasterWritesReachMemoryTagsAndAreServedBack) {
 INSTANTIATE_TEST_SUITE_P(WordOrders, ServerCallbacksTest,
                          ::testing::Values(test::WordOrder{1, 0}, test::WordOrder{0, 0}, test::WordOrder{1, 1},
                                            test::WordOrder{0, 1}));
+
+TEST(ServerCallbacks, MasterWriteToDeviceTagsReachesTheDriverThroughTheQueue) {
+    test::FakePluginControl control("fakebatch");
+    auto tree = test::LoadBindingProject(test::CommandProject("fakebatch"), {1, 0});
+    control.ClearCalls();
+    CCommandQueue queue;
+    CFrameMonitor frames;
+    CServerCallbacks callbacks(queue, frames);
+    callbacks.Enable();
+    queue.Start();
+    const uint16_t port = StartServerOnFreePort();
+    ASSERT_NE(port, 0);
+    modbus_t* master = modbus_new_tcp("127.0.0.1", port);
+    modbus_set_slave(master, 1);
+    modbus_set_response_timeout(master, 2, 0);
+    ASSERT_EQ(modbus_connect(master), 0);
+    const uint16_t words[] = {0, 1, 0, 2};
+    EXPECT_EQ(modbus_write_registers(master, 0, 4, words), 4);
+
+    const std::vector<std::string> expected{"StartSetTag 1 40001 B1", "AddTagValue B1 40001 4:1",
+                                            "AddTagValue B1 40003 4:2", "EndSetTag 10.0.0.1 B1"};
+    const auto batchCalls = [&] { return control.CallsStartingWith({"StartSetTag", "AddTagValue", "EndSetTag"}); };
+    EXPECT_TRUE(PollUntil([&] { return batchCalls().size() >= expected.size(); }));
+    EXPECT_EQ(batchCalls(), expected);
+
+    modbus_close(master);
+    modbus_free(master);
+    StopTCPServer();
+    callbacks.Disable();
+    queue.Stop();
+}
 
 TEST(ServerCallbacks, IgnoresWritesWithoutUnitAndUnknownDirections) {
     CCommandQueue queue;
