@@ -54,6 +54,38 @@ bool PollUntil(Ready ready) {
     return true;
 }
 
+// slavekit's TCP server on a free loopback port with a libmodbus master
+// connected to one unit; both go with the object.
+class ServedMaster {
+public:
+    explicit ServedMaster(int unit) {
+        const uint16_t port = StartServerOnFreePort();
+        if (port == 0) return;
+        m_master = modbus_new_tcp("127.0.0.1", port);
+        modbus_set_slave(m_master, unit);
+        modbus_set_response_timeout(m_master, 2, 0);
+        if (modbus_connect(m_master) != 0) Close();
+    }
+    ~ServedMaster() {
+        Close();
+        StopTCPServer();
+    }
+    ServedMaster(const ServedMaster&) = delete;
+    ServedMaster& operator=(const ServedMaster&) = delete;
+
+    modbus_t* Get() const { return m_master; }
+
+private:
+    void Close() {
+        if (!m_master) return;
+        modbus_close(m_master);
+        modbus_free(m_master);
+        m_master = nullptr;
+    }
+
+    modbus_t* m_master = nullptr;
+};
+
 class ServerCallbacksTest : public ::testing::TestWithParam<test::WordOrder> {
 protected:
     void SetUp() override {
@@ -64,20 +96,12 @@ protected:
             GetParam());
         callbacks.Enable();
         queue.Start();
-        port = StartServerOnFreePort();
-        ASSERT_NE(port, 0);
-        master = modbus_new_tcp("127.0.0.1", port);
+        served = std::make_unique<ServedMaster>(1);
+        master = served->Get();
         ASSERT_NE(master, nullptr);
-        modbus_set_slave(master, 1);
-        modbus_set_response_timeout(master, 2, 0);
-        ASSERT_EQ(modbus_connect(master), 0);
     }
     void TearDown() override {
-        if (master) {
-            modbus_close(master);
-            modbus_free(master);
-        }
-        StopTCPServer();
+        served.reset();
         callbacks.Disable();
         queue.Stop();
     }
@@ -92,7 +116,7 @@ protected:
     CCommandQueue queue;
     CFrameMonitor frames;
     CServerCallbacks callbacks{queue, frames};
-    uint16_t port = 0;
+    std::unique_ptr<ServedMaster> served;
     modbus_t* master = nullptr;
 };
 
@@ -142,25 +166,16 @@ TEST(ServerCallbacks, MasterWriteToDeviceTagsReachesTheDriverThroughTheQueue) {
     CServerCallbacks callbacks(queue, frames);
     callbacks.Enable();
     queue.Start();
-    const uint16_t port = StartServerOnFreePort();
-    ASSERT_NE(port, 0);
-    modbus_t* master = modbus_new_tcp("127.0.0.1", port);
-    modbus_set_slave(master, 1);
-    modbus_set_response_timeout(master, 2, 0);
-    ASSERT_EQ(modbus_connect(master), 0);
+    ServedMaster master(1);
+    ASSERT_NE(master.Get(), nullptr);
     const uint16_t words[] = {0, 1, 0, 2};
-    EXPECT_EQ(modbus_write_registers(master, 0, 4, words), 4);
+    EXPECT_EQ(modbus_write_registers(master.Get(), 0, 4, words), 4);
 
     const std::vector<std::string> expected{"StartSetTag 1 40001 B1", "AddTagValue B1 40001 4:1",
                                             "AddTagValue B1 40003 4:2", "EndSetTag 10.0.0.1 B1"};
     const auto batchCalls = [&] { return control.CallsStartingWith({"StartSetTag", "AddTagValue", "EndSetTag"}); };
     EXPECT_TRUE(PollUntil([&] { return batchCalls().size() >= expected.size(); }));
     EXPECT_EQ(batchCalls(), expected);
-
-    modbus_close(master);
-    modbus_free(master);
-    StopTCPServer();
-    callbacks.Disable();
     queue.Stop();
 }
 
@@ -198,12 +213,9 @@ TEST(ServerCallbacks, OnlyTheEnabledInstanceIsReached) {
     first.reset();  // not the enabled one: leaves the callbacks to the second
 
     SlaveDeviceHandle unit = AddModbusDevice(9);
-    const uint16_t port = StartServerOnFreePort();
-    ASSERT_NE(port, 0);
-    modbus_t* master = modbus_new_tcp("127.0.0.1", port);
-    modbus_set_slave(master, 9);
-    modbus_set_response_timeout(master, 2, 0);
-    ASSERT_EQ(modbus_connect(master), 0);
+    auto served = std::make_unique<ServedMaster>(9);
+    modbus_t* master = served->Get();
+    ASSERT_NE(master, nullptr);
     EXPECT_EQ(modbus_write_register(master, 0, 5), 1);
     EXPECT_TRUE(PollUntil([&] { return secondQueue.WaitingCount() == 1; }));
 
@@ -212,9 +224,7 @@ TEST(ServerCallbacks, OnlyTheEnabledInstanceIsReached) {
     EXPECT_EQ(secondQueue.WaitingCount(), 1u);
     EXPECT_EQ(firstQueue.WaitingCount(), 0u);
 
-    modbus_close(master);
-    modbus_free(master);
-    StopTCPServer();
+    served.reset();
     secondQueue.DropRuntimeCommands();
     RemoveModbusDevice(unit);
 }
