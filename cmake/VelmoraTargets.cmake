@@ -41,3 +41,10 @@ function(velmora_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# A benchmark program: beside the others in build/bench, finding libslavekit in the program folder.
+function(velmora_bench target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+    BUILD_RPATH ${VELMORA_BIN_DIR})
+endfunction()

@@ -87,8 +87,14 @@ int CRunTag::GetRegisterCount() const {
     }
 }
 
+SlaveDeviceHandle CRunTag::ServerUnit() const {
+    // A device tag's handle lies in its own device's unit; a memory tag is served
+    // by the unit of its ModbusID.
+    return IsMemoryTag() ? m_context.FindServerUnit(m_modbusId) : GetDevice().Unit();
+}
+
 void CRunTag::SetServerValue(const TagValue& value) {
-    const SlaveDeviceHandle unit = m_context.FindServerUnit(m_modbusId);
+    const SlaveDeviceHandle unit = ServerUnit();
     {
         // The registers are written under the tag's lock, so that two writers
         // never leave a mix of their words behind.
@@ -98,6 +104,19 @@ void CRunTag::SetServerValue(const TagValue& value) {
         if (unit) WriteServerWords(unit, m_modbusType, m_modbusAddr, ServerWords(value, m_context.settings));
     }
     m_context.NotifyTagChanged(ItemName());
+}
+
+void CRunTag::StoreMemoryValue(const TagValue& value) {
+    if (m_dataType == kTypeString) return;
+    const SlaveDeviceHandle unit = ServerUnit();
+    if (!unit) return;
+    std::lock_guard lock(m_lock);
+    TagValue::Copy(m_value.Get(), value);
+    std::vector<uint16_t> words = ServerWords(value, m_context.settings);
+    if ((m_dataType == kTypeWord || m_dataType == kTypeShort) && m_context.settings.LittleEndian != 0) {
+        for (uint16_t& word : words) word = static_cast<uint16_t>((word << 8) | (word >> 8));
+    }
+    WriteServerWords(unit, m_modbusType, m_modbusAddr, words);
 }
 
 bool CRunTag::ValueFromRegisters(int start, std::span<const uint16_t> values, TagValue& output) const {

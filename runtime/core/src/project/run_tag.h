@@ -75,8 +75,15 @@ public:
     // DWord, Long and Float 2, Double 4, String 128, any other type 1.
     int GetRegisterCount() const;
     // Stores the value with quality 192; when it changed, raises the tag-changed
-    // event and writes the tag's registers in the unit serving its ModbusID.
+    // event and writes the tag's registers in its server unit.
     void SetServerValue(const TagValue& value);
+    // A memory tag's value set by a script: stored as it is (quality, time stamp
+    // and event untouched) and written to its registers, a Word or Short with its
+    // bytes exchanged under LittleEndian. Nothing without a unit or for a String.
+    void StoreMemoryValue(const TagValue& value);
+    // The unit serving the tag's registers: its ModbusID's for a memory tag, its
+    // own device's for any other tag; none when there is none.
+    SlaveDeviceHandle ServerUnit() const;
     // Builds the value a master wrote into the tag's registers, in the device's
     // write order; `start` is the address of values[0], counted from 1. False
     // when the written registers do not cover the whole tag.

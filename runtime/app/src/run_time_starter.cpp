@@ -1,0 +1,31 @@
+#include "run_time_starter.h"
+
+#include <filesystem>
+
+#include "common/run_log.h"
+#include "manager/run_time_manager.h"
+
+namespace velmora {
+
+void StartRunTime(std::unique_ptr<CRunTimeManager>& manager) {
+    if (manager) {
+        manager->StopWebThread();
+        manager->Stop();
+    } else {
+        manager = std::make_unique<CRunTimeManager>();
+    }
+    const std::string path = RecentProjectPath();
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) manager->LoadProject(path);
+    LogRunEvent(kLogInfo, "Web Server Listening Port:" + std::to_string(manager->Settings().WebPort()));
+    manager->Start();
+    manager->StartWebThread();
+    if (manager->Settings().UpdateInterval != 0) manager->QueueClockSync(manager->Settings().UpdateInterval);
+}
+
+void StopRunTime(CRunTimeManager& manager) {
+    manager.StopWebThread();
+    manager.Stop();
+}
+
+}  // namespace velmora

@@ -1,0 +1,17 @@
+#pragma once
+// Start-up and restart of the runtime: the project named by the tool's recent
+// file list is loaded and everything is started in order.
+#include <memory>
+
+namespace velmora {
+
+class CRunTimeManager;
+
+// Stops a running manager (web thread first) and reuses it, or creates one;
+// loads the project, logs the web port, starts the runtime and the web thread,
+// and queues a clock synchronisation when the project asks for one.
+void StartRunTime(std::unique_ptr<CRunTimeManager>& manager);
+// The quit path: the web thread, then the runtime.
+void StopRunTime(CRunTimeManager& manager);
+
+}  // namespace velmora

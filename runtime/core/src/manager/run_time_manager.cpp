@@ -1,0 +1,202 @@
+#include "manager/run_time_manager.h"
+
+#include <atomic>
+#include <ctime>
+
+#include "common/profile_store.h"
+#include "common/run_log.h"
+#include "command/clock_sync_command.h"
+#include "common/xml_document.h"
+#include "driver/driver_host.h"
+#include "driver/driver_plugin.h"
+#include "manager/clock_text.h"
+#include "manager/script_host_binding.h"
+#include "script/script_clock.h"
+#include "script/script_engine.h"
+#include "slavekit/slavekit.h"
+
+namespace velmora {
+namespace {
+
+std::atomic<CRunTimeManager*> g_manager{nullptr};
+
+using StartRtuFn = int (*)(const char*, uint32_t, int, int, int);
+using StopRtuFn = int (*)();
+constexpr StartRtuFn kStartRtu[] = {StartRTUServer1, StartRTUServer2, StartRTUServer3};
+constexpr StopRtuFn kStopRtu[] = {StopRTUServer1, StopRTUServer2, StopRTUServer3};
+
+}  // namespace
+
+std::string RecentProjectPath() {
+    return ReadRegString(kToolCompany, kToolApplication, "Recent File List", "File1", "");
+}
+
+CRunTimeManager::CRunTimeManager()
+    : m_scriptClock(std::make_unique<CSystemScriptClock>()),
+      m_scriptHost(std::make_unique<CScriptHostBinding>(*this)),
+      m_scripts(std::make_unique<CScriptEngine>(*m_scriptHost, *m_scriptClock)) {
+    m_tree = NewTree();
+    SetDriverFrameMonitor(&m_frames);
+    g_manager.store(this);
+}
+
+CRunTimeManager::~CRunTimeManager() {
+    StopWebThread();
+    Stop();
+    m_tree.reset();
+    SetDriverFrameMonitor(nullptr);
+    CRunTimeManager* self = this;
+    g_manager.compare_exchange_strong(self, nullptr);
+}
+
+CRunTimeManager* CRunTimeManager::Instance() { return g_manager.load(); }
+
+std::unique_ptr<CRunProjectTree> CRunTimeManager::NewTree() {
+    auto tree = std::make_unique<CRunProjectTree>();
+    CRunContext& context = tree->Context();
+    context.settings.Version = m_settings.Version;
+    context.settings.ResetValue = m_settings.ResetValue;
+    context.settings.LittleEndian = m_settings.LittleEndian;
+    context.settings.Float2Long = m_settings.Float2Long;
+    context.SetPluginLoader(LoadDriverPlugin);
+    context.SetTagChangedHook([this](const std::string& name) { m_scripts->OnTagChanged(name); });
+    CRunProjectTree* raw = tree.get();
+    context.SetServerUnitFinder([raw](uint8_t id) -> SlaveDeviceHandle {
+        CRunDevice* device = raw->FindServerDevice(id);
+        return device ? device->Unit() : nullptr;
+    });
+    return tree;
+}
+
+void CRunTimeManager::SetScriptClock(std::unique_ptr<IScriptClock> clock) {
+    m_scripts->Stop();
+    auto scripts = std::make_unique<CScriptEngine>(*m_scriptHost, *clock);
+    m_scripts = std::move(scripts);
+    m_scriptClock = std::move(clock);
+}
+
+int CRunTimeManager::LoadProject(const std::filesystem::path& path) {
+    CXmlDocument doc;
+    if (!doc.LoadFile(path)) {
+        LogRunEvent(kLogError, "Failed to read the project '" + path.string() + "': " + doc.LastError());
+        return 1;
+    }
+    if (!doc.FindElement("KVZ")) return 1;
+    m_settings.LoadRoot(doc);
+    m_frames.SetShowAscii(m_settings.ShowASCII != 0);
+    // A new tree: the memory tags of an earlier load go with the old one, and
+    // so do the writes still queued for them.
+    DropQueuedWrites();
+    m_tree = NewTree();
+    doc.IntoElement();
+    m_tree->LoadXml(doc);
+    m_scripts->LoadXml(doc);
+    return 1;
+}
+
+void CRunTimeManager::StartServers() {
+    StartTCPServer(static_cast<uint16_t>(m_settings.Port));
+    for (size_t i = 0; i < m_settings.Servers.size(); ++i) {
+        const SerialServerSettings& server = m_settings.Servers[i];
+        m_serialServersStarted[i] = server.EnablePort != 0;
+        if (!m_serialServersStarted[i]) continue;
+        kStartRtu[i](server.PortName().c_str(), server.Baud(), server.DataBitCount(), server.StopBits,
+                     server.Paritybits);
+    }
+}
+
+void CRunTimeManager::StopServers() {
+    StopTCPServer();
+    for (size_t i = 0; i < m_serialServersStarted.size(); ++i) {
+        if (m_serialServersStarted[i]) kStopRtu[i]();
+        m_serialServersStarted[i] = false;
+    }
+}
+
+void CRunTimeManager::DropQueuedWrites() {
+    const size_t dropped = m_commands.DropRuntimeCommands();
+    if (dropped > 0) LogRunEvent(kLogInfo, std::to_string(dropped) + " queued writes dropped");
+}
+
+void CRunTimeManager::Start() {
+    if (m_running) return;
+    m_running = true;
+    StartServers();
+    m_serverCallbacks.Enable();
+    m_commands.Start();
+    for (int i = 0; i < m_tree->DriverCount(); ++i) StartDriver(m_tree->Driver(i));
+    if (m_scripts->ScriptCount() > 0) m_scripts->Start();
+}
+
+void CRunTimeManager::Stop() {
+    if (!m_running) return;
+    m_running = false;
+    m_commands.Stop();
+    m_scripts->Stop();
+    m_serverCallbacks.Disable();
+    // Nothing queues any more: commands that point into the drivers and units about to go are dropped.
+    DropQueuedWrites();
+    while (std::unique_ptr<CRunDriver> driver = m_tree->TakeDriver()) StopDriver(*driver);
+    StopServers();
+}
+
+void CRunTimeManager::StartWebThread() {
+    if (m_webThread || !m_webThreadFactory) return;
+    std::unique_ptr<IWebServerThread> thread = m_webThreadFactory(*this, m_settings.WebPort());
+    if (thread && thread->Start()) m_webThread = std::move(thread);
+}
+
+void CRunTimeManager::StopWebThread() {
+    if (!m_webThread) return;
+    m_webThread->Stop();
+    m_webThread.reset();
+}
+
+int CRunTimeManager::SyncClocks(int interval, int year, int month, int dayOfWeek, int day, int hour, int minute,
+                                int second) {
+    int result = 1;
+    for (int i = 0; i < m_tree->DriverCount(); ++i) {
+        CDriverPlugin* plugin = PluginOf(m_tree->Driver(i));
+        if (!plugin || !plugin->HasClockSynchronization() ||
+            plugin->ClockSynchronization(interval, year, month, dayOfWeek, day, hour, minute, second) == 0) {
+            result = 0;
+        }
+    }
+    return result;
+}
+
+void CRunTimeManager::QueueClockSync(int interval, const LocalDateTime& when) {
+    const ClockSyncRequest request{interval,  when.year, when.month,  DayOfWeek(when.year, when.month, when.day),
+                                   when.day,  when.hour, when.minute, when.second};
+    AddClockSync(m_commands, request, [this](const ClockSyncRequest& r) {
+        return SyncClocks(r.interval, r.year, r.month, r.dayOfWeek, r.day, r.hour, r.minute, r.second);
+    });
+}
+
+void CRunTimeManager::QueueClockSync(int interval) {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    QueueClockSync(interval, LocalDateTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                                           parts.tm_min, parts.tm_sec});
+}
+
+void CRunTimeManager::SetSystemTimeText(int interval, const std::string& text) {
+    const std::optional<LocalDateTime> when = ParseClockText(text);
+    if (when) {
+        HostAdmin()->SetLocalTime(*when);
+    } else {
+        LogRunEvent(kLogError, "The clock was not set: \"" + text.substr(0, 64) + "\" is not a valid date and time");
+    }
+    m_settings.UpdateInterval = interval;
+    if (interval != 0 && when) QueueClockSync(interval, *when);
+
+    const std::string path = RecentProjectPath();
+    if (path.empty()) return;
+    CXmlDocument doc;
+    if (!doc.LoadFile(path) || !doc.FindElement("KVZ")) return;
+    doc.SetAttribute("UpdateInterval", interval);
+    if (!doc.SaveFile(path)) LogRunEvent(kLogError, "Failed to write the project '" + path + "'");
+}
+
+}  // namespace velmora
