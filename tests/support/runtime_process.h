@@ -1,0 +1,57 @@
+#pragma once
+// Runs the real VelmoraRunTime program for a test: a private profile folder
+// (XDG_CONFIG_HOME) whose tool profile names the project, standard output
+// captured to a file, and a bounded SIGTERM on the way out.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace velmora::testing {
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+int PickFreePort();
+
+class CRunTimeProcess {
+public:
+    // A fresh profile folder; nothing runs yet.
+    CRunTimeProcess();
+    // Ends the process (SIGTERM, then SIGKILL after 10 s) and removes the folder.
+    ~CRunTimeProcess();
+    CRunTimeProcess(const CRunTimeProcess&) = delete;
+    CRunTimeProcess& operator=(const CRunTimeProcess&) = delete;
+
+    const std::filesystem::path& Folder() const { return m_folder; }
+    // Writes the project file into the folder and names it as File1 of the tool's profile.
+    std::filesystem::path WriteProject(const std::string& xml, const std::string& fileName = "project.zvp");
+    // A value in the runtime's own profile (VelmoraRunTime.ini), written before Start.
+    void SetRunTimeSetting(const std::string& section, const std::string& name, const std::string& value);
+
+    // Starts the program; true once it logged `readyLine` (default: the web port line).
+    bool Start(const std::string& readyLine = "Web Server Listening Port:",
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Another instance with the same profile; answers its exit code (-1 when it did not end in time).
+    int RunSecondInstance(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+
+    // The captured standard output so far.
+    std::string Output() const;
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
+
+    // SIGTERM and wait; answers the exit status as waitpid reports it, -1 on time-out.
+    int Terminate(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // SIGKILL and wait.
+    void Kill();
+    pid_t Pid() const { return m_pid; }
+    bool IsRunning() const { return m_pid > 0; }
+
+private:
+    void WriteIni(const std::filesystem::path& file) const;
+
+    std::filesystem::path m_folder;
+    std::map<std::string, std::map<std::string, std::string>> m_runTimeSettings;
+    pid_t m_pid = -1;
+};
+
+}  // namespace velmora::testing
