@@ -7,7 +7,7 @@ build-essential cmake ninja-build pkg-config gettext
 libmozjs-102-dev libsqlcipher-dev libwxgtk3.2-dev libcivetweb-dev
 libpugixml-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
 libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
-socat sqlcipher curl xvfb xauth
+socat sqlcipher curl xvfb xauth locales
 "
 
 missing=""
@@ -22,4 +22,9 @@ if [ -n "$missing" ]; then
     apt-get update
     # shellcheck disable=SC2086
     apt-get install -y --no-install-recommends $missing
+fi
+
+# A decimal-comma locale, so tests can prove number texts ignore the locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -7,15 +7,15 @@
 namespace velmora {
 namespace {
 
-// Switches to a decimal-comma locale when the machine has one.
+// Switches the process to a decimal-comma locale (the install script makes de_DE.UTF-8).
 class CommaLocale {
 public:
-    CommaLocale() {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"}) {
-            if (std::setlocale(LC_ALL, name)) break;
-        }
-    }
+    CommaLocale() { m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr; }
     ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
+    bool HasDecimalComma() const { return m_active && std::localeconv()->decimal_point[0] == ','; }
+
+private:
+    bool m_active = false;
 };
 
 TEST(NumberText, ParsesWholeTextsOnly) {
@@ -41,6 +41,7 @@ TEST(NumberText, LeadingNumberReadsLikeAtof) {
 
 TEST(NumberText, SameTextsUnderADecimalCommaLocale) {
     CommaLocale locale;
+    ASSERT_TRUE(locale.HasDecimalComma()) << "de_DE.UTF-8 is missing; run scripts/install-deps.sh";
     EXPECT_EQ(FormatFixed(3.14159, 2), "3.14");
     EXPECT_EQ(FormatFixed(-0.5, 3), "-0.500");
     EXPECT_EQ(FormatGeneral(1234567.0), "1.23457e+06");
