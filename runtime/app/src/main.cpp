@@ -8,6 +8,7 @@
 #include "database/sqlite_access.h"
 #include "headless_shell.h"
 #include "manager/run_time_manager.h"
+#include "runtime/run_time_web_services.h"
 #include "run_time_starter.h"
 #include "script/js_platform.h"
 #include "single_instance.h"
@@ -39,7 +40,9 @@ int main(int argc, char** argv) {
 
     CDbJobWorker databaseWorker(ProcessDatabase());
     databaseWorker.Start();
-    std::unique_ptr<CRunTimeManager> manager;
+    auto manager = std::make_unique<CRunTimeManager>();
+    www::CRunTimeWebServices webServices(*manager);
+    manager->SetWebThreadFactory(webServices.ThreadFactory());
     StartRunTime(manager);
     shell.WaitForQuit();
     StopRunTime(*manager);

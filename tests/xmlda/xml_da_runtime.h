@@ -1,0 +1,80 @@
+#pragma once
+// The real runtime on a project that polls its own Modbus server through the
+// netmbap plug-in, with its web server on a free loopback port.
+#include <gtest/gtest.h>
+#include <modbus.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "http_client.h"
+#include "soap_texts.h"
+#include "support/runtime_process.h"
+
+namespace velmora::testing {
+
+using www::test::HttpReply;
+
+// Names of the project's tags.
+inline constexpr const char* kDevice = "Loopback.Channel_1.Gateway";
+inline constexpr const char* kEcho = "Loopback.Channel_1.Gateway.Echo";
+inline constexpr const char* kStatusTag = "$.Loopback.Channel_1.Gateway.CommStatus";
+inline constexpr const char* kOilLevel = "\xC3\x96lstand\xC2\xB0";  // "Ölstand°"
+
+// The runtime's line that names the web port actually bound.
+inline constexpr const char* kWebListeningLine = "Web server listening on port ";
+
+// A libmodbus master connected to the runtime's Modbus server, unit 1.
+class CModbusMaster {
+public:
+    explicit CModbusMaster(int port);
+    ~CModbusMaster();
+    CModbusMaster(const CModbusMaster&) = delete;
+    CModbusMaster& operator=(const CModbusMaster&) = delete;
+    bool IsConnected() const { return m_connected; }
+    // Holding register counted from 0; -1 when the read failed.
+    int ReadHolding(int address);
+    bool WriteHolding(int address, uint16_t value);
+
+private:
+    modbus_t* m_context;
+    bool m_connected = false;
+};
+
+class XmlDaRunTimeTest : public ::testing::Test {
+protected:
+    void SetUp() override { Launch(); }
+
+    // Writes the project and the web settings, starts the program and reads
+    // the bound web port from its log.
+    void Launch(int webPort = PickFreePort());
+
+    // An XML-DA operation posted to "/soap" with its SOAPAction.
+    HttpReply Soap(const std::string& method, const std::string& inner, const std::string& extraHeaders = {}) const;
+    // The reply body as a document; fails the test when it is not XML.
+    static std::unique_ptr<pugi::xml_document> Xml(const HttpReply& reply);
+    // The Items element of a one-item Read with item names and times.
+    pugi::xml_node ReadOne(const std::string& name, pugi::xml_document& holder) const;
+    std::string ReadValue(const std::string& name) const;
+    // A master writes Counter's register (holding register 1, which the device
+    // tags Echo, Scaled and Bit poll); true once Echo reads the value back.
+    bool PrimeLoop(uint16_t value) const;
+    // Polls Read until the tag shows the value (and quality good) or the time is up.
+    bool WaitForValue(const std::string& name, const std::string& value,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+    CRunTimeProcess m_runtime;
+    int m_modbusPort = 0;
+    int m_webPort = 0;
+};
+
+std::string ReadRequest(const std::string& itemsXml, const std::string& optionsXml = "");
+std::string ItemXml(const std::string& name, const std::string& clientHandle = "");
+// Polls the condition every 50 ms until it holds or the time is up.
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+}  // namespace velmora::testing
