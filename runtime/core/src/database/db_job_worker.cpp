@@ -20,17 +20,32 @@ void CDbJobWorker::Loop(CStopSignal& stop) {
         Drain(&stop);
     }
     Drain(nullptr);
+    if (m_unwrittenRows > 0) {
+        LogRunEvent(kLogError, "History rows not written since writes failed: " + std::to_string(m_unwrittenRows));
+        m_unwrittenRows = 0;
+    }
 }
 
 void CDbJobWorker::Drain(const CStopSignal* stop) {
     while (stop == nullptr || !stop->IsStopping()) {
         auto jobs = m_database.TakeJobs(kBatchSize);
         if (jobs.empty()) return;
-        const DbBatchResult result = m_database.RunJobBatch(jobs);
-        if (result.failed > 0) {
+        NoteBatch(m_database.RunJobBatch(jobs), jobs.size());
+    }
+}
+
+void CDbJobWorker::NoteBatch(const DbBatchResult& result, size_t count) {
+    if (result.failed > 0) {
+        // The first failed batch of a run of failures is logged; the rest are counted.
+        if (m_unwrittenRows == 0) {
             LogRunEvent(kLogError, "History rows not written: " + std::to_string(result.failed) + " of " +
-                                       std::to_string(jobs.size()));
+                                       std::to_string(count));
         }
+        m_unwrittenRows += result.failed;
+    } else if (m_unwrittenRows > 0) {
+        LogRunEvent(kLogInfo, "History rows are written again; " + std::to_string(m_unwrittenRows) +
+                                  " rows were not written");
+        m_unwrittenRows = 0;
     }
 }
 

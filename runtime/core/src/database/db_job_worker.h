@@ -8,6 +8,7 @@
 namespace velmora {
 
 class CSqliteAccess;
+struct DbBatchResult;
 
 class CDbJobWorker {
 public:
@@ -25,8 +26,11 @@ private:
     void Loop(CStopSignal& stop);
     // Writes batches until the list is empty (or a stop comes, when not flushing).
     void Drain(const CStopSignal* stop);
+    // Logs the first failed batch of a run of failures, and the count when writes work again.
+    void NoteBatch(const DbBatchResult& result, size_t count);
 
     CSqliteAccess& m_database;
+    size_t m_unwrittenRows = 0;  // rows failed since the last logged failure; worker thread only
     CStoppableThread m_thread;
 };
 

@@ -45,7 +45,7 @@ public:
 
     static constexpr size_t kDefaultJobCap = 10000;
 
-    // folder: where DataLog.db and Users.dat lie (the program folder in the runtime).
+    // folder: where DataLog.db and Users.dat lie (DatabaseFolder() in the runtime).
     explicit CSqliteAccess(std::filesystem::path folder, KeySource keySource, size_t jobCap = kDefaultJobCap);
     ~CSqliteAccess();
     CSqliteAccess(const CSqliteAccess&) = delete;
@@ -112,6 +112,7 @@ private:
 
     mutable std::recursive_mutex m_dbLock;
     std::map<std::string, Connection> m_connections;
+    std::map<std::string, int> m_loggedOpenFailures;  // alias: the open failure last logged
 
     std::mutex m_jobLock;
     std::vector<std::unique_ptr<CDbJob>> m_jobs;
@@ -119,7 +120,7 @@ private:
     CEvent m_jobEvent;
 };
 
-// The process-wide database object over the program folder and the key setting.
+// The process-wide database object over the database folder and the key settings.
 CSqliteAccess& ProcessDatabase();
 
 }  // namespace velmora

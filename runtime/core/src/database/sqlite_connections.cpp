@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "common/file_ops.h"
+#include "database/database_folder.h"
 #include "database/database_key.h"
 #include "database/db_jobs.h"
 #include "database/sqlite_access.h"
@@ -188,7 +188,7 @@ int CSqliteAccess::Exec(const std::string& alias, const std::string& text) {
 }
 
 CSqliteAccess& ProcessDatabase() {
-    static CSqliteAccess database(ProgramFolder(), ReadDatabaseKey);
+    static CSqliteAccess database(DatabaseFolder(), ReadDatabaseKey);
     return database;
 }
 

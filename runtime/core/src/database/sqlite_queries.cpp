@@ -48,7 +48,10 @@ bool CSqliteAccess::OpenDatabase(const char* alias, const char* file) {
     const std::filesystem::path path = m_folder / file;
     if (!std::filesystem::exists(path)) return false;
     const int rc = Open(alias, path.string(), kOpenFlags);
-    if (rc > 0) LogOpenFailure(file, rc);
+    // A failure is logged once until the file opens again, so a wrong key does not flood the log.
+    int& logged = m_loggedOpenFailures[alias];
+    if (rc > 0 && rc != logged) LogOpenFailure(file, rc);
+    logged = rc > 0 ? rc : SQLITE_OK;
     return rc == SQLITE_OK;
 }
 
