@@ -35,7 +35,7 @@ protected:
 using Names = std::vector<std::string>;
 
 TEST_F(BrowsePropertiesTest, RootAndNodesListTheProjectTree) {
-    const Names rootItems = {kStatusTag, "Counter", "Setpoint", kOilLevel, "Temperature"};
+    const Names rootItems = {kStatusTag, "Counter", "Setpoint", kOilLevel, kPrefixedName, "Temperature"};
     EXPECT_EQ(Browse("BrowseFilter=\"branch\"").names, Names{"Loopback"});
     EXPECT_EQ(Browse("BrowseFilter=\"item\"").itemNames, rootItems);
     Names all = rootItems;

@@ -84,6 +84,24 @@ TEST_F(ReadWriteTest, ReplyHeaderBlockCountsUtf8Bytes) {
                   std::to_string(withCookie.body.size()) + "\r\n");
 }
 
+TEST_F(ReadWriteTest, PrefixRewriteAndQueryLeaveNamesAndBodyAlone) {
+    // "SOAP-ENV" and "ns1:" are renamed in element names only, never in values.
+    const std::string read = www::test::Envelope(
+        "<ns1:Read><ns1:Options ReturnItemName=\"true\"/><ns1:ItemList>" + ItemXml(kPrefixedName) +
+            ItemXml("SOAP-ENV.ns1:Gone") + "</ns1:ItemList></ns1:Read>",
+        "SOAP-ENV");
+    // A POST's URL query is not part of its body.
+    const HttpReply reply = www::test::RawExchange(m_webPort, www::test::PostRequest("/soap/Read?ItemName=x&a=1", read));
+    ASSERT_EQ(reply.status, 200) << reply.raw;
+    const auto document = Xml(reply);
+    const pugi::xpath_node_set items = document->select_nodes("//ReadResponse/RItemList/Items");
+    ASSERT_EQ(items.size(), 2u) << reply.body;
+    EXPECT_STREQ(items[0].node().attribute("ItemName").value(), kPrefixedName);
+    EXPECT_STREQ(items[0].node().child_value("Value"), "4");
+    EXPECT_STREQ(items[1].node().attribute("ItemName").value(), "SOAP-ENV.ns1:Gone");
+    EXPECT_STREQ(items[1].node().attribute("ResultID").value(), "E_UNKNOWNITEMNAME");
+}
+
 std::string WriteRequest(const std::string& name, const std::string& value) {
     return "<Write><Options ReturnItemName=\"true\"/><ItemList><Items ItemName=\"" + name +
            "\"><Value xsi:type=\"xsd:unsignedShort\">" + value + "</Value></Items></ItemList></Write>";

@@ -47,7 +47,7 @@ std::string LoopbackProject(int modbusPort) {
            "<Tag ItemName=\"" + std::string(kStatusTag) + "\" ItemID=\"" + kStatusTag +
            "\" DataType=\"1\" Value=\"\" ModbusID=\"1\" ModbusType=\"1\" ModbusAddr=\"1\" Writable=\"0\" Digital=\"1\" "
            "Description=\"Device Communication Status\"/>" +
-           MemoryTag("Counter", 2, "7", 1) + MemoryTag("Setpoint", 2, "5", 2) + MemoryTag(kOilLevel, 2, "9", 3) +
+           MemoryTag("Counter", 2, "7", 1) + MemoryTag("Setpoint", 2, "5", 2) + MemoryTag(kOilLevel, 2, "9", 3) + MemoryTag(kPrefixedName, 2, "4", 4) +
            MemoryTag("Temperature", 6, "21.5", 11) + "</Vars><JSs/></KVZ>";
 }
 

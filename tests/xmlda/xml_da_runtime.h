@@ -24,6 +24,8 @@ inline constexpr const char* kDevice = "Loopback.Channel_1.Gateway";
 inline constexpr const char* kEcho = "Loopback.Channel_1.Gateway.Echo";
 inline constexpr const char* kStatusTag = "$.Loopback.Channel_1.Gateway.CommStatus";
 inline constexpr const char* kOilLevel = "\xC3\x96lstand\xC2\xB0";  // "Ölstand°"
+// A memory tag whose name holds the texts of the SOAP prefix rewrite.
+inline constexpr const char* kPrefixedName = "ns1:SOAP-ENV";
 
 // The runtime's line that names the web port actually bound.
 inline constexpr const char* kWebListeningLine = "Web server listening on port ";
