@@ -1,9 +1,14 @@
-// The program's life: start-up on a project, one instance only, quit on SIGTERM.
+// The program's life: start-up on a project, one instance only, quit on SIGTERM or SIGINT.
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 #include <modbus.h>
 
+#include <cstdlib>
+
+#include "gateway_under_test.h"
+#include "support/libmodbus_peer.h"
 #include "support/runtime_process.h"
 
 namespace velmora::testing {
@@ -37,6 +42,52 @@ TEST(RunTimeLifecycle, SecondInstanceRefusesWhileTheFirstKeepsServing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << runtime.Output();
     EXPECT_FALSE(CanConnect(port)) << "the Modbus port stays open after quit";
 }
+
+// The port named by the web server's log line, 0 when it logged none.
+int LoggedWebPort(const std::string& output) {
+    const std::string line = "Web server listening on port ";
+    const size_t at = output.find(line);
+    return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + line.size());
+}
+
+class QuitSignal : public ::testing::TestWithParam<int> {};
+
+// A busy gateway (a polling driver, a script, a connected master) ends on the
+// signal through the quit path, exit code 0, and leaves no port open.
+TEST_P(QuitSignal, EndsABusyGatewayCleanly) {
+    drivers::testing::CLibmodbusTcpServer device;
+    ASSERT_TRUE(device.Start());
+    device.SetHolding(0, 42);
+    GatewayProjectText project;
+    project.serverPort = PickFreePort();
+    project.devicePort = device.Port();
+    project.deviceTags = DeviceTag("T", 2, 1, 5);
+    project.memoryTags = MemoryTag("Follow", 2, 1);
+    project.script = "SetTagValue(\"Follow\", ReadFromTag(\"P.C.D.T\"));";
+    CRunTimeProcess runtime;
+    runtime.WriteProject(project.Xml());
+    ASSERT_TRUE(runtime.Start()) << runtime.Output();
+    CGatewayMaster master(project.serverPort);
+    ASSERT_TRUE(master.Connect());
+    ASSERT_TRUE(master.WaitFor(1, {42})) << runtime.Output();
+    const int webPort = LoggedWebPort(runtime.Output());
+
+    ASSERT_EQ(::kill(runtime.Pid(), GetParam()), 0);
+    const int status = runtime.Terminate(20s);
+    ASSERT_NE(status, -1) << "no end within 20 s\n" << runtime.Output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << runtime.Output();
+    EXPECT_NE(runtime.Output().find("Quit signal received"), std::string::npos);
+    EXPECT_FALSE(master.Read(1, 1)) << "the master's connection outlived the program";
+    EXPECT_FALSE(CanConnect(project.serverPort));
+    if (webPort != 0) {
+        EXPECT_FALSE(CanConnect(webPort));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == SIGTERM ? std::string("SIGTERM") : std::string("SIGINT");
+                         });
 
 }  // namespace
 }  // namespace velmora::testing

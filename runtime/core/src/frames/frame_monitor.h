@@ -33,6 +33,12 @@ class CFrameMonitor {
 public:
     static constexpr size_t kMaxFrameBytes = 4096;
 
+    // Both rings number their frames from `firstId` on.
+    explicit CFrameMonitor(uint32_t firstId = 0) {
+        m_driver.nextId = firstId;
+        m_server.nextId = firstId;
+    }
+
     // Printable bytes shown as characters (the project's ShowASCII).
     void SetShowAscii(bool on) { m_showAscii.store(on, std::memory_order_relaxed); }
 

@@ -47,9 +47,9 @@ int DayOfWeek(int year, int month, int day) {
 std::optional<LocalDateTime> ParseClockText(std::string_view text) {
     const std::string copy(text.substr(0, 64));
     LocalDateTime when;
-    char rest = 0;
-    const int fields = std::sscanf(copy.c_str(), "%d-%d-%d %d:%d:%d%c", &when.year, &when.month, &when.day,
-                                   &when.hour, &when.minute, &when.second, &rest);
+    // What follows the seconds (a fraction, say) is not read.
+    const int fields = std::sscanf(copy.c_str(), "%d-%d-%d %d:%d:%d", &when.year, &when.month, &when.day,
+                                   &when.hour, &when.minute, &when.second);
     if (fields != 6) return std::nullopt;
     if (when.year < 1 || when.year > 9999 || when.month < 1 || when.month > 12 || when.day < 1 ||
         when.day > DaysInMonth(when.year, when.month) || when.hour < 0 || when.hour > 23 || when.minute < 0 ||

@@ -1,0 +1,99 @@
+#include "gateway_under_test.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Attribute(const char* name, const std::string& value) {
+    return std::string(" ") + name + "=\"" + value + "\"";
+}
+
+}  // namespace
+
+std::string DeviceTag(const std::string& name, int dataType, int address, int modbusAddr) {
+    return "<Tag" + Attribute("ItemID", name) + Attribute("RegisterID", "3") +
+           Attribute("Address", std::to_string(address)) + Attribute("DataType", std::to_string(dataType)) +
+           Attribute("ModbusType", "3") + Attribute("ModbusAddr", std::to_string(modbusAddr)) +
+           Attribute("Writable", "1") + "/>";
+}
+
+std::string MemoryTag(const std::string& name, int dataType, int modbusAddr) {
+    return "<Tag" + Attribute("ItemID", name) + Attribute("DataType", std::to_string(dataType)) +
+           Attribute("ModbusID", "1") + Attribute("ModbusType", "3") +
+           Attribute("ModbusAddr", std::to_string(modbusAddr)) + "/>";
+}
+
+std::string GatewayProjectText::Xml() const {
+    const std::string status = "<Tag" + Attribute("ItemID", "$.P.C.D.CommStatus") + Attribute("DataType", "1") +
+                               Attribute("ModbusID", "1") + Attribute("ModbusType", "1") +
+                               Attribute("ModbusAddr", "1") + "/>";
+    const std::string device = "<Device" + Attribute("Name", "D") + Attribute("DeviceID", "1") +
+                               Attribute("StationID", "1") + Attribute("IntervalDelay", "0") +
+                               Attribute("WriteDelay", "0") + "><Tags>" + deviceTags + "</Tags><Groups/></Device>";
+    const std::string channel = "<Channel" + Attribute("Name", "C") + Attribute("IP", "127.0.0.1") +
+                                Attribute("Port", std::to_string(devicePort)) + Attribute("TimeOut", "300") +
+                                "><Devices>" + device + "</Devices></Channel>";
+    const std::string driver = "<Driver" + Attribute("Name", "P") + Attribute("PluginName", "netmbap") +
+                               Attribute("PluginType", "1") + Attribute("PollingTime", "100") + "><Channels>" +
+                               channel + "</Channels></Driver>";
+    std::string scripts;
+    if (!script.empty()) {
+        scripts = "<script" + Attribute("JSName", "Copy") + Attribute("Interval", "100") +
+                  Attribute("ExecuteType", "0") + "><js>" + script + "</js></script>";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KVZ" + Attribute("Version", "1") +
+           Attribute("Port", std::to_string(serverPort)) + Attribute("WhichPort", "2") + " " + rootAttributes + ">" +
+           driver + "<Vars>" + status + memoryTags + "</Vars><JSs>" + scripts + "</JSs></KVZ>\n";
+}
+
+std::vector<uint16_t> ServedWords(uint64_t value, int count, bool littleEndian) {
+    std::vector<uint16_t> words;
+    for (int i = count - 1; i >= 0; --i) words.push_back(static_cast<uint16_t>(value >> (16 * i)));
+    if (!littleEndian) std::reverse(words.begin(), words.end());
+    return words;
+}
+
+CGatewayMaster::CGatewayMaster(int port) : m_context(modbus_new_tcp("127.0.0.1", port)) {
+    modbus_set_slave(m_context, 1);
+    modbus_set_response_timeout(m_context, 2, 0);
+}
+
+CGatewayMaster::~CGatewayMaster() {
+    modbus_close(m_context);
+    modbus_free(m_context);
+}
+
+bool CGatewayMaster::Connect() {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (modbus_connect(m_context) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::optional<std::vector<uint16_t>> CGatewayMaster::Read(int address, int count) {
+    std::vector<uint16_t> values(static_cast<size_t>(count));
+    if (modbus_read_registers(m_context, address - 1, count, values.data()) != count) return std::nullopt;
+    return values;
+}
+
+bool CGatewayMaster::Write(int address, const std::vector<uint16_t>& values) {
+    const int count = static_cast<int>(values.size());
+    return modbus_write_registers(m_context, address - 1, count, values.data()) == count;
+}
+
+bool CGatewayMaster::WaitFor(int address, const std::vector<uint16_t>& values, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Read(address, static_cast<int>(values.size())) != values) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+}  // namespace velmora::testing
