@@ -15,7 +15,8 @@ if(VELMORA_TESTS)
       ${CMAKE_CURRENT_LIST_DIR}/manager/clock_sync_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/manager/queued_commands_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/manager/frame_rings_test.cpp
-    LIBS velmora_runtime_core velmora_runtime_test_support PkgConfig::MODBUS)
+      ${CMAKE_CURRENT_LIST_DIR}/manager/serial_servers_test.cpp
+    LIBS velmora_runtime_core velmora_runtime_test_support velmora_framework_test_support PkgConfig::MODBUS)
   if(TARGET runtime_manager_tests)
     set_target_properties(runtime_manager_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${manager_test_dir})
     add_dependencies(runtime_manager_tests velmora_fakebatch velmora_fakeplain)
