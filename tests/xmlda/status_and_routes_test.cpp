@@ -132,9 +132,13 @@ TEST_F(StatusAndRoutesTest, DefaultPageComesFromTheProgramFolder) {
     std::ifstream page(std::string(VELMORA_SOURCE_DIR) + "/data/www/login.html", std::ios::binary);
     EXPECT_EQ(login.body, std::string(std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()));
 
-    // Behind the gate without a login cookie.
-    const HttpReply other = RawExchange(m_webPort, "GET /status.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    EXPECT_EQ(other.status, 302);
+    // Behind the gate without a login cookie, or with one that names no user.
+    for (const char* cookie : {"", "Cookie: username=nobody\r\n"}) {
+        const HttpReply other =
+            RawExchange(m_webPort, std::string("GET /status.html HTTP/1.1\r\nHost: 127.0.0.1\r\n") + cookie + "\r\n");
+        EXPECT_EQ(other.status, 302) << cookie;
+        EXPECT_EQ(HeaderOf(other, "Location"), "http://127.0.0.1/login.html");
+    }
 }
 
 // A listener that holds a port on the loopback address.

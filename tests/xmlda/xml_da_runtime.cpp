@@ -1,5 +1,7 @@
 #include "xml_da_runtime.h"
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <thread>
 
@@ -85,6 +87,13 @@ void XmlDaRunTimeTest::Launch(int webPort) {
     const std::string output = m_runtime.Output();
     m_webPort = std::atoi(output.c_str() + output.find(kWebListeningLine) + std::string(kWebListeningLine).size());
     ASSERT_GT(m_webPort, 0) << output;
+}
+
+void XmlDaRunTimeTest::TearDown() {
+    if (!m_runtime.IsRunning()) return;
+    const int status = m_runtime.Terminate();
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << m_runtime.Output();
+    EXPECT_EQ(m_runtime.Output().find("Sanitizer"), std::string::npos) << m_runtime.Output();
 }
 
 HttpReply XmlDaRunTimeTest::Soap(const std::string& method, const std::string& inner,

@@ -50,6 +50,8 @@ private:
 class XmlDaRunTimeTest : public ::testing::Test {
 protected:
     void SetUp() override { Launch(); }
+    // The quit path ends the program cleanly after whatever the test sent.
+    void TearDown() override;
 
     // Writes the project and the web settings, starts the program and reads
     // the bound web port from its log.
