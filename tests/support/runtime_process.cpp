@@ -80,6 +80,8 @@ int PickFreePort() {
 CRunTimeProcess::CRunTimeProcess() {
     std::string pattern = (std::filesystem::temp_directory_path() / "velmora-rt-XXXXXX").string();
     m_folder = ::mkdtemp(pattern.data());
+    m_webPort = PickFreePort();
+    SetRunTimeSetting("WebServer", "Port", std::to_string(m_webPort));
 }
 
 CRunTimeProcess::~CRunTimeProcess() {

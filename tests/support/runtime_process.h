@@ -16,7 +16,8 @@ int PickFreePort();
 
 class CRunTimeProcess {
 public:
-    // A fresh profile folder; nothing runs yet.
+    // A fresh profile folder whose runtime profile names a web port picked for
+    // this process (setting WebServer/Port); nothing runs yet.
     CRunTimeProcess();
     // Ends the process (SIGTERM, then SIGKILL after 10 s) and removes the folder.
     ~CRunTimeProcess();
@@ -24,6 +25,7 @@ public:
     CRunTimeProcess& operator=(const CRunTimeProcess&) = delete;
 
     const std::filesystem::path& Folder() const { return m_folder; }
+    int WebPort() const { return m_webPort; }
     // Writes the project file into the folder and names it as File1 of the tool's profile.
     std::filesystem::path WriteProject(const std::string& xml, const std::string& fileName = "project.zvp");
     // A value in the runtime's own profile (VelmoraRunTime.ini), written before Start.
@@ -52,6 +54,7 @@ private:
     std::filesystem::path m_folder;
     std::map<std::string, std::map<std::string, std::string>> m_runTimeSettings;
     pid_t m_pid = -1;
+    int m_webPort = 0;
 };
 
 }  // namespace velmora::testing
