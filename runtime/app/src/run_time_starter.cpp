@@ -17,7 +17,7 @@ void StartRunTime(std::unique_ptr<CRunTimeManager>& manager) {
     const std::string path = RecentProjectPath();
     std::error_code ec;
     if (!path.empty() && std::filesystem::is_regular_file(path, ec)) manager->LoadProject(path);
-    LogRunEvent(kLogInfo, "Web Server Listening Port:" + std::to_string(manager->Settings().WebPort()));
+    LogRunEvent(kLogInfo, "Web Server Listening Port:" + std::to_string(manager->WebPort()));
     manager->Start();
     manager->StartWebThread();
     if (manager->Settings().UpdateInterval != 0) manager->QueueClockSync(manager->Settings().UpdateInterval);

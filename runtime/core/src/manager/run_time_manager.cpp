@@ -140,9 +140,14 @@ void CRunTimeManager::Stop() {
     StopServers();
 }
 
+int CRunTimeManager::WebPort() const {
+    const uint32_t configured = ReadRunTimeDword("WebServer", "Port", 0);
+    return configured > 0 && configured <= 65535 ? static_cast<int>(configured) : m_settings.WebPort();
+}
+
 void CRunTimeManager::StartWebThread() {
     if (m_webThread || !m_webThreadFactory) return;
-    std::unique_ptr<IWebServerThread> thread = m_webThreadFactory(*this, m_settings.WebPort());
+    std::unique_ptr<IWebServerThread> thread = m_webThreadFactory(*this, WebPort());
     if (thread && thread->Start()) m_webThread = std::move(thread);
 }
 

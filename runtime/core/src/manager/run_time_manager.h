@@ -54,6 +54,9 @@ public:
     bool IsRunning() const { return m_running; }
 
     void SetWebThreadFactory(WebThreadFactory factory) { m_webThreadFactory = std::move(factory); }
+    // The project's web port, unless the runtime profile's WebServer/Port names
+    // another (a host without the right to bind port 80).
+    int WebPort() const;
     void StartWebThread();
     void StopWebThread();
 

@@ -13,8 +13,7 @@ CWebServerThread::~CWebServerThread() { Stop(); }
 bool CWebServerThread::Start() {
     if (m_server) return true;
     WebServerOptions options;
-    const uint32_t configuredPort = ReadRunTimeDword(kWebServerSection, kPortSetting, 0);
-    options.port = configuredPort > 0 && configuredPort <= 65535 ? static_cast<int>(configuredPort) : m_port;
+    options.port = m_port;
     options.bindAddress = ReadRunTimeString(kWebServerSection, kBindAddressSetting, "");
     options.maxBodyBytes = ReadRunTimeDword(kWebServerSection, kMaxBodySetting, kDefaultMaxBodyBytes);
     options.webRoot = m_webRoot.empty() ? ProgramFolder() / "www" : m_webRoot;

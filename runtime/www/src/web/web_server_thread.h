@@ -13,8 +13,6 @@ namespace velmora::www {
 inline constexpr const char* kWebServerSection = "WebServer";
 inline constexpr const char* kMaxBodySetting = "MaxRequestBody";
 inline constexpr const char* kBindAddressSetting = "BindAddress";
-// A port other than 0 replaces the creator's port (a host without the right to bind 80).
-inline constexpr const char* kPortSetting = "Port";
 inline constexpr uint32_t kDefaultMaxBodyBytes = 16u << 20;
 
 class CWebServerThread {
@@ -24,7 +22,6 @@ public:
     CWebServerThread(const CWebServerThread&) = delete;
     CWebServerThread& operator=(const CWebServerThread&) = delete;
 
-    // The creator's port, used unless the Port setting names another.
     void SetPort(int port) { m_port = port; }
     void SetDefaultPage(std::string page) { m_defaultPage = std::move(page); }
     // The program folder's "www" unless set.
