@@ -1,4 +1,5 @@
-// Writes an empty, keyed history database; an existing one keeps its rows.
+// Writes an empty history database keyed with the delivered key (whatever the
+// builder's own profile says); an existing one keeps its rows.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -14,9 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path path = argv[1];
-    std::string key = velmora::ReadDatabaseKey();
-    const int rc = velmora::CreateHistoryDatabase(path, key);
-    velmora::WipeSecret(key);
+    const int rc = velmora::CreateHistoryDatabase(path, velmora::kDeliveredDatabaseKey);
     if (rc != SQLITE_OK) {
         std::fprintf(stderr, "make_datalog: %s: %s\n", path.c_str(), sqlite3_errstr(rc));
         return 1;

@@ -6,12 +6,8 @@
 
 namespace velmora {
 
-namespace {
-constexpr const char* kDeliveredKey = "k3v9p2m6";
-}
-
 std::string ReadDatabaseKey() {
-    return ReadRunTimeString(kDatabaseKeySection, kDatabaseKeyName, kDeliveredKey);
+    return ReadRunTimeString(kDatabaseKeySection, kDatabaseKeyName, kDeliveredDatabaseKey);
 }
 
 void WipeSecret(std::string& secret) {

@@ -8,6 +8,8 @@ namespace velmora {
 
 inline constexpr const char* kDatabaseKeySection = "Database";
 inline constexpr const char* kDatabaseKeyName = "Key";
+// The key of the delivered files, the setting's default.
+inline constexpr const char* kDeliveredDatabaseKey = "k3v9p2m6";
 
 std::string ReadDatabaseKey();
 

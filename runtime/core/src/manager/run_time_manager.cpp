@@ -59,7 +59,6 @@ std::unique_ptr<CRunProjectTree> CRunTimeManager::NewTree() {
     context.settings.LittleEndian = m_settings.LittleEndian;
     context.settings.Float2Long = m_settings.Float2Long;
     context.SetPluginLoader(LoadDriverPlugin);
-    context.SetTagChangedHook([this](const std::string& name) { m_scripts->OnTagChanged(name); });
     CRunProjectTree* raw = tree.get();
     context.SetServerUnitFinder([raw](uint8_t id) -> SlaveDeviceHandle {
         CRunDevice* device = raw->FindServerDevice(id);
@@ -91,6 +90,9 @@ int CRunTimeManager::LoadProject(const std::filesystem::path& path) {
     doc.IntoElement();
     m_tree->LoadXml(doc);
     m_scripts->LoadXml(doc);
+    // Connected after loading: start values raise no events of their own (the
+    // script engine runs their scripts once after start).
+    m_tree->Context().SetTagChangedHook([this](const std::string& name) { m_scripts->OnTagChanged(name); });
     return 1;
 }
 
