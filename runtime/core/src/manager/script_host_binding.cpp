@@ -1,6 +1,5 @@
 #include "manager/script_host_binding.h"
 
-#include "common/number_text.h"
 #include "command/value_write_command.h"
 #include "common/time_text.h"
 #include "database/db_jobs.h"
@@ -16,23 +15,7 @@ namespace {
 // atof, any other type a value without text.
 OwnedTagValue ScriptValue(uint16_t type, const std::string& text) {
     OwnedTagValue value(type);
-    switch (type) {
-    case kTypeBoolean:
-        value.Get().value.boolean = (TextToInteger(text) & 0xFF) != 0 ? 1 : 0;
-        break;
-    case kTypeWord:
-    case kTypeShort:
-    case kTypeDWord:
-    case kTypeLong:
-        SetValueFromInteger(value.Get(), TextToInteger(text));
-        break;
-    case kTypeFloat:
-    case kTypeDouble:
-        SetValueFromDouble(value.Get(), TextToDouble(text));
-        break;
-    default:
-        break;
-    }
+    SetValueFromNumberText(value.Get(), text);
     return value;
 }
 

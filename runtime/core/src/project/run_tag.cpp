@@ -140,23 +140,10 @@ void CRunTag::LoadVarXml(CXmlDocument& doc) {
 void CRunTag::SetInitialValue(const std::string& text) {
     m_registerId = 1;
     OwnedTagValue initial(m_dataType);
-    switch (m_dataType) {
-    case kTypeBoolean:
-    case kTypeWord:
-    case kTypeShort:
-    case kTypeDWord:
-    case kTypeLong:
-        SetValueFromInteger(initial.Get(), TextToInteger(text));
-        break;
-    case kTypeFloat:
-    case kTypeDouble:
-        SetValueFromDouble(initial.Get(), TextToDouble(text));
-        break;
-    case kTypeString:
+    if (m_dataType == kTypeString) {
         TagValue::SetText(initial.Get(), text);
-        break;
-    default:
-        break;
+    } else {
+        SetValueFromNumberText(initial.Get(), text);
     }
     UpdateValue(&initial.Get(), kQualityGood);
 }

@@ -62,4 +62,22 @@ void SetValueFromInteger(TagValue& target, long long number) {
     }
 }
 
+void SetValueFromNumberText(TagValue& target, std::string_view text) {
+    switch (target.type) {
+    case kTypeBoolean:
+    case kTypeWord:
+    case kTypeShort:
+    case kTypeDWord:
+    case kTypeLong:
+        SetValueFromInteger(target, TextToInteger(text));
+        break;
+    case kTypeFloat:
+    case kTypeDouble:
+        SetValueFromDouble(target, TextToDouble(text));
+        break;
+    default:
+        break;
+    }
+}
+
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <concepts>
 #include <limits>
+#include <string_view>
 
 #include "project/tag_value.h"
 
@@ -37,5 +38,9 @@ void SetValueFromDouble(TagValue& target, double number);
 // 1 when the low byte is not 0); Float and Double take the number. A String or
 // another type is left unchanged.
 void SetValueFromInteger(TagValue& target, long long number);
+
+// A number text into the target's own type: integer types as atoi/atol read it
+// (no digits give 0), Float and Double as atof. A String or another type is left unchanged.
+void SetValueFromNumberText(TagValue& target, std::string_view text);
 
 }  // namespace velmora
