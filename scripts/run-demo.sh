@@ -3,7 +3,7 @@
 # profile in the build folder (Modbus TCP on port 15020, web port 8080).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=$(cd "${1:-$top/build}" && pwd)
 profile=$build/demo-profile
 mkdir -p "$profile/Velmora-Tessaly"
 printf '[Recent File List]\nFile1=%s\n' "$top/examples/demo.zvp" > "$profile/Velmora-Tessaly/Velmora.ini"
