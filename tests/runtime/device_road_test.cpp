@@ -5,14 +5,14 @@
 // away and comes back; with ResetValue the copied value reads 0 meanwhile.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "gateway_under_test.h"
 #include "support/libmodbus_peer.h"
+#include "support/modbus_master.h"
 #include "support/runtime_process.h"
+#include "support/wait_until.h"
 
 namespace velmora::testing {
 namespace {
@@ -29,15 +29,6 @@ std::unique_ptr<CLibmodbusTcpServer> StartDevice(uint16_t port, uint16_t firstRe
     if (!device->Start(port)) return nullptr;
     device->SetHolding(0, firstRegister);
     return device;
-}
-
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 class DeviceRoad : public ::testing::TestWithParam<int> {};
@@ -59,26 +50,26 @@ TEST_P(DeviceRoad, ValuesWritesAndStatusFollowTheDevice) {
     CRunTimeProcess runtime;
     runtime.WriteProject(project.Xml());
     ASSERT_TRUE(runtime.Start()) << runtime.Output();
-    CGatewayMaster master(project.serverPort);
+    CModbusMaster master(project.serverPort);
     ASSERT_TRUE(master.Connect());
 
-    ASSERT_TRUE(master.WaitFor(kFollow, {123})) << runtime.Output();
-    EXPECT_TRUE(master.WaitFor(kLink, {1}));
+    ASSERT_TRUE(master.WaitForRegisters(kFollow, {123})) << runtime.Output();
+    EXPECT_TRUE(master.WaitForRegisters(kLink, {1}));
     device->SetHolding(0, 456);
-    EXPECT_TRUE(master.WaitFor(kFollow, {456}));
+    EXPECT_TRUE(master.WaitForRegisters(kFollow, {456}));
 
-    ASSERT_TRUE(master.Write(kDeviceTag, {77}));
+    ASSERT_TRUE(master.WriteRegisters(kDeviceTag, {77}));
     EXPECT_TRUE(WaitUntil([&] { return device->Holding(0) == 77; }, 10s)) << "the write never reached the device";
-    EXPECT_TRUE(master.WaitFor(kFollow, {77}));
+    EXPECT_TRUE(master.WaitForRegisters(kFollow, {77}));
 
     device.reset();  // the device goes away
-    EXPECT_TRUE(master.WaitFor(kLink, {0}, 30s)) << runtime.Output();
-    EXPECT_TRUE(master.WaitFor(kFollow, {static_cast<uint16_t>(resetValue ? 0 : 77)}));
+    EXPECT_TRUE(master.WaitForRegisters(kLink, {0}, 30s)) << runtime.Output();
+    EXPECT_TRUE(master.WaitForRegisters(kFollow, {static_cast<uint16_t>(resetValue ? 0 : 77)}));
 
     device = StartDevice(devicePort, 99);  // and comes back
     ASSERT_TRUE(device);
-    EXPECT_TRUE(master.WaitFor(kLink, {1}, 30s)) << runtime.Output();
-    EXPECT_TRUE(master.WaitFor(kFollow, {99}));
+    EXPECT_TRUE(master.WaitForRegisters(kLink, {1}, 30s)) << runtime.Output();
+    EXPECT_TRUE(master.WaitForRegisters(kFollow, {99}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ResetValue, DeviceRoad, ::testing::Values(0, 1),

@@ -1,12 +1,9 @@
 #include "gateway_under_test.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace velmora::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 std::string Attribute(const char* name, const std::string& value) {
     return std::string(" ") + name + "=\"" + value + "\"";
@@ -55,45 +52,6 @@ std::vector<uint16_t> ServedWords(uint64_t value, int count, bool littleEndian) 
     for (int i = count - 1; i >= 0; --i) words.push_back(static_cast<uint16_t>(value >> (16 * i)));
     if (!littleEndian) std::reverse(words.begin(), words.end());
     return words;
-}
-
-CGatewayMaster::CGatewayMaster(int port) : m_context(modbus_new_tcp("127.0.0.1", port)) {
-    modbus_set_slave(m_context, 1);
-    modbus_set_response_timeout(m_context, 2, 0);
-}
-
-CGatewayMaster::~CGatewayMaster() {
-    modbus_close(m_context);
-    modbus_free(m_context);
-}
-
-bool CGatewayMaster::Connect() {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (modbus_connect(m_context) != 0) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-std::optional<std::vector<uint16_t>> CGatewayMaster::Read(int address, int count) {
-    std::vector<uint16_t> values(static_cast<size_t>(count));
-    if (modbus_read_registers(m_context, address - 1, count, values.data()) != count) return std::nullopt;
-    return values;
-}
-
-bool CGatewayMaster::Write(int address, const std::vector<uint16_t>& values) {
-    const int count = static_cast<int>(values.size());
-    return modbus_write_registers(m_context, address - 1, count, values.data()) == count;
-}
-
-bool CGatewayMaster::WaitFor(int address, const std::vector<uint16_t>& values, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (Read(address, static_cast<int>(values.size())) != values) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 }  // namespace velmora::testing

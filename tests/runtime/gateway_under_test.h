@@ -2,12 +2,8 @@
 // The gateway as the end-to-end tests run it: a project with one netmbap
 // driver P, channel C, device D (unit 1, station 1) polling a libmodbus server
 // the test runs, the device's status tag, memory tags served by unit 1 and one
-// cyclic script; a libmodbus master on the gateway's Modbus TCP server.
-#include <modbus/modbus.h>
-
-#include <chrono>
+// cyclic script.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,25 +29,5 @@ struct GatewayProjectText {
 // 16-bit registers of a value, in the order the project's LittleEndian serves
 // them: most significant first when set, least significant first otherwise.
 std::vector<uint16_t> ServedWords(uint64_t value, int count, bool littleEndian);
-
-class CGatewayMaster {
-public:
-    explicit CGatewayMaster(int port);
-    ~CGatewayMaster();
-    CGatewayMaster(const CGatewayMaster&) = delete;
-    CGatewayMaster& operator=(const CGatewayMaster&) = delete;
-
-    // Retries until the server accepts, at most ten seconds.
-    bool Connect();
-    // Registers counted from 1; none when the request failed.
-    std::optional<std::vector<uint16_t>> Read(int address, int count);
-    bool Write(int address, const std::vector<uint16_t>& values);
-    // True once the registers read the values (polled, at most `limit`).
-    bool WaitFor(int address, const std::vector<uint16_t>& values,
-                 std::chrono::milliseconds limit = std::chrono::seconds(15));
-
-private:
-    modbus_t* m_context;
-};
 
 }  // namespace velmora::testing

@@ -3,12 +3,12 @@
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
-#include <modbus.h>
 
 #include <cstdlib>
 
 #include "gateway_under_test.h"
 #include "support/libmodbus_peer.h"
+#include "support/modbus_master.h"
 #include "support/runtime_process.h"
 
 namespace velmora::testing {
@@ -22,13 +22,8 @@ std::string ProjectWithServerPort(int port) {
            "ModbusAddr=\"1\"/></Vars><JSs/></KVZ>";
 }
 
-bool CanConnect(int port) {
-    modbus_t* master = modbus_new_tcp("127.0.0.1", port);
-    const bool connected = modbus_connect(master) == 0;
-    modbus_close(master);
-    modbus_free(master);
-    return connected;
-}
+// One connect attempt.
+bool CanConnect(int port) { return CModbusMaster(port).Connect(0ms); }
 
 TEST(RunTimeLifecycle, SecondInstanceRefusesWhileTheFirstKeepsServing) {
     CRunTimeProcess runtime;
@@ -67,9 +62,9 @@ TEST_P(QuitSignal, EndsABusyGatewayCleanly) {
     CRunTimeProcess runtime;
     runtime.WriteProject(project.Xml());
     ASSERT_TRUE(runtime.Start()) << runtime.Output();
-    CGatewayMaster master(project.serverPort);
+    CModbusMaster master(project.serverPort);
     ASSERT_TRUE(master.Connect());
-    ASSERT_TRUE(master.WaitFor(1, {42})) << runtime.Output();
+    ASSERT_TRUE(master.WaitForRegisters(1, {42})) << runtime.Output();
     const int webPort = LoggedWebPort(runtime.Output());
 
     ASSERT_EQ(::kill(runtime.Pid(), GetParam()), 0);
@@ -77,7 +72,7 @@ TEST_P(QuitSignal, EndsABusyGatewayCleanly) {
     ASSERT_NE(status, -1) << "no end within 20 s\n" << runtime.Output();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << runtime.Output();
     EXPECT_NE(runtime.Output().find("Quit signal received"), std::string::npos);
-    EXPECT_FALSE(master.Read(1, 1)) << "the master's connection outlived the program";
+    EXPECT_FALSE(master.ReadRegisters(1, 1)) << "the master's connection outlived the program";
     EXPECT_FALSE(CanConnect(project.serverPort));
     if (webPort != 0) {
         EXPECT_FALSE(CanConnect(webPort));

@@ -10,6 +10,7 @@
 
 #include "gateway_under_test.h"
 #include "support/libmodbus_peer.h"
+#include "support/modbus_master.h"
 #include "support/runtime_process.h"
 
 namespace velmora::testing {
@@ -47,21 +48,21 @@ TEST_P(MemoryTagsServed, InTheProjectsWordOrder) {
     CRunTimeProcess runtime;
     runtime.WriteProject(project.Xml());
     ASSERT_TRUE(runtime.Start()) << runtime.Output();
-    CGatewayMaster master(project.serverPort);
+    CModbusMaster master(project.serverPort);
     ASSERT_TRUE(master.Connect()) << runtime.Output();
 
     // Served by the script's values.
     const uint32_t floatWords = order.float2Long ? static_cast<uint32_t>(-3) : std::bit_cast<uint32_t>(-3.9f);
-    EXPECT_TRUE(master.WaitFor(10, ServedWords(0x00010002, 2, littleEndian))) << runtime.Output();
-    EXPECT_TRUE(master.WaitFor(20, ServedWords(floatWords, 2, littleEndian)));
-    EXPECT_TRUE(master.WaitFor(30, ServedWords(std::bit_cast<uint64_t>(1.5), 4, littleEndian)));
+    EXPECT_TRUE(master.WaitForRegisters(10, ServedWords(0x00010002, 2, littleEndian))) << runtime.Output();
+    EXPECT_TRUE(master.WaitForRegisters(20, ServedWords(floatWords, 2, littleEndian)));
+    EXPECT_TRUE(master.WaitForRegisters(30, ServedWords(std::bit_cast<uint64_t>(1.5), 4, littleEndian)));
 
     // Written by the master, read by the script.
     const uint32_t seven = order.float2Long ? 7u : std::bit_cast<uint32_t>(7.0f);
-    ASSERT_TRUE(master.Write(40, ServedWords(65538, 2, littleEndian)));
-    ASSERT_TRUE(master.Write(44, ServedWords(seven, 2, littleEndian)));
-    EXPECT_TRUE(master.WaitFor(60, {1})) << runtime.Output();
-    EXPECT_EQ(master.Read(40, 2), ServedWords(65538, 2, littleEndian));  // the written tag serves its value back
+    ASSERT_TRUE(master.WriteRegisters(40, ServedWords(65538, 2, littleEndian)));
+    ASSERT_TRUE(master.WriteRegisters(44, ServedWords(seven, 2, littleEndian)));
+    EXPECT_TRUE(master.WaitForRegisters(60, {1})) << runtime.Output();
+    EXPECT_EQ(master.ReadRegisters(40, 2), ServedWords(65538, 2, littleEndian));  // the written tag serves its value back
 }
 
 INSTANTIATE_TEST_SUITE_P(WordOrders, MemoryTagsServed,

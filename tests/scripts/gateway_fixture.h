@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "gateway_project.h"
-#include "modbus_master.h"
 #include "support/libmodbus_peer.h"
+#include "support/modbus_master.h"
 #include "support/runtime_process.h"
+#include "support/wait_until.h"
 
 namespace velmora::testing {
 

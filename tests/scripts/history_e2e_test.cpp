@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gateway_fixture.h"
-#include "sqlcipher_tool.h"
+#include "support/sqlcipher_tool.h"
 
 namespace velmora::testing {
 namespace {
@@ -50,7 +50,7 @@ protected:
 
     std::filesystem::path Database() const { return runtime.Folder() / "history" / "DataLog.db"; }
     std::string Sql(const std::string& sql, const std::string& key = kDeliveredKey) const {
-        return RunSqlcipherTool(Database(), key, sql);
+        return RunSqlcipherTool(Database(), key, sql).Printed();
     }
     // -1 when the table cannot be read.
     int RowCount(const std::string& key = kDeliveredKey) const {

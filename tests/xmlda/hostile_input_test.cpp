@@ -24,7 +24,7 @@ protected:
         SCOPED_TRACE(after);
         EXPECT_EQ(ReadValue("Counter"), "7");
         CModbusMaster master(m_modbusPort);
-        EXPECT_GE(master.ReadHolding(0), 0);
+        EXPECT_TRUE(master.Connect() && master.ReadRegister(1));
     }
 };
 

@@ -1,5 +1,7 @@
 // Read and Write against the runtime's real tags: device tags polled over
 // Modbus by the netmbap plug-in, memory tags, and the reply's exact header block.
+#include <optional>
+
 #include "xml_da_runtime.h"
 
 namespace velmora::testing {
@@ -109,9 +111,9 @@ std::string WriteRequest(const std::string& name, const std::string& value) {
 
 TEST_F(ReadWriteTest, WriteToMemoryTagIsQueuedAndLeavesItsRegister) {
     CModbusMaster master(m_modbusPort);
-    ASSERT_TRUE(master.IsConnected());
-    const int registerBefore = master.ReadHolding(1);
-    ASSERT_GE(registerBefore, 0);
+    ASSERT_TRUE(master.Connect());
+    const std::optional<uint16_t> registerBefore = master.ReadRegister(2);
+    ASSERT_TRUE(registerBefore);
 
     const HttpReply reply = Soap("Write", WriteRequest("Setpoint", "42"));
     ASSERT_EQ(reply.status, 200) << reply.raw;
@@ -121,7 +123,7 @@ TEST_F(ReadWriteTest, WriteToMemoryTagIsQueuedAndLeavesItsRegister) {
     EXPECT_STREQ(item.child_value("Value"), "5") << "the reply shows the value before the queued write";
 
     EXPECT_TRUE(WaitForValue("Setpoint", "42")) << m_runtime.Output();
-    EXPECT_EQ(master.ReadHolding(1), registerBefore) << "an XML-DA write leaves a memory tag's register";
+    EXPECT_EQ(master.ReadRegister(2), registerBefore) << "an XML-DA write leaves a memory tag's register";
 }
 
 TEST_F(ReadWriteTest, WriteToDeviceTagGoesThroughTheDriver) {
@@ -133,7 +135,8 @@ TEST_F(ReadWriteTest, WriteToDeviceTagGoesThroughTheDriver) {
     EXPECT_TRUE(WaitForValue("Counter", "77")) << m_runtime.Output();
     EXPECT_TRUE(WaitForValue(kEcho, "77")) << m_runtime.Output();
     CModbusMaster master(m_modbusPort);
-    EXPECT_EQ(master.ReadHolding(0), 77);
+    ASSERT_TRUE(master.Connect());
+    EXPECT_EQ(master.ReadRegister(1), 77);
 }
 
 }  // namespace

@@ -59,9 +59,10 @@ TEST_F(SubscriptionTest, ModbusWriteIsRefreshedForThatItemOnlyUntilCancelled) {
     EXPECT_EQ(PolledRefresh({handle}).lists, std::vector<Names>{Names{}}) << "nothing changed since Subscribe";
 
     CModbusMaster master(m_modbusPort);
-    ASSERT_TRUE(master.WriteHolding(0, 1234));
+    ASSERT_TRUE(master.Connect());
+    ASSERT_TRUE(master.WriteRegister(1, 1234));
     Refresh changed;
-    ASSERT_TRUE(Eventually(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             changed = PolledRefresh({handle});
             return changed.lists.size() == 1 && !changed.lists[0].empty();

@@ -3,12 +3,9 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <thread>
 
 namespace velmora::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 std::string DeviceTag(const std::string& name, int address, int modbusAddr, const std::string& extra = "",
                       const std::string& children = "") {
@@ -55,29 +52,6 @@ std::string LoopbackProject(int modbusPort) {
 
 }  // namespace
 
-CModbusMaster::CModbusMaster(int port) : m_context(modbus_new_tcp("127.0.0.1", port)) {
-    if (!m_context) return;
-    modbus_set_slave(m_context, 1);
-    modbus_set_response_timeout(m_context, 2, 0);
-    m_connected = modbus_connect(m_context) == 0;
-}
-
-CModbusMaster::~CModbusMaster() {
-    if (!m_context) return;
-    modbus_close(m_context);
-    modbus_free(m_context);
-}
-
-int CModbusMaster::ReadHolding(int address) {
-    uint16_t value = 0;
-    if (!m_connected || modbus_read_registers(m_context, address, 1, &value) != 1) return -1;
-    return value;
-}
-
-bool CModbusMaster::WriteHolding(int address, uint16_t value) {
-    return m_connected && modbus_write_register(m_context, address, value) == 1;
-}
-
 void XmlDaRunTimeTest::Launch(int webPort) {
     m_modbusPort = PickFreePort();
     m_runtime.WriteProject(LoopbackProject(m_modbusPort));
@@ -122,7 +96,7 @@ std::string XmlDaRunTimeTest::ReadValue(const std::string& name) const {
 
 bool XmlDaRunTimeTest::WaitForValue(const std::string& name, const std::string& value,
                                     std::chrono::milliseconds timeout) const {
-    return Eventually(
+    return WaitUntil(
         [&] {
             pugi::xml_document holder;
             const pugi::xml_node item = ReadOne(name, holder);
@@ -134,7 +108,7 @@ bool XmlDaRunTimeTest::WaitForValue(const std::string& name, const std::string& 
 
 bool XmlDaRunTimeTest::PrimeLoop(uint16_t value) const {
     CModbusMaster master(m_modbusPort);
-    return master.WriteHolding(0, value) && WaitForValue(kEcho, std::to_string(value));
+    return master.Connect() && master.WriteRegister(1, value) && WaitForValue(kEcho, std::to_string(value));
 }
 
 std::string ReadRequest(const std::string& itemsXml, const std::string& optionsXml) {
@@ -144,15 +118,6 @@ std::string ReadRequest(const std::string& itemsXml, const std::string& optionsX
 std::string ItemXml(const std::string& name, const std::string& clientHandle) {
     return "<Items ItemName=\"" + name + "\"" +
            (clientHandle.empty() ? std::string() : " ClientItemHandle=\"" + clientHandle + "\"") + "/>";
-}
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
 }
 
 }  // namespace velmora::testing

@@ -2,10 +2,8 @@
 // The real runtime on a project that polls its own Modbus server through the
 // netmbap plug-in, with its web server on a free loopback port.
 #include <gtest/gtest.h>
-#include <modbus.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,7 +11,9 @@
 
 #include "http_client.h"
 #include "soap_texts.h"
+#include "support/modbus_master.h"
 #include "support/runtime_process.h"
+#include "support/wait_until.h"
 
 namespace velmora::testing {
 
@@ -29,23 +29,6 @@ inline constexpr const char* kPrefixedName = "ns1:SOAP-ENV";
 
 // The runtime's line that names the web port actually bound.
 inline constexpr const char* kWebListeningLine = "Web server listening on port ";
-
-// A libmodbus master connected to the runtime's Modbus server, unit 1.
-class CModbusMaster {
-public:
-    explicit CModbusMaster(int port);
-    ~CModbusMaster();
-    CModbusMaster(const CModbusMaster&) = delete;
-    CModbusMaster& operator=(const CModbusMaster&) = delete;
-    bool IsConnected() const { return m_connected; }
-    // Holding register counted from 0; -1 when the read failed.
-    int ReadHolding(int address);
-    bool WriteHolding(int address, uint16_t value);
-
-private:
-    modbus_t* m_context;
-    bool m_connected = false;
-};
 
 class XmlDaRunTimeTest : public ::testing::Test {
 protected:
@@ -78,7 +61,5 @@ protected:
 
 std::string ReadRequest(const std::string& itemsXml, const std::string& optionsXml = "");
 std::string ItemXml(const std::string& name, const std::string& clientHandle = "");
-// Polls the condition every 50 ms until it holds or the time is up.
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 }  // namespace velmora::testing

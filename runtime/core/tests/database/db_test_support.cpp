@@ -2,13 +2,9 @@
 
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
-#include <fstream>
 
 #include "common/run_log.h"
+#include "support/sqlcipher_tool.h"
 
 namespace velmora::testing {
 
@@ -25,21 +21,7 @@ DbFolder::~DbFolder() {
 }
 
 std::string RunSqlcipher(const std::filesystem::path& database, const std::string& key, const std::string& sql) {
-    const std::filesystem::path script = database.parent_path() / "script.sql";
-    {
-        std::ofstream out(script);
-        out << "PRAGMA key = '" << key << "';\n" << sql << "\n";
-    }
-    const std::string command = "sqlcipher -batch '" + database.string() + "' < '" + script.string() + "' 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    std::array<char, 4096> buffer{};
-    size_t count = 0;
-    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), count);
-    pclose(pipe);
-    std::filesystem::remove(script);
-    return output;
+    return RunSqlcipherTool(database, key, sql).out;
 }
 
 void CreateUserDatabase(const std::filesystem::path& path, const std::string& key) {

@@ -22,7 +22,8 @@ private:
     std::filesystem::path m_path;
 };
 
-// Runs SQL through `sqlcipher -batch` with the key; answers its standard output.
+// Runs SQL through `sqlcipher -batch` with the key and a busy wait; answers its
+// standard output (empty when the tool did not finish in time).
 std::string RunSqlcipher(const std::filesystem::path& database, const std::string& key, const std::string& sql);
 
 // Creates Users.dat with the table USERID keyed with the key.

@@ -13,6 +13,7 @@
 #include "database/history_schema.h"
 #include "database/sqlite_access.h"
 #include "db_test_support.h"
+#include "support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -21,6 +22,7 @@ using testing::DbFolder;
 using testing::kTestKey;
 using testing::LogCatcher;
 using testing::RunSqlcipher;
+using testing::WaitUntil;
 
 std::unique_ptr<CDbJob> Row(int number) {
     return std::make_unique<CHistoryInsertJob>(
@@ -80,11 +82,8 @@ TEST_F(WorkerTest, RowsQueuedWhileRunningAreWrittenPromptly) {
     CDbJobWorker worker(db);
     ASSERT_TRUE(worker.Start());
     db.QueueJob(Row(1));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string count;
-    while ((count = Query("SELECT count(*) FROM TagList;")) != "1\n" && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitUntil([&] { return (count = Query("SELECT count(*) FROM TagList;")) == "1\n"; }, std::chrono::seconds(10));
     EXPECT_EQ("1\n", count);
     worker.Stop();
 }
@@ -102,12 +101,9 @@ TEST_F(WorkerTest, KilledWriterLeavesIntactDatabase) {
             if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     long rows = 0;
-    while (rows < 2000 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        rows = std::atol(Query("SELECT count(*) FROM TagList;").c_str());
-    }
+    WaitUntil([&] { return (rows = std::atol(Query("SELECT count(*) FROM TagList;").c_str())) >= 2000; },
+              std::chrono::seconds(20));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));

@@ -1,4 +1,4 @@
-#include "sqlcipher_tool.h"
+#include "support/sqlcipher_tool.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,8 +15,6 @@ extern char** environ;
 namespace velmora::testing {
 namespace {
 
-using namespace std::chrono_literals;
-
 std::string SqlQuoted(const std::string& text) {
     std::string out = "'";
     for (const char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
@@ -28,27 +26,37 @@ std::string ReadWhole(const std::filesystem::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The exit status, or -1 when the process had to be killed.
-int WaitOrKill(pid_t pid, std::chrono::milliseconds limit) {
+// True when the process ended within the limit; otherwise it is killed. Reaped either way.
+bool WaitOrKill(pid_t pid, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (true) {
         int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return true;
         if (std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
-    return -1;
+    return false;
 }
 
 }  // namespace
 
-std::string RunSqlcipherTool(const std::filesystem::path& database, const std::string& key, const std::string& sql,
-                             std::chrono::milliseconds limit) {
+std::string SqlcipherAnswer::Printed() const {
+    switch (ending) {
+    case Ending::Exited: return out + err;
+    case Ending::NotStarted: return "<not started>";
+    case Ending::TimedOut: return "<timed out>";
+    }
+    return {};
+}
+
+SqlcipherAnswer RunSqlcipherTool(const std::filesystem::path& database, const std::string& key,
+                                 const std::string& sql, std::chrono::milliseconds limit) {
     const std::filesystem::path folder = database.parent_path();
     const std::filesystem::path input = folder / "sqlcipher-input.sql";
     const std::filesystem::path output = folder / "sqlcipher-output.txt";
+    const std::filesystem::path errors = folder / "sqlcipher-errors.txt";
     {
         std::ofstream script(input, std::ios::binary | std::ios::trunc);
         script << ".timeout 5000\nPRAGMA key = " << SqlQuoted(key) << ";\n" << sql << "\n";
@@ -57,7 +65,7 @@ std::string RunSqlcipherTool(const std::filesystem::path& database, const std::s
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string program = "sqlcipher";
     std::string batch = "-batch";
     std::string path = database.string();
@@ -65,12 +73,17 @@ std::string RunSqlcipherTool(const std::filesystem::path& database, const std::s
     pid_t pid = -1;
     const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    std::string result = "<not started>";
-    if (spawned == 0) result = WaitOrKill(pid, limit) == -1 ? "<timed out>" : ReadWhole(output);
+    SqlcipherAnswer answer;
+    if (spawned == 0) {
+        answer.ending = WaitOrKill(pid, limit) ? SqlcipherAnswer::Ending::Exited : SqlcipherAnswer::Ending::TimedOut;
+    }
+    if (answer.ending == SqlcipherAnswer::Ending::Exited) {
+        answer.out = ReadWhole(output);
+        answer.err = ReadWhole(errors);
+    }
     std::error_code ignored;
-    std::filesystem::remove(input, ignored);
-    std::filesystem::remove(output, ignored);
-    return result;
+    for (const auto& file : {input, output, errors}) std::filesystem::remove(file, ignored);
+    return answer;
 }
 
 std::string HexText(const std::string& bytes) {

@@ -1,0 +1,30 @@
+#pragma once
+// The sqlcipher command-line tool, run without a shell: the key pragma and the
+// SQL go in on standard input, so the key never shows in an argument list.
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace velmora::testing {
+
+struct SqlcipherAnswer {
+    enum class Ending { Exited, NotStarted, TimedOut };
+
+    Ending ending = Ending::NotStarted;
+    std::string out;  // standard output
+    std::string err;  // standard error
+
+    // Both streams, output first; "<not started>" or "<timed out>" when the tool did not finish.
+    std::string Printed() const;
+};
+
+// Runs `sqlcipher -batch <database>` with a 5 s busy wait, so a read waits for
+// a writer's commit instead of failing with "database is locked". A tool still
+// running at the limit is killed.
+SqlcipherAnswer RunSqlcipherTool(const std::filesystem::path& database, const std::string& key,
+                                 const std::string& sql, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// Upper-case hexadecimal of the bytes, as SQLite's hex() prints them.
+std::string HexText(const std::string& bytes);
+
+}  // namespace velmora::testing
