@@ -6,7 +6,7 @@ velmora_add_test(runtime_script_tests LABEL runtime_script
     ${CMAKE_CURRENT_LIST_DIR}/script/script_functions_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script/script_engine_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script/js_exit_test.cpp
-  LIBS velmora_runtime_core
+  LIBS velmora_runtime_core velmora_runtime_test_support
   TIMEOUT 120)
 if(TARGET runtime_script_tests)
   target_compile_options(runtime_script_tests PRIVATE -Wno-dangling-pointer -Wno-invalid-offsetof)

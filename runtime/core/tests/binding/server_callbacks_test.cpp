@@ -2,6 +2,8 @@
 // writes to memory tags come back as served registers in both word orders,
 // and every frame lands in the server ring.
 #include <gtest/gtest.h>
+
+#include "support/runtime_process.h"
 #include <modbus/modbus.h>
 
 #include <arpa/inet.h>
@@ -24,21 +26,9 @@
 namespace velmora {
 namespace {
 
-uint16_t FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 uint16_t StartServerOnFreePort() {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const uint16_t port = FreeLoopbackPort();
+        const auto port = static_cast<uint16_t>(testing::PickFreePort());
         if (StartTCPServer(port) == 1) return port;
     }
     return 0;

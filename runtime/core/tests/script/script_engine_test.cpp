@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_until.h"
+
 #include "common/xml_document.h"
 #include "fake_script_host.h"
 #include "script/script_engine.h"
@@ -14,18 +16,12 @@ namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Waits up to 10 s.
+bool WaitUntil(const std::function<bool()>& ready) { return testing::WaitUntil(ready, 10s); }
 using testing::FakeScriptClock;
 using testing::FakeScriptHost;
 using testing::MemoryTag;
-
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 CRunScript Script(int type, std::string text, int interval = 1000, std::string tag = {}, std::string at = {}) {
     CRunScript script;

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "support/wait_until.h"
 #include <modbus.h>
 
 #include "fake_script_host.h"
@@ -21,17 +23,11 @@ namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Waits up to 10 s.
+bool WaitUntil(const std::function<bool()>& ready) { return testing::WaitUntil(ready, 10s); }
 using testing::FakeScriptClock;
 using testing::TodayAt;
-
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 std::string Script(int type, const std::string& js, const std::string& atTime = "") {
     return "<script Interval=\"0\" ExecuteType=\"" + std::to_string(type) + "\" AtTime=\"" + atTime + "\"><js>" + js +
