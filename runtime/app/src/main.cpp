@@ -40,13 +40,15 @@ int main(int argc, char** argv) {
 
     CDbJobWorker databaseWorker(ProcessDatabase());
     databaseWorker.Start();
-    auto manager = std::make_unique<CRunTimeManager>();
-    www::CRunTimeWebServices webServices(*manager);
-    manager->SetWebThreadFactory(webServices.ThreadFactory());
-    StartRunTime(manager);
-    shell.WaitForQuit();
-    StopRunTime(*manager);
-    manager.reset();
+    {
+        auto manager = std::make_unique<CRunTimeManager>();
+        // Declared after the manager, so they go before the manager they point at.
+        www::CRunTimeWebServices webServices(*manager);
+        manager->SetWebThreadFactory(webServices.ThreadFactory());
+        StartRunTime(manager);
+        shell.WaitForQuit();
+        StopRunTime(*manager);
+    }
     databaseWorker.Stop();
     ShutdownJsPlatform();
     return 0;
