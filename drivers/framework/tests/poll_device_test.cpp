@@ -205,9 +205,10 @@ TEST(PollDevice, ReadsAndWritesStringsAs64Registers) {
     EXPECT_EQ(rig.Probe(0).Last().text, "Pump 7");
     EXPECT_EQ(rig.Probe(0).Last().quality, kQualityGood);
 
+    char fan[] = "Fan";
     TagValue value;
     value.type = kTypeString;
-    value.value.text = "Fan";
+    value.value.text = fan;
     rig.slave->ClearRequests();
     EXPECT_EQ(rig.device->WriteValue(*tag, value), 1);
     ASSERT_EQ(rig.slave->Requests().size(), 2u);

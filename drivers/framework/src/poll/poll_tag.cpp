@@ -47,7 +47,7 @@ void CPollTag::StoreRaw(uint64_t raw) {
 
 void CPollTag::StoreText(std::string text) {
     m_text = std::move(text);
-    if (m_record.type == kTypeString) m_record.value.text = m_text.c_str();
+    if (m_record.type == kTypeString) m_record.value.text = m_text.data();
 }
 
 }  // namespace velmora::drivers

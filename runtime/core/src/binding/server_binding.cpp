@@ -111,7 +111,7 @@ void CRunTag::StoreMemoryValue(const TagValue& value) {
     const SlaveDeviceHandle unit = ServerUnit();
     if (!unit) return;
     std::lock_guard lock(m_lock);
-    TagValue::Copy(m_value.Get(), value);
+    CopyTagValue(m_value.Get(), value);
     std::vector<uint16_t> words = ServerWords(value, m_context.settings);
     if ((m_dataType == kTypeWord || m_dataType == kTypeShort) && m_context.settings.LittleEndian != 0) {
         for (uint16_t& word : words) word = static_cast<uint16_t>((word << 8) | (word >> 8));
@@ -120,7 +120,7 @@ void CRunTag::StoreMemoryValue(const TagValue& value) {
 }
 
 bool CRunTag::ValueFromRegisters(int start, std::span<const uint16_t> values, TagValue& output) const {
-    TagValue::Clear(output);
+    ClearTagValue(output);
     output.type = m_dataType;
     if (m_modbusAddr < 1 || m_modbusType < SLAVEKIT_AREA_COILS || m_modbusType > SLAVEKIT_AREA_HOLDING_REGISTERS) {
         return false;

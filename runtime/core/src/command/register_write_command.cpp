@@ -91,7 +91,7 @@ void CRegisterWriteCommand::Execute(CCommandQueue& queue) {
         }
         if (!tag->ValueFromRegisters(firstAddress, m_values, value.Get())) continue;
         // A device with a write delay skips a write of the value it already has while others wait.
-        const bool unchanged = TagValue::Equals(value.Get(), tag->Snapshot().value.Get());
+        const bool unchanged = TagValuesEqual(value.Get(), tag->Snapshot().value.Get());
         if (device.WriteDelay() != 0 && unchanged && queue.WaitingCount() > 1) continue;
         plugin->SetTagValue(tag->DriverTagHandle(), &value.Get());
     }

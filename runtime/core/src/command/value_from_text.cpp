@@ -72,7 +72,7 @@ OwnedTagValue ValueFromText(const CRunTag& tag, std::string_view text) {
         ApplyDeviceWriteOrder(value, order);
         break;
     case kTypeString:
-        TagValue::SetText(value, ClipText(text));
+        SetTagValueText(value, ClipText(text));
         break;
     default:
         break;

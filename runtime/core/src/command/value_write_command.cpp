@@ -21,7 +21,7 @@ bool CValueWriteCommand::Repeats(const CQueuedCommand& newest) const {
 void CValueWriteCommand::Execute(CCommandQueue& queue) {
     if (!m_tag) return;
     const OwnedTagValue value = ValueFromText(*m_tag, m_text);
-    const bool unchanged = TagValue::Equals(value.Get(), m_tag->Snapshot().value.Get());
+    const bool unchanged = TagValuesEqual(value.Get(), m_tag->Snapshot().value.Get());
     if (unchanged && queue.WaitingCount() > 1) return;
     CRunDriver* driver = m_tag->GetDevice().GetDriver();
     if (!driver) {

@@ -63,7 +63,7 @@ std::string FormatPlain(const TagValue& value) {
     case kTypeDouble:
         return FormatGeneral(value.value.doubleValue);
     case kTypeString:
-        return std::string(TagValue::Text(value));
+        return std::string(TagValueText(value));
     default:
         return {};
     }
@@ -141,7 +141,7 @@ void CRunTag::SetInitialValue(const std::string& text) {
     m_registerId = 1;
     OwnedTagValue initial(m_dataType);
     if (m_dataType == kTypeString) {
-        TagValue::SetText(initial.Get(), text);
+        SetTagValueText(initial.Get(), text);
     } else {
         SetValueFromNumberText(initial.Get(), text);
     }
@@ -173,11 +173,11 @@ void CRunTag::UpdateValue(const TagValue* value, uint16_t quality) {
     if (!value || quality == kQualityBad) {
         std::lock_guard lock(m_lock);
         m_quality = quality;
-        if (m_context.settings.ResetValue) TagValue::Clear(m_value.Get());
+        if (m_context.settings.ResetValue) ClearTagValue(m_value.Get());
         return;
     }
     OwnedTagValue ordered;
-    TagValue::Copy(ordered.Get(), *value);
+    CopyTagValue(ordered.Get(), *value);
     ApplyDeviceByteOrder(ordered.Get(), GetDevice().ByteOrder());
     StoreValue(ordered.Get(), quality);
 }
@@ -193,15 +193,15 @@ bool CRunTag::StoreValue(const TagValue& value, uint16_t quality) {
 }
 
 bool CRunTag::StoreLocked(const TagValue& value) {
-    if (TagValue::Equals(value, m_value.Get())) return false;
-    TagValue::Copy(m_value.Get(), value);
+    if (TagValuesEqual(value, m_value.Get())) return false;
+    CopyTagValue(m_value.Get(), value);
     m_timeStamp = m_context.Now();
     return true;
 }
 
 void CRunTag::ResetValue() {
     std::lock_guard lock(m_lock);
-    TagValue::Clear(m_value.Get());
+    ClearTagValue(m_value.Get());
 }
 
 void CRunTag::InitCommStatus() {

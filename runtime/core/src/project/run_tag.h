@@ -20,10 +20,6 @@ class CRunGroup;
 class CRunScaling;
 class CXmlDocument;
 
-constexpr uint16_t kQualityBad = 0;
-constexpr uint16_t kQualityUncertain = 64;
-constexpr uint16_t kQualityGood = 192;
-
 // A consistent copy of a tag's live state.
 struct TagSnapshot {
     OwnedTagValue value;

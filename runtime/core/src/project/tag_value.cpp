@@ -22,7 +22,7 @@ void ReleaseText(TagValue& target) {
 
 }  // namespace
 
-void TagValue::Copy(TagValue& target, const TagValue& source) {
+void CopyTagValue(TagValue& target, const TagValue& source) {
     if (&target == &source) return;
     ReleaseText(target);
     target.type = source.type;
@@ -44,7 +44,7 @@ void TagValue::Copy(TagValue& target, const TagValue& source) {
     }
 }
 
-bool TagValue::Equals(const TagValue& a, const TagValue& b) {
+bool TagValuesEqual(const TagValue& a, const TagValue& b) {
     if (a.type != b.type) return false;
     switch (a.type) {
     case kTypeBoolean:
@@ -66,14 +66,14 @@ bool TagValue::Equals(const TagValue& a, const TagValue& b) {
     }
 }
 
-void TagValue::Clear(TagValue& target) { ReleaseText(target); }
+void ClearTagValue(TagValue& target) { ReleaseText(target); }
 
-std::string_view TagValue::Text(const TagValue& source) {
+std::string_view TagValueText(const TagValue& source) {
     if (source.type != kTypeString || !source.value.text) return {};
     return source.value.text;
 }
 
-void TagValue::SetText(TagValue& target, std::string_view text) {
+void SetTagValueText(TagValue& target, std::string_view text) {
     ReleaseText(target);
     target.type = kTypeString;
     target.value.text = DuplicateText(text);

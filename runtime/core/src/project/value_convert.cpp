@@ -29,7 +29,7 @@ double ValueAsDouble(const TagValue& source) {
     case kTypeDouble:
         return source.value.doubleValue;
     case kTypeString:
-        return TextToDouble(TagValue::Text(source));
+        return TextToDouble(TagValueText(source));
     default:
         return 0;
     }

@@ -92,7 +92,7 @@ TEST(SetServerValue, WritesEachTypeInTheWordOrder) {
         CRunTag& tag = tree->Variables().Tag(0);
         tag.SetServerValue(c.value);
         EXPECT_EQ(Registers(ServerDeviceOf(*tree).Unit(), 10, 4), c.registers) << c.name;
-        EXPECT_TRUE(TagValue::Equals(tag.Snapshot().value.Get(), c.value)) << c.name;
+        EXPECT_TRUE(TagValuesEqual(tag.Snapshot().value.Get(), c.value)) << c.name;
     }
 }
 
@@ -104,7 +104,7 @@ TEST(SetServerValue, StringWritesNoRegister) {
     text.value.text = const_cast<char*>("abc");
     tree->Variables().Tag(0).SetServerValue(text);
     EXPECT_EQ(test::Register(ServerDeviceOf(*tree).Unit(), SLAVEKIT_AREA_HOLDING_REGISTERS, 10), 77);
-    EXPECT_EQ(TagValue::Text(tree->Variables().Tag(0).Snapshot().value.Get()), "abc");
+    EXPECT_EQ(TagValueText(tree->Variables().Tag(0).Snapshot().value.Get()), "abc");
 }
 
 TEST(SetServerValue, CurrentValueWritesNothingAndRaisesNoEvent) {

@@ -82,7 +82,7 @@ TEST(ValueFromRegisters, NumbersFollowWordOrderFloat2LongAndScaling) {
         EXPECT_EQ(built.value.Get().type, fixture.Tag().DataType()) << c.name;
         OwnedTagValue expected(fixture.Tag().DataType());
         SetValueFromDouble(expected.Get(), c.number);
-        EXPECT_TRUE(TagValue::Equals(built.value.Get(), expected.Get())) << c.name;
+        EXPECT_TRUE(TagValuesEqual(built.value.Get(), expected.Get())) << c.name;
     }
 }
 

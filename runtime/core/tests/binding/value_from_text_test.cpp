@@ -83,11 +83,11 @@ TEST(ValueFromText, BitFieldMergesIntoTheCurrentValue) {
 
 TEST(ValueFromText, StringsKeepAtMost259BytesAndWholeCharacters) {
     TextFixture fixture("DataType=\"8\"");
-    EXPECT_EQ(TagValue::Text(ValueFromText(fixture.Tag(), "hello").Get()), "hello");
-    EXPECT_EQ(TagValue::Text(ValueFromText(fixture.Tag(), std::string(300, 'x')).Get()).size(), 259u);
+    EXPECT_EQ(TagValueText(ValueFromText(fixture.Tag(), "hello").Get()), "hello");
+    EXPECT_EQ(TagValueText(ValueFromText(fixture.Tag(), std::string(300, 'x')).Get()).size(), 259u);
     // 258 ASCII bytes and a two-byte character: the character does not fit.
     const std::string text = std::string(258, 'a') + "\xC3\xA9";
-    EXPECT_EQ(TagValue::Text(ValueFromText(fixture.Tag(), text).Get()), std::string(258, 'a'));
+    EXPECT_EQ(TagValueText(ValueFromText(fixture.Tag(), text).Get()), std::string(258, 'a'));
 }
 
 }  // namespace

@@ -273,7 +273,7 @@ TEST(RunTagText, StringWithoutTextReadsEmpty) {
         const TagValue none = Text(nullptr);
         tag->UpdateValue(&none, kQualityGood);
         EXPECT_EQ(ValueText(*tag), "");
-        EXPECT_EQ(TagValue::Text(tag->Snapshot().value.Get()), "");
+        EXPECT_EQ(TagValueText(tag->Snapshot().value.Get()), "");
         CXmlDocument doc;
         tag->SaveXml(doc);
     }

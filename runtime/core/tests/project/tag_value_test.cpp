@@ -39,9 +39,9 @@ TagValue Borrowed(const char* text) {
 TEST(TagValueCopy, NumbersCopyTypeAndBitsAndReleaseAnEarlierText) {
     for (uint16_t type : {kTypeBoolean, kTypeWord, kTypeShort, kTypeDWord, kTypeLong, kTypeFloat, kTypeDouble}) {
         OwnedTagValue target;
-        TagValue::SetText(target.Get(), "earlier text");
+        SetTagValueText(target.Get(), "earlier text");
         const TagValue source = Make(type, 0x0102030405060708ull);
-        TagValue::Copy(target.Get(), source);
+        CopyTagValue(target.Get(), source);
         EXPECT_EQ(target.Get().type, type);
         EXPECT_EQ(target.Get().value.raw, source.value.raw) << "type " << type;
     }
@@ -50,24 +50,24 @@ TEST(TagValueCopy, NumbersCopyTypeAndBitsAndReleaseAnEarlierText) {
 TEST(TagValueCopy, StringIsDuplicatedAndNoTextStaysNoText) {
     char text[] = "pump";
     OwnedTagValue target;
-    TagValue::Copy(target.Get(), Borrowed(text));
+    CopyTagValue(target.Get(), Borrowed(text));
     ASSERT_NE(target.Get().value.text, text);
     text[0] = 'd';
-    EXPECT_EQ(TagValue::Text(target.Get()), "pump");
+    EXPECT_EQ(TagValueText(target.Get()), "pump");
 
-    TagValue::Copy(target.Get(), Borrowed(nullptr));
+    CopyTagValue(target.Get(), Borrowed(nullptr));
     EXPECT_EQ(target.Get().value.text, nullptr);
 
     OwnedTagValue self;
-    TagValue::SetText(self.Get(), "same");
-    TagValue::Copy(self.Get(), self.Get());
-    EXPECT_EQ(TagValue::Text(self.Get()), "same");
+    SetTagValueText(self.Get(), "same");
+    CopyTagValue(self.Get(), self.Get());
+    EXPECT_EQ(TagValueText(self.Get()), "same");
 }
 
 TEST(TagValueCopy, OtherCodesCopyOnlyTheType) {
     OwnedTagValue target(kTypeWord);
     target.Get().value.word = 7;
-    TagValue::Copy(target.Get(), Make(kTypeTime, 99));
+    CopyTagValue(target.Get(), Make(kTypeTime, 99));
     EXPECT_EQ(target.Get().type, kTypeTime);
     EXPECT_EQ(target.Get().value.raw, 0u);
 }
@@ -97,14 +97,14 @@ TEST(TagValueEquals, ComparesByTypeAndValue) {
         {Make(42), Make(42), false},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(TagValue::Equals(cases[i].a, cases[i].b), cases[i].equal) << "case " << i;
-        EXPECT_EQ(TagValue::Equals(cases[i].b, cases[i].a), cases[i].equal) << "case " << i;
+        EXPECT_EQ(TagValuesEqual(cases[i].a, cases[i].b), cases[i].equal) << "case " << i;
+        EXPECT_EQ(TagValuesEqual(cases[i].b, cases[i].a), cases[i].equal) << "case " << i;
     }
 }
 
 TEST(TagValueText, StringWithoutTextReadsEmpty) {
-    EXPECT_EQ(TagValue::Text(Borrowed(nullptr)), "");
-    EXPECT_EQ(TagValue::Text(Make(kTypeWord, 65)), "");
+    EXPECT_EQ(TagValueText(Borrowed(nullptr)), "");
+    EXPECT_EQ(TagValueText(Make(kTypeWord, 65)), "");
     EXPECT_EQ(ValueAsDouble(Borrowed(nullptr)), 0.0);
     EXPECT_EQ(ValueAsDouble(Borrowed(" 12.5kg")), 12.5);
 }

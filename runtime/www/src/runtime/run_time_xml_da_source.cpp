@@ -23,7 +23,7 @@ XmlDaValue CopyValue(const TagValue& value) {
     case kTypeFloat: copy.real = value.value.floatValue; break;
     case kTypeDouble: copy.real = value.value.doubleValue; break;
     case kTypeString:
-        if (value.value.text) copy.text = std::string(TagValue::Text(value));
+        if (value.value.text) copy.text = std::string(TagValueText(value));
         break;
     default: copy.integer = static_cast<long long>(value.value.raw); break;
     }
