@@ -4,17 +4,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/driver_plugin_abi.h"
 #include "framework/tag_value.h"
 
 namespace velmora::drivers {
 
-extern "C" {
-// context: the tag's user handle, or the tag handle when that is 0.
-typedef void (*TagReadNotify)(void* context, const TagValue* value, int quality);
-// sent: the request counter after the increment; received: the good-reply count.
-typedef void (*FrameNotify)(void* deviceUser, uint32_t counter, const uint8_t* frame, int length);
-typedef void (*DevicePolledNotify)(void* deviceUser);
-}
+using velmora::DevicePolledNotify;
+using velmora::FrameNotify;
+using velmora::TagReadNotify;
 
 class CNotifySinks {
 public:

@@ -109,15 +109,15 @@ int CDriverPlugin::SetTagValue(uintptr_t tag, const TagValue* value) const {
     return m_setTagValue ? m_setTagValue(AsHandle(tag), value) : 0;
 }
 
-int CDriverPlugin::EnableTagReadNotify(DriverTagReadProc callback) const {
+int CDriverPlugin::EnableTagReadNotify(TagReadNotify callback) const {
     return m_enableTagReadNotify ? m_enableTagReadNotify(callback) : 0;
 }
 
-int CDriverPlugin::EnableDeviceStatusNotify(DriverFrameProc sent, DriverFrameProc received) const {
+int CDriverPlugin::EnableDeviceStatusNotify(FrameNotify sent, FrameNotify received) const {
     return m_enableDeviceStatusNotify ? m_enableDeviceStatusNotify(sent, received) : 0;
 }
 
-int CDriverPlugin::EnableCommStatusNotify(DriverCommStatusProc callback) const {
+int CDriverPlugin::EnableCommStatusNotify(DevicePolledNotify callback) const {
     return m_enableCommStatusNotify ? m_enableCommStatusNotify(callback) : 0;
 }
 

@@ -5,16 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "common/driver_plugin_abi.h"
 #include "project/driver_plugin.h"
 #include "project/tag_value.h"
 
 namespace velmora {
-
-extern "C" {
-typedef void (*DriverTagReadProc)(void* tagContext, const TagValue* value, int quality);
-typedef void (*DriverFrameProc)(void* deviceContext, uint32_t counter, const uint8_t* frame, int length);
-typedef void (*DriverCommStatusProc)(void* deviceContext);
-}
 
 class CDriverPlugin : public CDriverPluginBase {
 public:
@@ -41,9 +36,9 @@ public:
     int DOStop() const;
     int GetTagValue(uintptr_t tag, TagValue* value) const;
     int SetTagValue(uintptr_t tag, const TagValue* value) const;
-    int EnableTagReadNotify(DriverTagReadProc callback) const;
-    int EnableDeviceStatusNotify(DriverFrameProc sent, DriverFrameProc received) const;
-    int EnableCommStatusNotify(DriverCommStatusProc callback) const;
+    int EnableTagReadNotify(TagReadNotify callback) const;
+    int EnableDeviceStatusNotify(FrameNotify sent, FrameNotify received) const;
+    int EnableCommStatusNotify(DevicePolledNotify callback) const;
     int SetWordPacketParameter(uintptr_t device, int maxGap, int maxSpan) const;
     int SetBitPacketParameter(uintptr_t device, int maxGap, int maxSpan) const;
 
@@ -59,28 +54,28 @@ private:
     void ResolveEntryPoints();
 
     // Optional batch writes.
-    void* (*m_startSetTag)(void*, void*) = nullptr;
-    int (*m_addTagValue)(void*, void*, const TagValue*) = nullptr;
-    int (*m_endSetTag)(void*, void*) = nullptr;
+    StartSetTagEntry* m_startSetTag = nullptr;
+    AddTagValueEntry* m_addTagValue = nullptr;
+    EndSetTagEntry* m_endSetTag = nullptr;
     void* m_module = nullptr;
-    void* (*m_createSerialPortChannel)(const char*, int, int, int, int, int, int) = nullptr;
-    void* (*m_createNetWorkChannel)(const char*, int, int) = nullptr;
-    int (*m_removeChannel)(void*) = nullptr;
-    void* (*m_addDevice)(void*, const char*, int, int, void*) = nullptr;
-    int (*m_removeDevice)(void*, void*) = nullptr;
-    void* (*m_addTag)(void*, int, const char*, int, void*) = nullptr;
-    int (*m_removeTag)(void*, void*) = nullptr;
-    int (*m_doStart)(int) = nullptr;
-    int (*m_doStop)() = nullptr;
-    int (*m_getTagValue)(void*, TagValue*) = nullptr;
-    int (*m_setTagValue)(void*, const TagValue*) = nullptr;
-    int (*m_enableTagReadNotify)(DriverTagReadProc) = nullptr;
-    int (*m_enableDeviceStatusNotify)(DriverFrameProc, DriverFrameProc) = nullptr;
-    int (*m_enableCommStatusNotify)(DriverCommStatusProc) = nullptr;
-    int (*m_setWordPacketParameter)(void*, int, int) = nullptr;
-    int (*m_setBitPacketParameter)(void*, int, int) = nullptr;
+    CreateSerialPortChannelEntry* m_createSerialPortChannel = nullptr;
+    CreateNetWorkChannelEntry* m_createNetWorkChannel = nullptr;
+    RemoveChannelEntry* m_removeChannel = nullptr;
+    AddDeviceEntry* m_addDevice = nullptr;
+    RemoveDeviceEntry* m_removeDevice = nullptr;
+    AddTagEntry* m_addTag = nullptr;
+    RemoveTagEntry* m_removeTag = nullptr;
+    DOStartEntry* m_doStart = nullptr;
+    DOStopEntry* m_doStop = nullptr;
+    GetTagValueEntry* m_getTagValue = nullptr;
+    SetTagValueEntry* m_setTagValue = nullptr;
+    EnableTagReadNotifyEntry* m_enableTagReadNotify = nullptr;
+    EnableDeviceStatusNotifyEntry* m_enableDeviceStatusNotify = nullptr;
+    EnableCommStatusNotifyEntry* m_enableCommStatusNotify = nullptr;
+    SetPacketParameterEntry* m_setWordPacketParameter = nullptr;
+    SetPacketParameterEntry* m_setBitPacketParameter = nullptr;
     // Optional.
-    int (*m_clockSynchronization)(int, int, int, int, int, int, int, int) = nullptr;
+    ClockSynchronizationEntry* m_clockSynchronization = nullptr;
     void* m_enableMessageNotify = nullptr;  // resolved, never called
 };
 
