@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -86,6 +87,18 @@ void Receive(int fd, size_t bytes) {
 
 void Send(int fd, const Bytes& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
 
+// One step of a script that the other side waits for; a wait gives up after
+// a few seconds so a failed test cannot hang.
+class CStep {
+public:
+    void Done() { m_done.set_value(); }
+    bool Wait() { return m_ready.wait_for(5s) == std::future_status::ready; }
+
+private:
+    std::promise<void> m_done;
+    std::future<void> m_ready = m_done.get_future();
+};
+
 struct Exchange {
     FrameStatus status;
     Bytes reply;
@@ -100,13 +113,14 @@ Exchange Transact(ITransport& transport, const IFraming& framing) {
 
 TEST(TcpTransport, CompletesRepliesSplitWithinTheTimeOut) {
     const Bytes reply = RtuReply({1, 3, 2, 0x12, 0x34});
+    CStep timedOut;
     CScriptedTcpPeer peer({[&](int fd) {
         Receive(fd, kRequest.size());
         Send(fd, Bytes(reply.begin(), reply.begin() + 3));
         std::this_thread::sleep_for(300ms);
         Send(fd, Bytes(reply.begin() + 3, reply.end()));
         Receive(fd, kRequest.size());
-        std::this_thread::sleep_for(700ms);
+        timedOut.Wait();
         Send(fd, reply);
         Receive(fd, 1);
     }});
@@ -117,6 +131,7 @@ TEST(TcpTransport, CompletesRepliesSplitWithinTheTimeOut) {
     EXPECT_EQ(split.status, FrameStatus::kGood);
     EXPECT_EQ(split.reply, reply);
     const auto late = Transact(*transport, *framing);
+    timedOut.Done();
     EXPECT_EQ(late.status, FrameStatus::kTimedOut);
     EXPECT_TRUE(late.reply.empty());
 }
@@ -124,10 +139,13 @@ TEST(TcpTransport, CompletesRepliesSplitWithinTheTimeOut) {
 TEST(TcpTransport, DiscardsALateReplyBeforeTheNextRequest) {
     const Bytes stale = RtuReply({1, 3, 2, 0xDE, 0xAD});
     const Bytes fresh = RtuReply({1, 3, 2, 0x00, 0x07});
+    CStep timedOut;
+    CStep staleSent;
     CScriptedTcpPeer peer({[&](int fd) {
         Receive(fd, kRequest.size());
-        std::this_thread::sleep_for(400ms);
+        timedOut.Wait();
         Send(fd, stale);
+        staleSent.Done();
         Receive(fd, kRequest.size());
         Send(fd, fresh);
         Receive(fd, 1);
@@ -136,7 +154,8 @@ TEST(TcpTransport, DiscardsALateReplyBeforeTheNextRequest) {
     auto framing = MakeFraming(FrameKind::kRtu);
     ASSERT_TRUE(transport->EnsureOpen());
     EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kTimedOut);
-    std::this_thread::sleep_for(400ms);  // the stale reply is waiting in the socket now
+    timedOut.Done();
+    ASSERT_TRUE(staleSent.Wait());  // the stale reply is waiting in the socket now
     const auto next = Transact(*transport, *framing);
     EXPECT_EQ(next.status, FrameStatus::kGood);
     EXPECT_EQ(next.reply, fresh);
@@ -205,14 +224,17 @@ TEST(UdpTransport, TakesRepliesOnlyFromTheDevice) {
     const int stranger = Listen(SOCK_DGRAM, otherPort);
     const Bytes stale = RtuReply({1, 3, 2, 0xDE, 0xAD});
     const Bytes fresh = RtuReply({1, 3, 2, 0, 9});
+    CStep timedOut;
+    CStep staleSent;
     std::thread peer([&] {
         uint8_t buffer[64];
         sockaddr_in from{};
         socklen_t length = sizeof from;
         ::recvfrom(device, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
         ::sendto(stranger, fresh.data(), fresh.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
-        std::this_thread::sleep_for(300ms);  // after the time-out: a late reply
+        timedOut.Wait();  // a late reply
         ::sendto(device, stale.data(), stale.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+        staleSent.Done();
         ::recvfrom(device, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
         ::sendto(device, fresh.data(), fresh.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
     });
@@ -220,7 +242,8 @@ TEST(UdpTransport, TakesRepliesOnlyFromTheDevice) {
     auto framing = MakeFraming(FrameKind::kRtu);
     ASSERT_TRUE(transport->EnsureOpen());
     EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kTimedOut);
-    std::this_thread::sleep_for(300ms);
+    timedOut.Done();
+    EXPECT_TRUE(staleSent.Wait());
     const auto next = Transact(*transport, *framing);
     EXPECT_EQ(next.status, FrameStatus::kGood);
     EXPECT_EQ(next.reply, fresh);
@@ -247,7 +270,10 @@ TEST(SerialTransport, PurgesLeftoversAndOpensAPortOnceItAppears) {
     const Bytes stale = RtuReply({1, 3, 2, 0xDE, 0xAD});
     const Bytes fresh = RtuReply({1, 3, 2, 0, 5});
     ASSERT_EQ(::write(pty.Master(), stale.data(), stale.size()), static_cast<ssize_t>(stale.size()));
-    std::this_thread::sleep_for(50ms);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (pty.SlavePending() < stale.size() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(pty.SlavePending(), stale.size()) << "the stale reply waits on the line";
     std::thread peer([&] {
         uint8_t buffer[64];
         size_t got = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,6 +26,11 @@ CPtyPair::CPtyPair() {
 CPtyPair::~CPtyPair() {
     if (m_master >= 0) ::close(m_master);
     if (m_slave >= 0) ::close(m_slave);
+}
+
+size_t CPtyPair::SlavePending() const {
+    int pending = 0;
+    return ::ioctl(m_slave, FIONREAD, &pending) == 0 && pending > 0 ? static_cast<size_t>(pending) : 0;
 }
 
 }  // namespace velmora::drivers::testing

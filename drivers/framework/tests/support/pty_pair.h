@@ -1,6 +1,7 @@
 #pragma once
 // A pseudo-terminal pair standing in for a serial line: the driver opens the
 // slave by its path, the test's peer talks on the master.
+#include <cstddef>
 #include <string>
 
 namespace velmora::drivers::testing {
@@ -15,6 +16,8 @@ public:
     bool IsOpen() const { return m_master >= 0; }
     int Master() const { return m_master; }
     const std::string& SlavePath() const { return m_slavePath; }
+    // Bytes written on the master that wait unread on the slave side.
+    size_t SlavePending() const;
 
 private:
     int m_master = -1;
