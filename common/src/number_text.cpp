@@ -33,53 +33,49 @@ std::string ToChars(T value, Args... args) {
     return std::string(buffer, result.ptr);
 }
 
+// The whole text, blanks around it allowed, as a number.
+template <typename T>
+std::optional<T> ParseWhole(std::string_view text) {
+    text = SkipPlus(Trim(text));
+    if (text.empty()) return std::nullopt;
+    T value = 0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The leading number of the text; 0 when there is none.
+template <typename T>
+T ParseLeading(std::string_view text) {
+    text = SkipPlus(TrimLeft(text));
+    T value = 0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() ? value : T{0};
+}
+
+// Infinities and NaN as printf writes them; other values through ToChars.
+template <typename... Args>
+std::string FormatDouble(double value, Args... args) {
+    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+    return ToChars(value, args...);
+}
+
 }  // namespace
 
-std::optional<double> ParseDouble(std::string_view text) {
-    text = SkipPlus(Trim(text));
-    if (text.empty()) return std::nullopt;
-    double value = 0;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+std::optional<double> ParseDouble(std::string_view text) { return ParseWhole<double>(text); }
+std::optional<long long> ParseInteger(std::string_view text) { return ParseWhole<long long>(text); }
 
-std::optional<long long> ParseInteger(std::string_view text) {
-    text = SkipPlus(Trim(text));
-    if (text.empty()) return std::nullopt;
-    long long value = 0;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-double TextToDouble(std::string_view text) {
-    text = SkipPlus(TrimLeft(text));
-    double value = 0;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : 0.0;
-}
-
-long long TextToInteger(std::string_view text) {
-    text = SkipPlus(TrimLeft(text));
-    long long value = 0;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : 0;
-}
+double TextToDouble(std::string_view text) { return ParseLeading<double>(text); }
+long long TextToInteger(std::string_view text) { return ParseLeading<long long>(text); }
 
 std::string FormatFixed(double value, int precision) {
-    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
-    return ToChars(value, std::chars_format::fixed, precision);
+    return FormatDouble(value, std::chars_format::fixed, precision);
 }
 
 std::string FormatGeneral(double value, int precision) {
-    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
-    return ToChars(value, std::chars_format::general, precision);
+    return FormatDouble(value, std::chars_format::general, precision);
 }
 
-std::string FormatShortest(double value) {
-    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
-    return ToChars(value);
-}
+std::string FormatShortest(double value) { return FormatDouble(value); }
 
 }  // namespace velmora
