@@ -18,7 +18,8 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr size_t kHeaderSize = 6;  // transaction, protocol, length
-constexpr int kPollGranularityMs = 1;
+// The pause while the rest of a header is on its way.
+constexpr milliseconds kPartialHeaderPause{1};
 constexpr milliseconds kIdleTimeout{60000};
 // How long the rest of a request may take to follow its header.
 constexpr milliseconds kBodyTimeout{500};
@@ -66,9 +67,11 @@ CTcpSession::Wait CTcpSession::WaitForHeader(velmora::CStopSignal& stop) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point idleDeadline = Clock::now() + kIdleTimeout;
     while (!stop.IsStopping()) {
-        if (Clock::now() >= idleDeadline) return Wait::kEnded;
+        const auto idleLeft = std::chrono::duration_cast<milliseconds>(idleDeadline - Clock::now());
+        if (idleLeft.count() <= 0) return Wait::kEnded;
+        // A stop shuts the socket down, which ends this wait at once.
         pollfd entry{m_fd, POLLIN | POLLRDHUP, 0};
-        const int ready = poll(&entry, 1, kPollGranularityMs);
+        const int ready = poll(&entry, 1, static_cast<int>(idleLeft.count()));
         if (ready < 0 && errno != EINTR) return Wait::kEnded;
         if (ready <= 0) continue;
         if (entry.revents & (POLLERR | POLLNVAL)) return Wait::kEnded;
@@ -81,7 +84,7 @@ CTcpSession::Wait CTcpSession::WaitForHeader(velmora::CStopSignal& stop) {
         // The master closed after part of a header: take it in so that it is reported.
         if (entry.revents & (POLLRDHUP | POLLHUP)) return Wait::kReady;
         // Part of a header: give the rest a moment.
-        stop.WaitFor(milliseconds(kPollGranularityMs));
+        stop.WaitFor(kPartialHeaderPause);
     }
     return Wait::kEnded;
 }
