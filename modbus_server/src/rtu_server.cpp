@@ -24,7 +24,7 @@ constexpr std::chrono::milliseconds kTurnPause{1};
 
 bool CRtuSlaveServer::Start(const char* portName, const SerialSettings& settings) {
     std::lock_guard lock(m_control);
-    if (m_running) return false;
+    if (m_thread.IsRunning()) return false;
     const std::optional<std::string> path =
         portName ? velmora::ResolveSerialPortName(portName) : std::nullopt;
     if (!path || !m_port.Open(*path)) {
@@ -36,12 +36,9 @@ bool CRtuSlaveServer::Start(const char* portName, const SerialSettings& settings
         return false;
     }
     m_baudRate = settings.baudRate;
-    m_thread.Stop();
-    m_running = true;
     try {
         m_thread.Start([this](velmora::CStopSignal& stop) { Run(stop); }, [this] { m_port.Wake(); });
     } catch (const std::system_error&) {
-        m_running = false;
         m_port.Close();
         return false;
     }
@@ -50,14 +47,13 @@ bool CRtuSlaveServer::Start(const char* portName, const SerialSettings& settings
 
 void CRtuSlaveServer::Stop() {
     std::lock_guard lock(m_control);
-    if (!m_running) return;
-    m_running = false;
+    if (!m_thread.IsRunning()) return;
     m_thread.Stop();
     m_port.Close();
 }
 
 void CRtuSlaveServer::Run(velmora::CStopSignal& stop) {
-    while (m_running && !stop.IsStopping()) {
+    while (!stop.IsStopping()) {
         if (!ReadFrames(stop)) m_port.Purge();
         stop.WaitFor(kTurnPause);
     }
@@ -105,19 +101,19 @@ bool CRtuSlaveServer::ReadFrames(velmora::CStopSignal& stop) {
             return false;
         }
         if (check.state == FrameState::kComplete) {
-            HandleRequest(buffer, check.length);
+            HandleRequest(buffer, check.length, stop);
             if (n == check.length) return true;
             std::memmove(buffer, buffer + check.length, n - check.length);
             n -= check.length;
         }
-        if (!m_running || stop.IsStopping()) {
+        if (stop.IsStopping()) {
             m_callbacks.FrameReceived(buffer, n);
             return false;
         }
     }
 }
 
-void CRtuSlaveServer::HandleRequest(const uint8_t* frame, size_t length) {
+void CRtuSlaveServer::HandleRequest(const uint8_t* frame, size_t length, const velmora::CStopSignal& stop) {
     m_callbacks.FrameReceived(frame, length);
     const bool intact = HasValidCrc(frame, length);
     if (!m_handler.Answer(frame[0], frame + 1, length - 3, intact)) return;
@@ -132,7 +128,7 @@ void CRtuSlaveServer::HandleRequest(const uint8_t* frame, size_t length) {
     const size_t replyLength = 3 + pduLength;
 
     m_port.Purge();
-    if (!m_running) return;
+    if (stop.IsStopping()) return;
     m_port.WriteAll(reply.data(), replyLength, kWriteBaseMs + kWritePerByteMs * static_cast<int>(replyLength));
     m_callbacks.FrameSent(reply.data(), replyLength);
 }

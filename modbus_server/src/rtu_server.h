@@ -2,7 +2,6 @@
 // A Modbus RTU server on one serial port: a thread that assembles request frames,
 // answers those for units of the library and hands writes to the host.
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -32,7 +31,7 @@ private:
     void Run(velmora::CStopSignal& stop);
     // True to read on at once; false to purge the port first.
     bool ReadFrames(velmora::CStopSignal& stop);
-    void HandleRequest(const uint8_t* frame, size_t length);
+    void HandleRequest(const uint8_t* frame, size_t length, const velmora::CStopSignal& stop);
     bool IsLocalUnit(uint8_t unitId);
 
     CSlaveDeviceList& m_devices;
@@ -41,7 +40,6 @@ private:
     std::mutex m_control;
     CSerialPort m_port;
     uint32_t m_baudRate = 9600;
-    std::atomic<bool> m_running{false};
     velmora::CStoppableThread m_thread;
     std::array<uint8_t, 4096> m_buffer{};
 };
