@@ -87,9 +87,9 @@ int main() {
                 static_cast<unsigned long long>(g_goodValues), kTags);
 
     modbus_t* client = modbus_new_tcp("127.0.0.1", server.Port());
-    modbus_set_slave(client, 1);
-    if (!client || modbus_connect(client) != 0) {
+    if (!client || modbus_set_slave(client, 1) != 0 || modbus_connect(client) != 0) {
         std::fprintf(stderr, "plain client cannot connect\n");
+        if (client) modbus_free(client);
         return 1;
     }
     std::vector<double> framework;
