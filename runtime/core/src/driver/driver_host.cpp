@@ -1,6 +1,7 @@
 #include "driver/driver_host.h"
 
 #include <mutex>
+#include <shared_mutex>
 
 #include "common/run_log.h"
 #include "driver/driver_plugin.h"
@@ -16,7 +17,9 @@ namespace {
 constexpr int kMinimumPollingTime = 100;
 
 std::mutex g_readLock;  // serialises the tag updates of every driver
-std::mutex g_monitorLock;
+// Frame callbacks hold it shared, so channels add frames in parallel (each ring
+// has its own lock); SetDriverFrameMonitor waits for running ones.
+std::shared_mutex g_monitorLock;
 CFrameMonitor* g_frameMonitor = nullptr;
 
 extern "C" void OnDriverTagRead(void* tagContext, const TagValue* value, int quality) {
@@ -27,7 +30,7 @@ extern "C" void OnDriverTagRead(void* tagContext, const TagValue* value, int qua
 
 void AddDriverFrame(void* deviceContext, const uint8_t* frame, int length, bool sent) {
     const std::string prefix = deviceContext ? static_cast<CRunDevice*>(deviceContext)->GetFullName() : "";
-    std::lock_guard guard(g_monitorLock);
+    std::shared_lock guard(g_monitorLock);
     if (!g_frameMonitor) return;
     if (sent) {
         g_frameMonitor->AddDriverTx(prefix, frame, length);
@@ -143,7 +146,7 @@ void StopDriver(CRunDriver& driver) {
 }
 
 void SetDriverFrameMonitor(CFrameMonitor* monitor) {
-    std::lock_guard guard(g_monitorLock);
+    std::unique_lock guard(g_monitorLock);
     g_frameMonitor = monitor;
 }
 
