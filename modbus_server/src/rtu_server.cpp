@@ -23,26 +23,32 @@ constexpr std::chrono::milliseconds kTurnPause{1};
 }  // namespace
 
 bool CRtuSlaveServer::Start(const char* portName, const SerialSettings& settings) {
-    std::lock_guard lock(m_control);
-    if (m_thread.IsRunning()) return false;
+    StartResult result;
+    {
+        std::lock_guard lock(m_control);
+        result = StartLocked(portName, settings);
+    }
+    if (result == StartResult::kPortNotOpened) m_callbacks.ReportError(kOpenError);
+    return result == StartResult::kStarted;
+}
+
+CRtuSlaveServer::StartResult CRtuSlaveServer::StartLocked(const char* portName, const SerialSettings& settings) {
+    if (m_thread.IsRunning()) return StartResult::kFailed;
     const std::optional<std::string> path =
         portName ? velmora::ResolveSerialPortName(portName) : std::nullopt;
-    if (!path || !m_port.Open(*path)) {
-        m_callbacks.ReportError(kOpenError);
-        return false;
-    }
+    if (!path || !m_port.Open(*path)) return StartResult::kPortNotOpened;
     if (!m_port.Configure(settings)) {
         m_port.Close();
-        return false;
+        return StartResult::kFailed;
     }
     m_baudRate = settings.baudRate;
     try {
         m_thread.Start([this](velmora::CStopSignal& stop) { Run(stop); }, [this] { m_port.Wake(); });
     } catch (const std::system_error&) {
         m_port.Close();
-        return false;
+        return StartResult::kFailed;
     }
-    return true;
+    return StartResult::kStarted;
 }
 
 void CRtuSlaveServer::Stop() {

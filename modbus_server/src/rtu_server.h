@@ -25,6 +25,11 @@ public:
     void Stop();
 
 private:
+    enum class StartResult { kStarted, kFailed, kPortNotOpened };
+
+    // Runs under the control lock; reports nothing, so that no host code runs under it.
+    StartResult StartLocked(const char* portName, const SerialSettings& settings);
+
     // Frames longer than a Modbus RTU frame are line noise.
     static constexpr size_t kFrameLimit = 260;
 

@@ -175,5 +175,16 @@ TEST_F(RtuServerTest, UnopenablePortIsReportedAndRefused) {
     EXPECT_EQ(Exchange(line, Hex("01 03 00 00 00 01 84 0A")), Hex("01 03 02 12 34 B5 33"));
 }
 
+// The reporter is host code: it may call back into the library, even into the
+// server whose start it reports.
+TEST_F(RtuServerTest, ErrorReporterMayCallTheServerItReports) {
+    EnableErrorReporter([](const char* text) {
+        g_reports.emplace_back(text);
+        StopRTUServer1();
+    });
+    EXPECT_EQ(StartRTUServer1("/nonexistent/ttyX", 9600, 8, 0, 0), 0);
+    EXPECT_EQ(g_reports, std::vector<std::string>(1, "Error: Could not open the RS232 port!"));
+}
+
 }  // namespace
 }  // namespace slavekit_test
