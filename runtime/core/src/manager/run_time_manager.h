@@ -24,6 +24,7 @@ class CScriptEngine;
 class CXmlDocument;
 class IScriptClock;
 class IScriptHost;
+class IRunTimeShell;
 
 // The web server thread, built by the web layer; the core never sees web code.
 class IWebServerThread {
@@ -59,6 +60,11 @@ public:
     int WebPort() const;
     void StartWebThread();
     void StopWebThread();
+
+    // The shell that carries out web commands; set once before the web thread
+    // starts, none in tests that need no shell.
+    void SetShell(IRunTimeShell* shell) { m_shell = shell; }
+    IRunTimeShell* Shell() const { return m_shell; }
 
     // Calls ClockSynchronization on every driver that has it; 0 when some driver lacks it.
     int SyncClocks(int interval, int year, int month, int dayOfWeek, int day, int hour, int minute, int second);
@@ -104,6 +110,7 @@ private:
     std::unique_ptr<CRunProjectTree> m_tree;
     std::unique_ptr<IWebServerThread> m_webThread;
     WebThreadFactory m_webThreadFactory;
+    IRunTimeShell* m_shell = nullptr;
     bool m_running = false;
     // Servers started by the last Start, stopped by the next Stop.
     std::array<bool, 3> m_serialServersStarted{};
