@@ -1,0 +1,90 @@
+// Workbooks we write, read back by xlrd and by our own reader.
+#include <unistd.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "cell_dump.h"
+#include "workbook/little_endian.h"
+#include "workbook/workbook.h"
+
+namespace velmora::tool {
+namespace {
+
+using testing::DumpCells;
+using testing::DumpWithXlrd;
+
+class WrittenByUsTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("velmora-workbook-written-" + std::to_string(::getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Saves the book, then expects xlrd and our reader to list the same cells.
+    void ExpectBothReadersAgree(CWorkbook& book, const std::string& file) {
+        const auto path = dir / file;
+        ASSERT_TRUE(book.SaveAs(path)) << book.LastError();
+        const std::string written = DumpCells(book);
+        EXPECT_EQ(DumpWithXlrd(path, dir), written);
+        CWorkbook loaded;
+        ASSERT_TRUE(loaded.Load(path)) << loaded.LastError();
+        EXPECT_EQ(DumpCells(loaded), written);
+    }
+};
+
+TEST_F(WrittenByUsTest, SheetsNumbersAndTextsReadBackExactly) {
+    CWorkbook book;
+    ASSERT_TRUE(book.New(3));
+    CWorksheet& tags = *book.GetWorksheet(0);
+    const int integers[] = {0, 1, -1, 536870911, -536870912, 536870912, -536870913, 2147483647, -2147483647 - 1};
+    for (int i = 0; i < static_cast<int>(std::size(integers)); ++i) tags.Cell(i, 0)->SetInteger(integers[i]);
+    const double doubles[] = {0.5, -2.75, 3.141592653589793, 1e-300, -1e300, 40001.0, 0.1};
+    for (int i = 0; i < static_cast<int>(std::size(doubles)); ++i) tags.Cell(i, 1)->SetDouble(doubles[i]);
+    const char* texts[] = {
+        "Flow", "", "Grüße aus Köln", "温度传感器", "Tank 🚰 level", "tab\there", "two\nlines", "back\\slash",
+        "ÿ and Ā side by side",
+    };
+    for (int i = 0; i < static_cast<int>(std::size(texts)); ++i) ASSERT_TRUE(tags.Cell(i, 2)->SetWString(texts[i]));
+    ASSERT_TRUE(tags.Cell(3, 255)->SetWString("Flow"));  // a repeated text
+    tags.Cell(4, 200);                                    // an empty cell
+    book.GetWorksheet(1)->Cell(0, 0)->SetInteger(42);
+    ASSERT_TRUE(book.GetWorksheet(2)->Cell(65535, 3)->SetWString(std::string(5000, 'x')));
+    ExpectBothReadersAgree(book, "sheets.xls");
+}
+
+// Text of varying length, some 8-bit and some not, so strings split at every
+// kind of place in the SST's CONTINUE records.
+std::string RowText(int row) {
+    static const char* pieces[] = {"a", "Z", "ü", "温", "🚰", " ", "Ā"};
+    const int length = (row * 37) % 520;
+    const bool eightBit = row % 3 == 0;
+    std::string text = "r" + std::to_string(row) + ":";
+    for (int i = 0; i < length; ++i) text += pieces[(row + i) % (eightBit ? 3 : 7)];
+    return text;
+}
+
+TEST_F(WrittenByUsTest, ManyRowsNeedContinueRecordsAndDifat) {
+    CWorkbook book;
+    ASSERT_TRUE(book.New(1));
+    CWorksheet& sheet = *book.GetWorksheet(0);
+    constexpr int kRows = 24000;
+    for (int row = 0; row < kRows; ++row) {
+        sheet.Cell(row, 0)->SetInteger(row);
+        ASSERT_TRUE(sheet.Cell(row, 1)->SetWString(RowText(row)));
+        sheet.Cell(row, 2)->SetDouble(row * 0.25);
+        ASSERT_TRUE(sheet.Cell(row, 3)->SetWString(row % 2 ? "even" : "odd"));
+    }
+    ExpectBothReadersAgree(book, "large.xls");
+    // More than 109 FAT sectors: the rest are listed in DIFAT sectors.
+    std::ifstream in(dir / "large.xls", std::ios::binary);
+    char header[512];
+    ASSERT_TRUE(in.read(header, sizeof header));
+    EXPECT_GT(workbook::Le32(header + 0x2C), 109u);
+    EXPECT_GT(workbook::Le32(header + 0x48), 0u);
+}
+
+}  // namespace
+}  // namespace velmora::tool
