@@ -1,4 +1,8 @@
-# Workbook tests: our reader and writer against xlrd and xlwt (Debian's python3 packages).
+# Workbook tests: our reader and writer against xlrd and xlwt (Debian's python3
+# packages). bench/workbook uses the support library too.
+if(NOT VELMORA_TESTS)
+  return()
+endif()
 add_library(velmora_workbook_test_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/workbook/python_script.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workbook/cell_dump.cpp
