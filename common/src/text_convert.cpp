@@ -1,6 +1,9 @@
 #include "common/text_convert.h"
 
+#include <algorithm>
 #include <cstdint>
+
+#include "common/number_text.h"
 
 namespace velmora {
 namespace {
@@ -108,6 +111,12 @@ std::optional<std::string> Utf8ToNarrow(std::string_view utf8) {
     auto wide = Utf8ToWide(utf8);
     if (!wide) return std::nullopt;
     return WideToFileCodePage(*wide);
+}
+
+double WideToDouble(std::u16string_view wide) {
+    constexpr std::size_t kMaxChars = 255;
+    const std::optional<std::string> narrow = WideToFileCodePage(wide.substr(0, std::min(wide.size(), kMaxChars)));
+    return narrow ? TextToDouble(*narrow) : 0.0;
 }
 
 }  // namespace velmora

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace velmora {
 namespace {
 
@@ -44,6 +48,32 @@ TEST(TextConvert, InvalidUtf8GivesNothing) {
 TEST(TextConvert, FileCodePageIsUtf8) {
     EXPECT_EQ(WideToFileCodePage(u"Grüße"), std::optional<std::string>("Grüße"));
     EXPECT_EQ(Utf8ToNarrow("温度.zvp"), std::optional<std::string>("温度.zvp"));
+}
+
+TEST(TextConvert, WideToDoubleReadsTheLeadingNumber) {
+    EXPECT_DOUBLE_EQ(WideToDouble(u"12.5abc"), 12.5);
+    EXPECT_DOUBLE_EQ(WideToDouble(u"  -3e2"), -300.0);
+    EXPECT_DOUBLE_EQ(WideToDouble(u"abc12"), 0.0);
+    EXPECT_DOUBLE_EQ(WideToDouble(u""), 0.0);
+    EXPECT_DOUBLE_EQ(WideToDouble(std::u16string(1, char16_t{0xD800}) + u"1"), 0.0) << "a lone surrogate converts to nothing";
+    EXPECT_DOUBLE_EQ(WideToDouble(std::u16string(254, u' ') + u"12"), 1.0) << "only the first 255 characters count";
+}
+
+TEST(TextConvert, WideToDoubleOnManyThreadsAtOnce) {
+    constexpr int kThreads = 8;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &wrong] {
+            const std::string text = std::to_string(t) + ".25";
+            const std::u16string wide(text.begin(), text.end());
+            for (int i = 0; i < 20000; ++i) {
+                if (WideToDouble(wide) != t + 0.25) ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
 }
 
 }  // namespace

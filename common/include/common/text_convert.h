@@ -16,4 +16,8 @@ std::optional<std::string> Utf8ToNarrow(std::string_view utf8);
 
 bool IsValidUtf8(std::string_view bytes);
 
+// The leading decimal number of a UTF-16 text (its first 255 characters), as
+// the C library reads it; 0 when there is none. Safe on any thread.
+double WideToDouble(std::u16string_view wide);
+
 }  // namespace velmora

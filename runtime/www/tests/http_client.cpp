@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "web/ascii_case.h"
+#include "common/ascii_case.h"
 
 extern char** environ;
 

@@ -5,16 +5,16 @@
 
 #include "binding/device_write_order.h"
 #include "binding/register_words.h"
+#include "common/data_type_names.h"
+#include "common/tag_scaling.h"
 #include "project/run_context.h"
 #include "project/run_device.h"
-#include "project/run_scaling.h"
 #include "project/run_tag.h"
 #include "project/value_convert.h"
 
 namespace velmora {
 namespace {
 
-constexpr int kStringRegisters = 128;
 constexpr int kLastAddress = 65535;
 constexpr double kRoundingStep = 0.005;
 
@@ -70,21 +70,9 @@ uint32_t MergeBitField(uint32_t current, uint32_t field, uint32_t mask, int shif
 }  // namespace
 
 int CRunTag::GetRegisterCount() const {
-    switch (m_dataType) {
-    case kTypeWord:
-    case kTypeShort:
-        return m_scaling ? 2 : 1;
-    case kTypeDWord:
-    case kTypeLong:
-    case kTypeFloat:
-        return 2;
-    case kTypeDouble:
-        return 4;
-    case kTypeString:
-        return kStringRegisters;
-    default:
-        return 1;
-    }
+    // A scaled Word or Short takes two registers.
+    if ((m_dataType == kTypeWord || m_dataType == kTypeShort) && m_scaling) return 2;
+    return RegisterCountOf(m_dataType);
 }
 
 SlaveDeviceHandle CRunTag::ServerUnit() const {

@@ -4,8 +4,8 @@
 
 #include "binding/device_write_order.h"
 #include "common/number_text.h"
+#include "common/tag_scaling.h"
 #include "project/run_device.h"
-#include "project/run_scaling.h"
 #include "project/run_tag.h"
 #include "project/value_convert.h"
 

@@ -1,8 +1,8 @@
 #include "project/run_channel.h"
 
+#include "common/xml_attributes.h"
 #include "common/xml_document.h"
 #include "project/run_device.h"
-#include "project/xml_read.h"
 
 namespace velmora {
 

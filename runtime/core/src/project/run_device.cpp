@@ -1,8 +1,8 @@
 #include "project/run_device.h"
 
+#include "common/xml_attributes.h"
 #include "common/xml_document.h"
 #include "project/run_tag.h"
-#include "project/xml_read.h"
 
 namespace velmora {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "common/file_ops.h"
 #include "common/run_log.h"
+#include "common/xml_attributes.h"
 #include "common/xml_document.h"
 #include "project/run_channel.h"
 #include "project/run_context.h"
-#include "project/xml_read.h"
 
 namespace velmora {
 namespace {

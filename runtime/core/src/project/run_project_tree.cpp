@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ascii_case.h"
 #include "common/xml_document.h"
 #include "project/run_channel.h"
 #include "project/run_tag.h"
@@ -12,12 +13,6 @@ namespace {
 
 constexpr std::string_view kStatusMark = "$";
 constexpr int kStatusPieces = 5;
-
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return FoldCase(x) == FoldCase(y); });
-}
 
 CRunDevice* AsDevice(CRunNode* node) { return static_cast<CRunDevice*>(node); }
 
@@ -126,7 +121,7 @@ CRunNode* CRunProjectTree::FindNode(std::string_view name) const {
         if (count < 1 || count > 4) return nullptr;
         if (count == 1) {
             for (const auto& driver : m_drivers) {
-                if (EqualsIgnoringCase(driver->Name(), name)) return driver.get();
+                if (EqualsIgnoreCase(driver->Name(), name)) return driver.get();
             }
             return nullptr;
         }

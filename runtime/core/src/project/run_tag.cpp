@@ -4,15 +4,15 @@
 #include <bit>
 
 #include "common/number_text.h"
+#include "common/tag_scaling.h"
 #include "common/time_text.h"
+#include "common/xml_attributes.h"
 #include "common/xml_document.h"
 #include "project/byte_order.h"
 #include "project/run_context.h"
 #include "project/run_device.h"
 #include "project/run_driver.h"
-#include "project/run_scaling.h"
 #include "project/value_convert.h"
-#include "project/xml_read.h"
 
 namespace velmora {
 namespace {
@@ -103,7 +103,7 @@ void CRunTag::LoadXml(CXmlDocument& doc) {
     m_description = doc.GetAttribute("Description");
     m_saveToHistory = ReadIntAttribute(doc, "SaveToHistory");
     if (ReadIntAttribute(doc, "EnableScaling") != 0) {
-        m_scaling = std::make_unique<CRunScaling>();
+        m_scaling = std::make_unique<CTagScaling>();
         m_scaling->LoadXml(doc);
     }
 }

@@ -17,7 +17,7 @@ namespace velmora {
 class CRunContext;
 class CRunDevice;
 class CRunGroup;
-class CRunScaling;
+class CTagScaling;
 class CXmlDocument;
 
 // A consistent copy of a tag's live state.
@@ -107,7 +107,7 @@ public:
     uint8_t ModbusID() const { return m_modbusId; }
     const std::string& Description() const { return m_description; }
     int SaveToHistory() const { return m_saveToHistory; }
-    const CRunScaling* Scaling() const { return m_scaling.get(); }
+    const CTagScaling* Scaling() const { return m_scaling.get(); }
 
     // The plug-in's tag handle, 0 while the tag is not created in it.
     uintptr_t DriverTagHandle() const { return m_driverTagHandle; }
@@ -135,7 +135,7 @@ private:
     int m_modbusAddr = 0;
     uint16_t m_dataType = kTypeNone;
     std::string m_description;
-    std::unique_ptr<CRunScaling> m_scaling;
+    std::unique_ptr<CTagScaling> m_scaling;
     int m_saveToHistory = 0;
     uintptr_t m_driverTagHandle = 0;
     int m_shift = 0;

@@ -6,8 +6,6 @@
 namespace velmora {
 namespace {
 
-constexpr std::array<std::string_view, 10> kDataTypeNames = {
-    "None", "Boolean", "Word", "Short", "DWord", "Long", "Float", "Double", "String", "Time"};
 constexpr std::array<std::string_view, 8> kXsdNames = {"xsd:boolean", "xsd:unsignedShort", "xsd:short",
                                                        "xsd:unsignedInt", "xsd:int", "xsd:float",
                                                        "xsd:double", "xsd:string"};
@@ -17,10 +15,6 @@ constexpr std::array<std::string_view, 8> kVariantNames = {"VT_BOOL", "VT_UI2", 
 bool HasValueName(int type) { return type >= 1 && type <= 8; }
 
 }  // namespace
-
-void GetDataTypeName(int type, std::string& text) {
-    if (type >= 0 && type < static_cast<int>(kDataTypeNames.size())) text = kDataTypeNames[type];
-}
 
 void GetXsdTypeName(int type, std::string& text) {
     if (HasValueName(type)) text = kXsdNames[type - 1];

@@ -8,9 +8,9 @@
 
 #include "common/number_text.h"
 #include "common/run_log.h"
+#include "common/xml_attributes.h"
 #include "common/xml_document.h"
 #include "project/run_project_tree.h"
-#include "project/xml_read.h"
 #include "slavekit/slavekit.h"
 
 namespace velmora::test {

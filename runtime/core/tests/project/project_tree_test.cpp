@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "common/file_ops.h"
+#include "common/tag_scaling.h"
 #include "project/run_channel.h"
-#include "project/run_scaling.h"
 #include "project/run_tag.h"
 #include "project_test_support.h"
 
@@ -72,7 +72,7 @@ TEST(ProjectTree, GoldenProjectReadsEveryNodeKind) {
     EXPECT_EQ(device.Tag(1).Mask(), 0x30u);
     EXPECT_EQ(device.Tag(1).Shift(), 4);
 
-    const CRunScaling* defaults = device.Tag(2).Scaling();
+    const CTagScaling* defaults = device.Tag(2).Scaling();
     ASSERT_NE(defaults, nullptr) << "EnableScaling without Conversion keeps the defaults";
     EXPECT_EQ(defaults->Bias, 0);
     EXPECT_EQ(defaults->MinEngRange, 0);

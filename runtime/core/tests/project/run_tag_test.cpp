@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/tag_scaling.h"
 #include "common/xml_document.h"
 #include "project/run_channel.h"
-#include "project/run_scaling.h"
 #include "project/run_tag.h"
 #include "project_test_support.h"
 
@@ -257,7 +257,7 @@ TEST(RunTagText, ScalingBothWays) {
     device.Tag(4).UpdateValue(&minusTwo, kQualityGood);
     EXPECT_EQ(ValueText(device.Tag(4)), "-200.000000") << "scaling goes before the bit field";
 
-    CRunScaling flat;
+    CTagScaling flat;
     flat.MinRawRange = flat.MaxRawRange = 3;
     EXPECT_FALSE(std::isfinite(flat.ToEngineering(5)));
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/run_log.h"
-#include "web/ascii_case.h"
 #include "web/soap_dispatch.h"
 
 namespace velmora::www {

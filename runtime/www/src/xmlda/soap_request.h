@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "web/ascii_case.h"
+#include "common/ascii_case.h"
 
 namespace velmora::www {
 

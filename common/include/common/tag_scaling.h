@@ -1,10 +1,11 @@
 #pragma once
-// Linear scaling between a tag's raw and engineering values (element "Conversion").
+// A tag's linear scaling between raw and engineering values (element "Conversion"),
+// shared by both programs.
 namespace velmora {
 
 class CXmlDocument;
 
-class CRunScaling {
+class CTagScaling {
 public:
     double Bias = 0;
     double MinEngRange = 0;

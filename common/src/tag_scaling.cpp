@@ -1,11 +1,11 @@
-#include "project/run_scaling.h"
+#include "common/tag_scaling.h"
 
 #include "common/number_text.h"
 #include "common/xml_document.h"
 
 namespace velmora {
 
-void CRunScaling::LoadXml(CXmlDocument& doc) {
+void CTagScaling::LoadXml(CXmlDocument& doc) {
     if (!doc.FindChildElement("Conversion")) return;
     Bias = TextToDouble(doc.GetChildAttribute("Bias"));
     MinRawRange = TextToDouble(doc.GetChildAttribute("MinRawRange"));
@@ -14,7 +14,7 @@ void CRunScaling::LoadXml(CXmlDocument& doc) {
     MaxEngRange = TextToDouble(doc.GetChildAttribute("MaxEngRange"));
 }
 
-void CRunScaling::SaveXml(CXmlDocument& doc) const {
+void CTagScaling::SaveXml(CXmlDocument& doc) const {
     doc.AddChildElement("Conversion");
     doc.SetChildAttribute("Bias", FormatGeneral(Bias));
     doc.SetChildAttribute("MinRawRange", FormatGeneral(MinRawRange));
@@ -23,11 +23,11 @@ void CRunScaling::SaveXml(CXmlDocument& doc) const {
     doc.SetChildAttribute("MaxEngRange", FormatGeneral(MaxEngRange));
 }
 
-double CRunScaling::ToEngineering(double raw) const {
+double CTagScaling::ToEngineering(double raw) const {
     return MinEngRange + (raw - MinRawRange) / (MaxRawRange - MinRawRange) * (MaxEngRange - MinEngRange) + Bias;
 }
 
-double CRunScaling::ToRaw(double engineering) const {
+double CTagScaling::ToRaw(double engineering) const {
     return MinRawRange +
            ((engineering - Bias) - MinEngRange) / (MaxEngRange - MinEngRange) * (MaxRawRange - MinRawRange);
 }

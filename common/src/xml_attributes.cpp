@@ -1,4 +1,4 @@
-#include "project/xml_read.h"
+#include "common/xml_attributes.h"
 
 #include <algorithm>
 #include <limits>
