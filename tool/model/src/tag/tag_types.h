@@ -1,0 +1,29 @@
+#pragma once
+// Modbus register types and quality numbers of the tool's tags; the data type
+// codes (kTypeNone ... kTypeTime) are the shared ones.
+#include <cstdint>
+#include <string>
+
+#include "common/data_type_names.h"
+#include "common/tag_value_record.h"
+
+namespace velmora::tool {
+
+// The Modbus server areas.
+enum ModbusType : int {
+    kModbusCoils = 0,
+    kModbusInputs = 1,
+    kModbusInputRegisters = 2,
+    kModbusHoldingRegisters = 3,
+};
+inline constexpr int kModbusTypeCount = 4;
+
+// The tool's own quality numbers.
+inline constexpr uint16_t kToolQualityGood = 14;
+inline constexpr uint16_t kToolQualityUncertain = 9;
+inline constexpr uint16_t kToolQualityBad = 0;
+
+// "0X(Coil Status)" ... "4X(Holding Register)" for 0-3; any other code leaves the text.
+void GetModbusTypeName(int modbusType, std::string& text);
+
+}  // namespace velmora::tool

@@ -1,0 +1,58 @@
+#include "text/tool_strings.h"
+
+#include <cstring>
+
+namespace velmora::tool {
+namespace {
+
+struct StringEntry {
+    int id;
+    const char* text;
+};
+
+constexpr StringEntry kStrings[] = {
+    {kStrLinkSucceeded, "Succeed to link Modbus Register!"},
+    {kStrAddressDuplicate, "Between %s with %s modbus register address %d is duplicate!"},
+    {kStrAddressOverlapping, "Between %s with %s modbus register address %d is overlapping!"},
+    {kStrAddressAdjusted, "'%s'modbus register type %s address adjust to %d."},
+    {kStrRegisterFull, "Modbus register %s is full, failed to link '%s'!"},
+    {kStrMaskOverflow, "'%s' Maskbit overflow!"},
+    {kStrScaleError, "'%s' Scale Error!"},
+    {kStrRegisterNumber, "register number:%d (Modbus server station:%d)"},
+};
+
+bool IsFieldFlagOrWidth(char c) { return std::strchr("-+ #0123456789", c) != nullptr; }
+
+}  // namespace
+
+std::string LoadToolString(int id) {
+    for (const StringEntry& entry : kStrings) {
+        if (entry.id == id) return entry.text;
+    }
+    return {};
+}
+
+std::string FillFields(std::string_view pattern, std::initializer_list<std::string_view> fields) {
+    std::string text;
+    auto next = fields.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            text += pattern[i];
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < pattern.size() && IsFieldFlagOrWidth(pattern[end])) ++end;
+        if (end < pattern.size() && pattern[end] == '%' && end == i + 1) {
+            text += '%';
+            i = end;
+        } else if (end < pattern.size() && (pattern[end] == 's' || pattern[end] == 'd')) {
+            if (next != fields.end()) text += *next++;
+            i = end;
+        } else {
+            text += '%';
+        }
+    }
+    return text;
+}
+
+}  // namespace velmora::tool

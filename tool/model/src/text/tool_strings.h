@@ -1,0 +1,29 @@
+#pragma once
+// The tool's string table: message texts by number, and the filling of their
+// fields.
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace velmora::tool {
+
+enum ToolStringId : int {
+    kStrLinkSucceeded = 147,
+    kStrAddressDuplicate = 151,
+    kStrAddressOverlapping = 152,
+    kStrAddressAdjusted = 153,
+    kStrRegisterFull = 154,
+    kStrMaskOverflow = 181,
+    kStrScaleError = 182,
+    kStrRegisterNumber = 184,
+};
+
+// The text of a number; the empty text for an unknown number.
+std::string LoadToolString(int id);
+
+// Replaces each "%s" or "%d" (flags and width allowed) by the next field, in
+// order, and "%%" by "%"; a missing field gives the empty text. The template
+// never decides how a field is read, so any template is safe.
+std::string FillFields(std::string_view pattern, std::initializer_list<std::string_view> fields);
+
+}  // namespace velmora::tool
