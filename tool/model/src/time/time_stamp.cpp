@@ -143,7 +143,7 @@ std::string CTimeStamp::FormatDateTime(bool withMilliseconds) const {
     std::snprintf(text, sizeof text, "%02d-%02d-%02d %02d:%02d:%02d", m_time.year, m_time.month, m_time.day,
                   m_time.hour, m_time.minute, m_time.second);
     std::string result = text;
-    if (withMilliseconds) result += ":" + Number("%03d", m_time.milliseconds);
+    if (withMilliseconds) result.append(":").append(Number("%03d", m_time.milliseconds));
     return result;
 }
 

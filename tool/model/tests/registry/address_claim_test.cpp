@@ -16,19 +16,23 @@ namespace {
 using testing::EventCapture;
 using testing::FakeTagOwner;
 
+CTagItem& Describe(CTagItem& tag, ITagOwner& owner, const std::string& name, int dataType, int modbusAddr,
+                   int modbusType = kModbusHoldingRegisters) {
+    tag.SetOwner(&owner);
+    tag.Name = name;
+    tag.DataType = dataType;
+    tag.ModbusType = modbusType;
+    tag.ModbusAddr = modbusAddr;
+    return tag;
+}
+
 class AddressClaimTest : public ::testing::Test {
 protected:
     AddressClaimTest() : device(registry, "D1.C1.Dev1.", 1), variables(registry) {}
 
     CTagItem& NewTag(const std::string& name, int dataType, int modbusAddr, int modbusType = kModbusHoldingRegisters,
                      ITagOwner* owner = nullptr) {
-        CTagItem& tag = m_tags.emplace_back();
-        tag.SetOwner(owner ? owner : &device);
-        tag.Name = name;
-        tag.DataType = dataType;
-        tag.ModbusType = modbusType;
-        tag.ModbusAddr = modbusAddr;
-        return tag;
+        return Describe(m_tags.emplace_back(), owner ? *owner : device, name, dataType, modbusAddr, modbusType);
     }
     // A tag already entered in the registry at its address.
     CTagItem& Registered(const std::string& name, int dataType, int modbusAddr, int enableScaling = 0,
@@ -98,12 +102,7 @@ TEST_F(AddressClaimTest, ClaimsSkipRegisteredAndCoveredRegisters) {
         below.EnableScaling = c.belowScaling;
         localRegistry.SetTagHandle(owner.GetUnit(), kModbusHoldingRegisters, c.belowAddr, below.Id());
         CTagItem tag;
-        tag.SetOwner(&owner);
-        tag.Name = "X";
-        tag.DataType = c.dataType;
-        tag.ModbusType = kModbusHoldingRegisters;
-        tag.ModbusAddr = c.start;
-        tag.PlaceModbusAddress();
+        Describe(tag, owner, "X", c.dataType, c.start).PlaceModbusAddress();
         EXPECT_EQ(tag.ModbusAddr, c.taken) << c.name;
         EXPECT_EQ(localRegistry.GetTag(owner.GetUnit(), kModbusHoldingRegisters, c.taken), &tag) << c.name;
     }
@@ -212,20 +211,12 @@ TEST_F(AddressClaimTest, ConflictCheckReportsOverlaps) {
         FakeTagOwner owner(localRegistry, "D1.C1.Dev1.", 1);
         std::deque<CTagItem> others;
         for (int address : c.others) {
-            CTagItem& other = others.emplace_back();
-            other.SetOwner(&owner);
-            other.Name = "O" + std::to_string(address);
-            other.DataType = kTypeDWord;
-            other.ModbusType = kModbusHoldingRegisters;
-            other.ModbusAddr = address;
+            const std::string name = std::string("O").append(std::to_string(address));
+            CTagItem& other = Describe(others.emplace_back(), owner, name, kTypeDWord, address);
             ASSERT_TRUE(other.CheckModbusConflicts());
         }
         CTagItem tag;
-        tag.SetOwner(&owner);
-        tag.Name = "X";
-        tag.DataType = c.dataType;
-        tag.ModbusType = kModbusHoldingRegisters;
-        tag.ModbusAddr = 10;
+        Describe(tag, owner, "X", c.dataType, 10);
         EXPECT_EQ(tag.CheckModbusConflicts(), c.messages.empty()) << c.name;
         EXPECT_EQ(events.Texts(), c.messages) << c.name;
     }

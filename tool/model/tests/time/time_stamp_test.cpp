@@ -15,14 +15,7 @@ CTimeStamp At(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16
     return stamp;
 }
 
-RegionalSettings Iso24() {
-    RegionalSettings settings;
-    settings.iDate = 2;
-    settings.sShortDate = "yyyy-MM-dd";
-    settings.iTime = 1;
-    settings.iTLZero = 1;
-    return settings;
-}
+RegionalSettings Iso24() { return {.iDate = 2, .iTime = 1, .iTLZero = 1, .sShortDate = "yyyy-MM-dd"}; }
 
 struct FormatCase {
     const char* name;
@@ -34,21 +27,11 @@ struct FormatCase {
 };
 
 TEST(TimeStampText, FollowsTheRegionalSettings) {
-    RegionalSettings dayFirst;
-    dayFirst.iDate = 1;
-    dayFirst.sDate = ".";
-    dayFirst.sShortDate = "dd.MM.yyyy";
-    dayFirst.iTLZero = 1;
-    dayFirst.s1159 = "AM";
-    dayFirst.s2359 = "PM";
-    RegionalSettings oddOrder;
-    oddOrder.iDate = 7;
-    RegionalSettings wideSeparators;
-    wideSeparators.sDate = "/";
-    wideSeparators.sTime = "h";
-    wideSeparators.sShortDate = "MM/dd/yy";
-    wideSeparators.s1159 = "午前";
-    wideSeparators.s2359 = "午後";
+    const RegionalSettings dayFirst{
+        .iDate = 1, .iTLZero = 1, .sDate = ".", .sShortDate = "dd.MM.yyyy", .s1159 = "AM", .s2359 = "PM"};
+    const RegionalSettings oddOrder{.iDate = 7};
+    const RegionalSettings wideSeparators{
+        .sDate = "/", .sTime = "h", .sShortDate = "MM/dd/yy", .s1159 = "午前", .s2359 = "午後"};
     const CTimeStamp afternoon = At(2019, 3, 5, 15, 4, 7, 600);
     const FormatCase cases[] = {
         {"defaults", RegionalSettings{}, afternoon, "3-5-19", " 3:04:08 pm", " 3:04 pm"},
