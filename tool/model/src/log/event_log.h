@@ -1,6 +1,7 @@
 #pragma once
 // The event log's entry points, callable from any thread. Lines go to the
 // registered sink (the event view); without one they are dropped.
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 // The Modbus server addresses in use, per server station: one unit per station
 // number (its low 8 bits), four areas of kAreaSize addresses each. A cell holds
 // the identifier of the tag registered at its first register, never a pointer.
+// Used on the user-interface thread only.
 #include <array>
 #include <cstdint>
 #include <memory>

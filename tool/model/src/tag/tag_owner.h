@@ -1,6 +1,6 @@
 #pragma once
 // What a tag needs of the node whose list holds it: a group or device node,
-// or the document's internal-variable device.
+// or the document's internal-variable device. The owner outlives its tags.
 #include <string>
 
 #include "registry/modbus_registry.h"
