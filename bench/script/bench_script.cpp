@@ -1,73 +1,57 @@
-// bench_script [runs] [rows]: mean cost of one script run on the script thread,
-// and history rows per second written by the database worker into a keyed DataLog.db.
+// bench_script [--seconds N] [--runs N] [--rows N]
+//   Resident memory of the real runtime with a 10 ms cyclic script for N seconds
+//   (default 60) beside the same project without scripts; the cost of one run of
+//   a five-call script beside the way before (a fresh global and a compile per
+//   run); history rows per second written into a keyed DataLog.db.
 #include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <future>
 #include <string>
 
+#include "bench_host.h"
 #include "database/db_job_worker.h"
 #include "database/db_jobs.h"
 #include "database/history_schema.h"
 #include "database/sqlite_access.h"
+#include "memory_use.h"
+#include "run_cost.h"
 #include "script/js_platform.h"
-#include "script/js_thread_context.h"
-#include "script/script_clock.h"
-#include "script/script_function_set.h"
-#include "script/script_host.h"
-#include "script/script_run_env.h"
-#include "script/script_thread.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using velmora::ScriptTagState;
+using namespace velmora::bench;
 
-// One memory tag "a" that scripts read and set.
-class BenchHost final : public velmora::IScriptHost {
-public:
-    std::optional<ScriptTagState> ReadTag(const std::string&) override { return m_tag; }
-    bool SetTagValue(const std::string&, const std::string& text) override {
-        m_tag.valueText = text;
-        return true;
-    }
-    void StoreMemoryValue(const std::string&, const std::string& text) override { m_tag.valueText = text; }
-    size_t PendingCommands() override { return 0; }
-    void QueueValueWrite(const std::string&, const std::string&) override {}
-    void SaveToHistory(const std::string&) override {}
-    bool HasInitialValue(const std::string&) override { return false; }
+constexpr int kCyclicIntervalMs = 10;
+constexpr double kMemoryGoalMb = 16;
+constexpr double kRunGoalUs = 100;
+// The way before fails once about 500 globals pile up: stay below.
+constexpr int kFreshGlobalRuns = 400;
 
-private:
-    ScriptTagState m_tag{true, 5, 192, "0", 0};
+struct Options {
+    int seconds = 60;
+    int runs = 2000;
+    int rows = 100000;
 };
 
-double MicrosecondsPerRun(int runs) {
-    const std::string text =
-        "var n = Number(ReadFromTag('a')) + 1; SetTagValue('a', n); var t = GetTimeStr(true);"
-        " if (GetTagQuality('a') != 192) alert('bad');";
-    BenchHost host;
-    velmora::CSystemScriptClock clock;
-    std::promise<double> result;
-    velmora::CScriptThread thread;
-    thread.Start([&](velmora::CStopSignal& stop) {
-        if (!velmora::AcquireJsPlatform()) {
-            result.set_value(-1);
-            return;
+bool ReadOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const int value = std::atoi(argv[i + 1]);
+        if (value <= 0) return false;
+        if (std::strcmp(argv[i], "--seconds") == 0) {
+            options.seconds = value;
+        } else if (std::strcmp(argv[i], "--runs") == 0) {
+            options.runs = value;
+        } else if (std::strcmp(argv[i], "--rows") == 0) {
+            options.rows = value;
+        } else {
+            return false;
         }
-        velmora::CJsThreadContext context(velmora::CScriptThread::kStackSize);
-        velmora::ScriptRunEnv env{host, clock, stop};
-        const auto functions = velmora::StandardScriptFunctions();
-        context.Run(text, functions, env, velmora::PrintScriptError);  // warm-up
-        const auto start = Clock::now();
-        for (int i = 0; i < runs; ++i) context.Run(text, functions, env, velmora::PrintScriptError);
-        const std::chrono::duration<double, std::micro> took = Clock::now() - start;
-        result.set_value(took.count() / runs);
-    });
-    const double perRun = result.get_future().get();
-    thread.Stop();
-    return perRun;
+    }
+    return argc % 2 == 1;
 }
 
 double RowsPerSecond(int rows, const std::filesystem::path& folder) {
@@ -87,17 +71,48 @@ double RowsPerSecond(int rows, const std::filesystem::path& folder) {
     return rows / took.count();
 }
 
+double Mb(long kb) { return kb / 1024.0; }
+
+void PrintMemory(const Options& options) {
+    std::printf("resident memory, %d ms cyclic script for %d s, beside the same project without scripts:\n",
+                kCyclicIntervalMs, options.seconds);
+    const ScriptMemoryFigures f = MeasureScriptMemory(std::chrono::seconds(options.seconds), kCyclicIntervalMs);
+    std::printf("  at start: with script %.1f MB, without %.1f MB\n", Mb(f.withScript.startKb),
+                Mb(f.withoutScripts.startKb));
+    const double difference = Mb(f.withScript.endKb - f.withoutScripts.endKb);
+    std::printf("  at end:   with script %.1f MB, without %.1f MB, difference %.1f MB (goal <= %.0f MB: %s)\n",
+                Mb(f.withScript.endKb), Mb(f.withoutScripts.endKb), difference, kMemoryGoalMb,
+                difference <= kMemoryGoalMb ? "met" : "MISSED");
+    std::printf("  script runs seen by a Modbus master: %d\n", f.scriptRuns);
+}
+
+void PrintRunCost(const Options& options) {
+    const RunCost ours = SharedContextRunCost(kFiveCallScript, options.runs);
+    const RunCost before = FreshGlobalRunCost(kFiveCallScript, std::min(options.runs, kFreshGlobalRuns));
+    std::printf("one run of a five-call script:\n");
+    std::printf("  shared context, compiled once: %.1f us (%d runs, %d failed; goal <= %.0f us: %s)\n",
+                ours.microseconds, ours.runs, ours.failures, kRunGoalUs,
+                ours.microseconds <= kRunGoalUs ? "met" : "MISSED");
+    std::printf("  fresh global, compiled per run: %.1f us (%d runs, %d failed)\n", before.microseconds, before.runs,
+                before.failures);
+    std::printf("  ratio: %.1fx faster\n", before.microseconds / ours.microseconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const int rows = argc > 2 ? std::atoi(argv[2]) : 100000;
+    Options options;
     std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-    if (runs <= 0 || rows <= 0 || mkdtemp(pattern.data()) == nullptr) return 2;
+    if (!ReadOptions(argc, argv, options) || mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "usage: bench_script [--seconds N] [--runs N] [--rows N]\n");
+        return 2;
+    }
     const std::filesystem::path folder = pattern;
 
-    std::printf("script run (fresh global, 5 natives): %.1f us\n", MicrosecondsPerRun(runs));
-    std::printf("history rows into DataLog.db: %.0f rows/s (%d rows)\n", RowsPerSecond(rows, folder), rows);
+    PrintRunCost(options);
+    std::printf("history rows into DataLog.db: %.0f rows/s (%d rows)\n", RowsPerSecond(options.rows, folder),
+                options.rows);
+    PrintMemory(options);
     std::filesystem::remove_all(folder);
     velmora::ShutdownJsPlatform();
     return 0;

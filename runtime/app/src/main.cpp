@@ -1,6 +1,7 @@
 // VelmoraRunTime: the gateway runtime. Without a display it runs headless.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "common/profile_store.h"
@@ -30,6 +31,8 @@ bool IsSilent(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace velmora;
+    // The time zone is set up once before any thread reads local time.
+    tzset();
     CHeadlessShell shell;
     CSingleInstance instance(ProfileFilePath(kRunTimeCompany, kRunTimeApplication).parent_path() /
                              "VelmoraRunTime.lock");

@@ -5,6 +5,7 @@ if(TARGET PkgConfig::MODBUS)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/script/fake_script_host.cpp
       ${CMAKE_CURRENT_LIST_DIR}/script_manager/manager_script_test.cpp
+      ${CMAKE_SOURCE_DIR}/tests/support/local_time_test_main.cpp
     LIBS velmora_runtime_core velmora_runtime_test_support PkgConfig::MODBUS
     TIMEOUT 120)
   if(TARGET runtime_script_manager_tests)

@@ -1,8 +1,14 @@
 #pragma once
-// One SpiderMonkey context for the calling thread; every run gets a fresh global.
+// One SpiderMonkey context for the calling thread, with one global that every
+// run shares. Each script text is compiled once and kept; each run executes it
+// in a scope object of its own that holds the run's variables (declared or
+// not), let and const bindings, and its own script functions and "window".
+// Nothing a run leaves behind is visible to the next, and garbage is collected
+// as the runs go, so the context serves any number of runs.
 // Created, used and destroyed on the same thread only.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 struct JSContext;
@@ -22,17 +28,23 @@ public:
     CJsThreadContext(const CJsThreadContext&) = delete;
     CJsThreadContext& operator=(const CJsThreadContext&) = delete;
 
-    bool Valid() const { return m_cx != nullptr; }
-    // Evaluates the text once; false on a syntax or run-time error (reported to
+    bool Valid() const { return m_realm != nullptr; }
+    // Runs the text once; false on a syntax or run-time error (reported to
     // errors as "JS Error: ...\nFile: ...:line\n"), a native that answered false,
-    // or an interrupt after the env's stop was set.
+    // an interrupt after the env's stop was set, or a run that could not start
+    // (logged).
     bool Run(const std::string& text, const CScriptFunctionSet& functions, ScriptRunEnv& env,
              const ErrorOutput& errors);
     // Callable from any thread while the context lives.
     void RequestInterrupt();
+    // Bytes of the context's collected heap (the young generation not counted).
+    size_t HeapBytes() const;
 
 private:
+    struct SharedRealm;
+
     JSContext* m_cx = nullptr;
+    std::unique_ptr<SharedRealm> m_realm;  // rooted: goes before the context
 };
 
 // Prints to standard output, as the runtime reports script errors.

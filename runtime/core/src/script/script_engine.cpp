@@ -75,9 +75,11 @@ void CScriptEngine::InterruptRunningScript() {
 void CScriptEngine::TriggerLoop(CStopSignal& stop) {
     std::optional<CJsThreadContext> context;
     if (AcquireJsPlatform()) context.emplace(CScriptThread::kStackSize);
+    const bool valid = context && context->Valid();
+    if (!valid) LogRunEvent(kLogError, "The script context cannot be created: script runs are dropped");
     {
         std::lock_guard guard(m_contextLock);
-        m_context = context && context->Valid() ? &*context : nullptr;
+        m_context = valid ? &*context : nullptr;
     }
     ScriptRunEnv env{m_host, m_clock, stop};
     while (!stop.IsStopping()) {
@@ -85,7 +87,7 @@ void CScriptEngine::TriggerLoop(CStopSignal& stop) {
         m_wake.Wait();
         while (auto text = m_queue.Take()) {
             if (stop.IsStopping()) break;
-            if (context && context->Valid()) context->Run(*text, m_functions, env, m_errorOutput);
+            if (valid) context->Run(*text, m_functions, env, m_errorOutput);
         }
     }
     std::lock_guard guard(m_contextLock);

@@ -1,8 +1,8 @@
 #pragma once
 // Runs the project's scripts on two threads: the scheduler decides when each
 // script is due and queues it; the trigger thread runs queued scripts one after
-// the other, each from a fresh global. A stop interrupts a running script and
-// ends its waits, so stopping never hangs on a script.
+// the other in one context, each in a scope of its own. A stop interrupts a
+// running script and ends its waits, so stopping never hangs on a script.
 #include <functional>
 #include <mutex>
 #include <string>

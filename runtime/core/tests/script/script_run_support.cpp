@@ -1,6 +1,5 @@
 #include "script_run_support.h"
 
-#include <chrono>
 #include <future>
 
 #include "script/js_platform.h"
@@ -11,22 +10,34 @@
 
 namespace velmora::testing {
 
-ScriptRunResult RunScriptOnce(const std::string& text, IScriptHost& host, IScriptClock& clock) {
-    ScriptRunResult result;
+ScriptRunsResult RunScriptsInOneContext(const std::vector<std::string>& texts, int rounds, IScriptHost& host,
+                                        IScriptClock& clock, std::chrono::seconds limit) {
+    ScriptRunsResult result;
     std::promise<void> done;
     CScriptThread thread;
     thread.Start([&](CStopSignal& stop) {
         if (AcquireJsPlatform()) {
             CJsThreadContext context(CScriptThread::kStackSize);
             ScriptRunEnv env{host, clock, stop};
-            result.ok = context.Run(text, StandardScriptFunctions(), env,
-                                    [&](const std::string& error) { result.errors += error; });
+            const CScriptFunctionSet functions = StandardScriptFunctions();
+            const auto errors = [&](const std::string& error) { result.errors += error; };
+            for (int round = 0; round < rounds && !stop.IsStopping(); ++round) {
+                for (const std::string& text : texts) {
+                    result.ok.push_back(context.Run(text, functions, env, errors));
+                    result.heapBytes.push_back(context.HeapBytes());
+                }
+            }
         }
         done.set_value();
     });
-    result.finished = done.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    result.finished = done.get_future().wait_for(limit) == std::future_status::ready;
     thread.Stop();
     return result;
+}
+
+ScriptRunResult RunScriptOnce(const std::string& text, IScriptHost& host, IScriptClock& clock) {
+    const ScriptRunsResult runs = RunScriptsInOneContext({text}, 1, host, clock);
+    return {runs.finished, runs.ok.size() == 1 && runs.ok[0], runs.errors};
 }
 
 }  // namespace velmora::testing
