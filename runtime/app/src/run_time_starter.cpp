@@ -1,7 +1,5 @@
 #include "run_time_starter.h"
 
-#include <filesystem>
-
 #include "common/run_log.h"
 #include "manager/run_time_manager.h"
 
@@ -14,9 +12,7 @@ void StartRunTime(std::unique_ptr<CRunTimeManager>& manager) {
     } else {
         manager = std::make_unique<CRunTimeManager>();
     }
-    const std::string path = RecentProjectPath();
-    std::error_code ec;
-    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) manager->LoadProject(path);
+    manager->LoadRecentProject();
     LogRunEvent(kLogInfo, "Web Server Listening Port:" + std::to_string(manager->WebPort()));
     manager->Start();
     manager->StartWebThread();

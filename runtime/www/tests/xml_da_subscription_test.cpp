@@ -81,6 +81,18 @@ TEST_F(SubscriptionTest, WithValuesOnReplyOnlyChangesAreReported) {
     EXPECT_EQ(ReportedNames(*Refresh({handle}, true)), (Names{"Level"}));
 }
 
+TEST_F(SubscriptionTest, NoneTimeAndUnknownTypesCountAsAChangeOnEveryRefresh) {
+    for (const uint16_t type : {0, 9, 12}) {
+        XmlDaItem item = MakeWordTag(0);
+        item.itemType = item.valueType = item.value.type = type;
+        m_source.SetTag("Odd" + std::to_string(type), item);
+    }
+    const std::string handle = Subscribe("ReturnValuesOnReply=\"true\"", Items({"Odd0", "Odd9", "Odd12", "Level"}));
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        EXPECT_EQ(ReportedNames(*Refresh({handle})), (Names{"Odd0", "Odd9", "Odd12"})) << "refresh " << refresh;
+    }
+}
+
 TEST_F(SubscriptionTest, InvalidHandlesAndVanishedTags) {
     const std::string handle = Subscribe("ReturnValuesOnReply=\"true\"", Items({"Level"}));
     m_source.RemoveTag("Level");

@@ -74,19 +74,27 @@ void CRunTimeManager::SetScriptClock(std::unique_ptr<IScriptClock> clock) {
     m_scriptClock = std::move(clock);
 }
 
+void CRunTimeManager::DiscardProject() {
+    // The memory tags go with the old tree, and so do the writes still queued for them.
+    DropQueuedWrites();
+    m_tree = NewTree();
+    m_scripts->SetScripts({});
+}
+
 int CRunTimeManager::LoadProject(const std::filesystem::path& path) {
+    DiscardProject();
     CXmlDocument doc;
     if (!doc.LoadFile(path)) {
         LogRunEvent(kLogError, "Failed to read the project '" + path.string() + "': " + doc.LastError());
         return 1;
     }
-    if (!doc.FindElement("KVZ")) return 1;
+    if (!doc.FindElement("KVZ")) {
+        LogRunEvent(kLogError, "The project '" + path.string() + "' has no root element KVZ: nothing was loaded");
+        return 1;
+    }
     m_settings.LoadRoot(doc);
     m_frames.SetShowAscii(m_settings.ShowASCII != 0);
-    // A new tree: the memory tags of an earlier load go with the old one, and
-    // so do the writes still queued for them.
-    DropQueuedWrites();
-    m_tree = NewTree();
+    m_tree = NewTree();  // takes the settings just read
     doc.IntoElement();
     m_tree->LoadXml(doc);
     m_scripts->LoadXml(doc);
@@ -94,6 +102,16 @@ int CRunTimeManager::LoadProject(const std::filesystem::path& path) {
     // script engine runs their scripts once after start).
     m_tree->Context().SetTagChangedHook([this](const std::string& name) { m_scripts->OnTagChanged(name); });
     return 1;
+}
+
+void CRunTimeManager::LoadRecentProject() {
+    const std::string path = RecentProjectPath();
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
+        LoadProject(path);
+    } else {
+        DiscardProject();
+    }
 }
 
 void CRunTimeManager::StartServers() {

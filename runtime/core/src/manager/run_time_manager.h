@@ -49,7 +49,12 @@ public:
     static CRunTimeManager* Instance();
 
     // Reads the root settings, the drivers, Vars and JSs; 1 also when nothing was read.
+    // A file that cannot be read or has no root "KVZ" keeps the earlier settings
+    // but discards the earlier load's memory tags and scripts.
     int LoadProject(const std::filesystem::path& path);
+    // Loads the project named by the tool's recent file list; without such a
+    // file, as a file without the root.
+    void LoadRecentProject();
     void Start();
     void Stop();
     bool IsRunning() const { return m_running; }
@@ -95,6 +100,8 @@ public:
 
 private:
     std::unique_ptr<CRunProjectTree> NewTree();
+    // The memory tags, their queued writes and the scripts of an earlier load go.
+    void DiscardProject();
     void DropQueuedWrites();
     void StartServers();
     void StopServers();

@@ -121,7 +121,7 @@ CRunNode* CRunProjectTree::FindNode(std::string_view name) const {
         if (count < 1 || count > 4) return nullptr;
         if (count == 1) {
             for (const auto& driver : m_drivers) {
-                if (EqualsIgnoreCase(driver->Name(), name)) return driver.get();
+                if (EqualsIgnoreCase(driver->Name(), pieces.GetPart(0))) return driver.get();
             }
             return nullptr;
         }

@@ -3,20 +3,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include "common/number_text.h"
+#include "common/xml_attributes.h"
 #include "common/xml_document.h"
 
 namespace velmora {
-
-namespace {
-
-int32_t AttributeInteger(const CXmlDocument& document, const char* name, int32_t fallback) {
-    const std::string text = document.GetAttribute(name);
-    if (text.empty()) return fallback;
-    return static_cast<int32_t>(TextToInteger(text));
-}
-
-}  // namespace
 
 std::vector<CRunScript> LoadScriptList(CXmlDocument& document) {
     std::vector<CRunScript> scripts;
@@ -24,8 +14,8 @@ std::vector<CRunScript> LoadScriptList(CXmlDocument& document) {
     document.IntoElement();
     while (document.FindElement("script")) {
         CRunScript script;
-        script.Interval = AttributeInteger(document, "Interval", 1000);
-        script.ExecuteType = AttributeInteger(document, "ExecuteType", 0);
+        script.Interval = ReadIntAttribute(document, "Interval");
+        script.ExecuteType = ReadIntAttribute(document, "ExecuteType");
         script.TagName = document.GetAttribute("TagName");
         script.AtTime = document.GetAttribute("AtTime");
         if (document.FindChildElement("js")) script.Text = document.GetChildData();

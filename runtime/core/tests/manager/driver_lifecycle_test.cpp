@@ -135,5 +135,30 @@ TEST_F(DriverLifecycle, ReloadReadsTheSameMemoryTagsAndScriptsAndTheQueueRunsAga
     EXPECT_EQ(VariableNames(Manager()), first);  // a stop keeps the memory tags
 }
 
+TEST_F(DriverLifecycle, ARestartWithoutAReadableProjectDropsTheEarlierMemoryTagsAndScripts) {
+    const std::string project = ProjectXml(port, "LittleEndian=\"1\"", "", VarXml("M", 2, 10), ScriptXml("S1", "var a = 1;"));
+    struct Case {
+        const char* what;
+        const char* text;  // none: the file is gone
+    };
+    for (const Case& c : {Case{"a missing file", nullptr}, Case{"no root KVZ", "<Other Port=\"1\"/>"},
+                          Case{"no XML at all", ""}}) {
+        Load(project);
+        ASSERT_EQ(VariableNames(Manager()).size(), 1u);
+        Manager().Start();
+        Manager().Stop();
+        const std::filesystem::path file = WriteProject(c.text ? c.text : "");
+        if (!c.text) std::filesystem::remove(file);
+
+        Manager().LoadRecentProject();
+        EXPECT_TRUE(VariableNames(Manager()).empty()) << c.what;
+        EXPECT_EQ(Manager().FindItem("M"), nullptr) << c.what;
+        EXPECT_EQ(Manager().Scripts().ScriptCount(), 0u) << c.what;
+        EXPECT_EQ(Manager().Settings().LittleEndian, 1) << c.what << ": the settings of the earlier load stay";
+        Manager().Start();
+        Manager().Stop();
+    }
+}
+
 }  // namespace
 }  // namespace velmora::test

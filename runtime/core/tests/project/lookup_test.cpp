@@ -82,6 +82,9 @@ TEST_F(Lookups, FindNodeByEveryNameForm) {
         {"Net1", &net},
         {"net1", &net},
         {"NET1", &net},
+        {".net1", &net},  // one piece: the piece is compared, not the whole text
+        {"..Net1", &net},
+        {".Nobody", nullptr},
         {"net1.Channel_1", nullptr},
         {"Net1.Channel_1", &net.Channel(0)},
         {"Net1.Channel_1.Device1", &Device1()},

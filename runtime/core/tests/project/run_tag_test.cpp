@@ -134,15 +134,18 @@ TEST(RunTagUpdate, DeviceByteOrdersApplyToDeliveredValues) {
     EXPECT_EQ(device.Tag(2).Snapshot().value.Get().value.raw, 0x4748454643444142ull);
 }
 
-TEST(RunTagUpdate, UnknownTypeCodesCountAsAChangeEveryTime) {
-    auto tree = LoadText(Project("", R"(<Tag ItemID="X" DataType="12"/>)"));
-    Recorder recorder;
-    recorder.Attach(*tree);
-    TagValue odd{};
-    odd.type = 12;
-    DeviceOf(*tree).Tag(0).UpdateValue(&odd, kQualityGood);
-    DeviceOf(*tree).Tag(0).UpdateValue(&odd, kQualityGood);
-    EXPECT_EQ(recorder.events.size(), 2u);
+TEST(RunTagUpdate, NoneTimeAndUnknownTypeCodesCountAsAChangeEveryTime) {
+    const uint16_t types[] = {kTypeNone, kTypeTime, 12};
+    for (const uint16_t type : types) {
+        auto tree = LoadText(Project("", "<Tag ItemID=\"X\" DataType=\"" + std::to_string(type) + "\"/>"));
+        Recorder recorder;
+        recorder.Attach(*tree);
+        TagValue odd{};
+        odd.type = type;
+        DeviceOf(*tree).Tag(0).UpdateValue(&odd, kQualityGood);
+        DeviceOf(*tree).Tag(0).UpdateValue(&odd, kQualityGood);
+        EXPECT_EQ(recorder.events.size(), 2u) << type;
+    }
 }
 
 TEST(RunTagText, PlainValuesByType) {

@@ -78,17 +78,24 @@ TEST(ScriptListTest, ReadsScriptsFromTheProject) {
         "<KVZ><Vars/><JSs>"
         "<script JSName='JS1' Interval='250' ExecuteType='0' TagName='' AtTime=''><js>var a = 1 &lt; 2;</js></script>"
         "<script JSName='JS2' ExecuteType='2' TagName='t' AtTime='08:30:00'><js>b()</js></script>"
+        "<script JSName='JS3' Interval='' ExecuteType=''><js>c()</js></script>"
+        "<script JSName='JS4' Interval=' 40ms' ExecuteType='1x'><js>d()</js></script>"
         "</JSs></KVZ>"));
     document.FindElement("KVZ");
     document.IntoElement();
     const auto scripts = LoadScriptList(document);
-    ASSERT_EQ(2u, scripts.size());
+    ASSERT_EQ(4u, scripts.size());
     EXPECT_EQ(250, scripts[0].Interval);
     EXPECT_EQ("var a = 1 < 2;", scripts[0].Text);
-    EXPECT_EQ(1000, scripts[1].Interval);
     EXPECT_EQ(kScriptAtTime, scripts[1].ExecuteType);
     EXPECT_EQ("t", scripts[1].TagName);
     EXPECT_EQ("08:30:00", scripts[1].AtTime);
+    // Integers as the C library reads them: missing or empty is 0.
+    EXPECT_EQ(0, scripts[1].Interval);
+    EXPECT_EQ(0, scripts[2].Interval);
+    EXPECT_EQ(kScriptCyclic, scripts[2].ExecuteType);
+    EXPECT_EQ(40, scripts[3].Interval);
+    EXPECT_EQ(kScriptOnChange, scripts[3].ExecuteType);
 }
 
 TEST(ScriptDueTest, IntervalAndTimeOfDay) {
