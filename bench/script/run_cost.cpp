@@ -29,13 +29,12 @@ const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobal
 class SharedContextRunner {
 public:
     SharedContextRunner(const std::string& text, ScriptRunEnv& env) : m_text(text), m_env(env) {}
-    bool Run() { return m_context.Run(m_text, m_functions, m_env, PrintScriptError); }
+    bool Run() { return m_context.Run(m_text, m_env, PrintScriptError); }
 
 private:
     const std::string& m_text;
     ScriptRunEnv& m_env;
-    const CScriptFunctionSet m_functions = StandardScriptFunctions();
-    CJsThreadContext m_context{CScriptThread::kStackSize};
+    CJsThreadContext m_context{CScriptThread::kStackSize, StandardScriptFunctions()};
 };
 
 class FreshGlobalRunner {

@@ -26,13 +26,13 @@ TEST_F(ScriptSoakTest, ACyclicScriptKeepsCountingForTwoMinutes) {
     project.memoryTags = MemoryTag("Counter", kWord, 1);
     project.scripts = {Cyclic("SetTagValue('Counter', Number(ReadFromTag('Counter')) + 1);", 100)};
     ASSERT_NO_FATAL_FAILURE(StartGateway());
-    ASSERT_TRUE(master->WaitForRegister(1, 1)) << runtime.Output();
+    ASSERT_TRUE(WaitUntil([&] { return master->ReadRegister(1).value_or(0) > 0; }, 15s)) << runtime.Output();
 
     const auto start = Clock::now();
     auto nextPoll = start;
     auto lastChange = start;
     Clock::duration longestStill{};
-    uint16_t last = 0;
+    uint16_t last = master->ReadRegister(1).value_or(0);
     int polls = 0;
     while (Clock::now() - start < kRunFor) {
         nextPoll += kPollEvery;

@@ -31,23 +31,45 @@ bool OnInterrupt(JSContext* cx) {
     return env == nullptr || !env->stop.IsStopping();
 }
 
-// The run's own scope: its variables land here, and the script functions and
-// "window" are defined on it afresh, so a run that replaces one changes only itself.
-JSObject* NewRunScope(JSContext* cx, const CScriptFunctionSet& functions) {
-    JS::RootedObject scope(cx, JS::NewJSMEnvironment(cx));
-    if (!scope || !functions.DefineOn(cx, scope)) return nullptr;
-    JS::RootedObject window(cx, JS_NewPlainObject(cx));
-    if (!window || !functions.DefineOn(cx, window) || !JS_DefineProperty(cx, scope, "window", window, JSPROP_ENUMERATE)) {
-        return nullptr;
-    }
-    return scope;
-}
+// Small collection thresholds: runs leave a little garbage each, collected
+// often and cheaply rather than piling up towards the heap limit.
+constexpr uint32_t kAllocationThresholdMb = 2;
+constexpr uint32_t kMaxNurseryBytes = 512 * 1024;
 
 }  // namespace
 
 struct CJsThreadContext::SharedRealm {
-    SharedRealm(JSContext* cx, JSObject* globalObject) : global(cx, globalObject) {}
+    explicit SharedRealm(JSContext* cx) : global(cx), functions(cx), windowFunctions(cx) {}
+
+    // A global with the standard classes, and the script functions defined once.
+    static std::unique_ptr<SharedRealm> Create(JSContext* cx, const CScriptFunctionSet& natives) {
+        auto shared = std::make_unique<SharedRealm>(cx);
+        JS::RealmOptions options;
+        shared->global = JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options);
+        if (!shared->global) return nullptr;
+        JSAutoRealm realm(cx, shared->global);
+        shared->functions = JS_NewObjectWithGivenProto(cx, nullptr, nullptr);
+        shared->windowFunctions = JS_NewPlainObject(cx);
+        if (!JS::InitRealmStandardClasses(cx) || !shared->functions || !shared->windowFunctions ||
+            !natives.DefineOn(cx, shared->functions) || !natives.DefineOn(cx, shared->windowFunctions)) {
+            return nullptr;
+        }
+        return shared;
+    }
+
+    // The scope of one run: its variables land on it, and it inherits the
+    // script functions, so a run that replaces one changes only itself.
+    JSObject* NewRunScope(JSContext* cx) const {
+        JS::RootedObject scope(cx, JS::NewJSMEnvironment(cx));
+        if (!scope || !JS_SetPrototype(cx, scope, functions)) return nullptr;
+        JS::RootedObject window(cx, JS_NewObjectWithGivenProto(cx, nullptr, windowFunctions));
+        if (!window || !JS_DefineProperty(cx, scope, "window", window, JSPROP_ENUMERATE)) return nullptr;
+        return scope;
+    }
+
     JS::PersistentRootedObject global;
+    JS::PersistentRootedObject functions;        // no prototype: other names resolve in the global
+    JS::PersistentRootedObject windowFunctions;  // a plain object, as "window" was
     CCompiledScripts scripts;
 };
 
@@ -58,17 +80,16 @@ void PrintScriptError(const std::string& text) {
     std::fflush(stdout);
 }
 
-CJsThreadContext::CJsThreadContext(size_t threadStackSize) {
+CJsThreadContext::CJsThreadContext(size_t threadStackSize, const CScriptFunctionSet& functions) {
     m_cx = JS_NewContext(JS::DefaultHeapMaxBytes);
     if (m_cx == nullptr) return;
     JS_SetNativeStackQuota(m_cx, threadStackSize > 2 * kStackMargin ? threadStackSize - kStackMargin
                                                                     : threadStackSize / 2);
-    if (!JS::InitSelfHostedCode(m_cx) || !JS_AddInterruptCallback(m_cx, OnInterrupt)) return;
-    JS::RealmOptions options;
-    JS::RootedObject global(m_cx, JS_NewGlobalObject(m_cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
-    if (!global) return;
-    JSAutoRealm realm(m_cx, global);
-    if (JS::InitRealmStandardClasses(m_cx)) m_realm = std::make_unique<SharedRealm>(m_cx, global);
+    JS_SetGCParameter(m_cx, JSGC_ALLOCATION_THRESHOLD, kAllocationThresholdMb);
+    JS_SetGCParameter(m_cx, JSGC_MAX_NURSERY_BYTES, kMaxNurseryBytes);
+    if (JS::InitSelfHostedCode(m_cx) && JS_AddInterruptCallback(m_cx, OnInterrupt)) {
+        m_realm = SharedRealm::Create(m_cx, functions);
+    }
 }
 
 CJsThreadContext::~CJsThreadContext() {
@@ -82,20 +103,19 @@ void CJsThreadContext::RequestInterrupt() {
 
 size_t CJsThreadContext::HeapBytes() const { return m_cx != nullptr ? JS_GetGCParameter(m_cx, JSGC_BYTES) : 0; }
 
-bool CJsThreadContext::Run(const std::string& text, const CScriptFunctionSet& functions, ScriptRunEnv& env,
-                           const ErrorOutput& errors) {
+bool CJsThreadContext::Run(const std::string& text, ScriptRunEnv& env, const ErrorOutput& errors) {
     if (!Valid()) return false;
     JSContext* cx = m_cx;
     JS_SetContextPrivate(cx, &env);
     bool ok = false;
     {
         JSAutoRealm realm(cx, m_realm->global);
-        JS::RootedObject scope(cx, NewRunScope(cx, functions));
+        JS::RootedObject scope(cx, m_realm->NewRunScope(cx));
         if (!scope) {
             // Collect what earlier runs left and try once more.
             JS_ClearPendingException(cx);
             JS_GC(cx);
-            scope = NewRunScope(cx, functions);
+            scope = m_realm->NewRunScope(cx);
         }
         if (!scope) {
             LogRunEvent(kLogError, "A script run could not start: the script engine is out of memory");

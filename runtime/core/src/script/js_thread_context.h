@@ -2,9 +2,10 @@
 // One SpiderMonkey context for the calling thread, with one global that every
 // run shares. Each script text is compiled once and kept; each run executes it
 // in a scope object of its own that holds the run's variables (declared or
-// not), let and const bindings, and its own script functions and "window".
-// Nothing a run leaves behind is visible to the next, and garbage is collected
-// as the runs go, so the context serves any number of runs.
+// not) and let and const bindings, and that inherits the script functions; its
+// "window" is a fresh object that inherits them too. So nothing a run declares,
+// assigns or replaces is visible to the next, and the heap is kept small and
+// collected as the runs go, so the context serves any number of runs.
 // Created, used and destroyed on the same thread only.
 #include <cstddef>
 #include <functional>
@@ -23,7 +24,7 @@ public:
     using ErrorOutput = std::function<void(const std::string&)>;
 
     // threadStackSize: the stack of the calling thread; the native stack quota leaves a margin below it.
-    explicit CJsThreadContext(size_t threadStackSize);
+    CJsThreadContext(size_t threadStackSize, const CScriptFunctionSet& functions);
     ~CJsThreadContext();
     CJsThreadContext(const CJsThreadContext&) = delete;
     CJsThreadContext& operator=(const CJsThreadContext&) = delete;
@@ -33,8 +34,7 @@ public:
     // errors as "JS Error: ...\nFile: ...:line\n"), a native that answered false,
     // an interrupt after the env's stop was set, or a run that could not start
     // (logged).
-    bool Run(const std::string& text, const CScriptFunctionSet& functions, ScriptRunEnv& env,
-             const ErrorOutput& errors);
+    bool Run(const std::string& text, ScriptRunEnv& env, const ErrorOutput& errors);
     // Callable from any thread while the context lives.
     void RequestInterrupt();
     // Bytes of the context's collected heap (the young generation not counted).

@@ -74,7 +74,7 @@ void CScriptEngine::InterruptRunningScript() {
 
 void CScriptEngine::TriggerLoop(CStopSignal& stop) {
     std::optional<CJsThreadContext> context;
-    if (AcquireJsPlatform()) context.emplace(CScriptThread::kStackSize);
+    if (AcquireJsPlatform()) context.emplace(CScriptThread::kStackSize, m_functions);
     const bool valid = context && context->Valid();
     if (!valid) LogRunEvent(kLogError, "The script context cannot be created: script runs are dropped");
     {
@@ -87,7 +87,7 @@ void CScriptEngine::TriggerLoop(CStopSignal& stop) {
         m_wake.Wait();
         while (auto text = m_queue.Take()) {
             if (stop.IsStopping()) break;
-            if (valid) context->Run(*text, m_functions, env, m_errorOutput);
+            if (valid) context->Run(*text, env, m_errorOutput);
         }
     }
     std::lock_guard guard(m_contextLock);

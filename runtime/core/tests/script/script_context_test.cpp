@@ -65,8 +65,9 @@ TEST(ScriptContextTest, NothingARunLeavesBehindReachesTheNextRun) {
         {"a property of window", {"window.v = (window.v || 0) + 1; SetTagValue('out', window.v);"}},
         {"a variable made by eval", {"SetTagValue('out', typeof e == 'undefined' ? 1 : 2); eval('var e = 1');"}},
         {"replaced script functions",
-         {"SetTagValue('out', typeof alert == 'function' && !SetTagValue.mark ? 1 : 2);"
-          " alert = 0; window.alert = 0; SetTagValue.mark = 1;"}},
+         {"SetTagValue('out', typeof alert == 'function' && typeof window.alert == 'function' ? 1 : 2);"
+          " alert = 0; window.alert = 0; this.GetDayStr = 0; ReadFromTag = 0;"}},
+        {"script functions declared again", {"SetTagValue('out', typeof GetDayStr() == 'string' ? 1 : 2); var GetDayStr = 0;"}},
         {"another script's variables",
          {"var shared = 5; leaked = 6;",
           "SetTagValue('out', typeof shared == 'undefined' && typeof leaked == 'undefined' ? 1 : 2);"}},

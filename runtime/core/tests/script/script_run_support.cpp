@@ -17,13 +17,12 @@ ScriptRunsResult RunScriptsInOneContext(const std::vector<std::string>& texts, i
     CScriptThread thread;
     thread.Start([&](CStopSignal& stop) {
         if (AcquireJsPlatform()) {
-            CJsThreadContext context(CScriptThread::kStackSize);
+            CJsThreadContext context(CScriptThread::kStackSize, StandardScriptFunctions());
             ScriptRunEnv env{host, clock, stop};
-            const CScriptFunctionSet functions = StandardScriptFunctions();
             const auto errors = [&](const std::string& error) { result.errors += error; };
             for (int round = 0; round < rounds && !stop.IsStopping(); ++round) {
                 for (const std::string& text : texts) {
-                    result.ok.push_back(context.Run(text, functions, env, errors));
+                    result.ok.push_back(context.Run(text, env, errors));
                     result.heapBytes.push_back(context.HeapBytes());
                 }
             }
