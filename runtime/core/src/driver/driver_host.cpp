@@ -4,6 +4,7 @@
 #include <shared_mutex>
 
 #include "common/run_log.h"
+#include "common/serial_port_name.h"
 #include "driver/driver_plugin.h"
 #include "frames/frame_monitor.h"
 #include "project/run_channel.h"
@@ -71,23 +72,29 @@ void CreateDevice(CDriverPlugin& plugin, CRunChannel& channel, CRunDevice& devic
     AddGroupTags(plugin, device, device);
 }
 
-// Opens the channel in the plug-in; false for a channel of neither kind.
-bool OpenChannel(CDriverPlugin& plugin, CRunChannel& channel) {
+// Opens the channel in the plug-in and answers where it talks ("IP:port" or the
+// serial port); empty for a channel of neither kind.
+std::string OpenChannel(CDriverPlugin& plugin, CRunChannel& channel) {
     if (auto* net = dynamic_cast<CRunNetChannel*>(&channel)) {
         channel.SetChannelHandle(
             plugin.CreateNetWorkChannel(net->IP().c_str(), static_cast<uint16_t>(net->Port()), net->TimeOut()));
-    } else if (auto* serial = dynamic_cast<CRunSerialChannel*>(&channel)) {
-        channel.SetChannelHandle(plugin.CreateSerialPortChannel(SerialPortName(serial->Port()).c_str(),
-                                                                serial->Baud(), serial->DataBits(), serial->Stop(),
-                                                                serial->Parity(), serial->Flow(), serial->TimeOut()));
-    } else {
-        return false;
+        return net->IP() + ":" + std::to_string(net->Port());
     }
-    return true;
+    if (auto* serial = dynamic_cast<CRunSerialChannel*>(&channel)) {
+        const std::string port = SerialPortName(serial->Port());
+        channel.SetChannelHandle(plugin.CreateSerialPortChannel(port.c_str(), serial->Baud(), serial->DataBits(),
+                                                                serial->Stop(), serial->Parity(), serial->Flow(),
+                                                                serial->TimeOut()));
+        return port + " (" + ResolveSerialPortName(port).value_or("?") + ")";
+    }
+    return {};
 }
 
-void CreateChannel(CDriverPlugin& plugin, CRunChannel& channel) {
-    if (!OpenChannel(plugin, channel)) return;
+void CreateChannel(CDriverPlugin& plugin, const CRunDriver& driver, CRunChannel& channel) {
+    const std::string address = OpenChannel(plugin, channel);
+    if (address.empty()) return;
+    LogRunEvent(kLogInfo, "Driver '" + driver.Name() + "' (" + driver.PluginName() + "), channel '" + channel.Name() +
+                              "' at " + address);
     for (int d = 0; d < channel.ChildCount(); ++d) CreateDevice(plugin, channel, channel.Device(d));
     channel.SetCreated(true);
 }
@@ -133,7 +140,7 @@ CDriverPlugin* PluginOf(CRunDriver& driver) { return dynamic_cast<CDriverPlugin*
 void StartDriver(CRunDriver& driver) {
     CDriverPlugin* plugin = PluginOf(driver);
     if (!plugin) return;
-    for (int c = 0; c < driver.ChildCount(); ++c) CreateChannel(*plugin, driver.Channel(c));
+    for (int c = 0; c < driver.ChildCount(); ++c) CreateChannel(*plugin, driver, driver.Channel(c));
     if (driver.PollingTime() <= kMinimumPollingTime) driver.SetPollingTime(kMinimumPollingTime);
     plugin->DOStart(driver.PollingTime());
 }

@@ -5,6 +5,7 @@
 
 #include "common/profile_store.h"
 #include "common/run_log.h"
+#include "common/serial_port_name.h"
 #include "command/clock_sync_command.h"
 #include "common/xml_document.h"
 #include "driver/driver_host.h"
@@ -101,6 +102,7 @@ int CRunTimeManager::LoadProject(const std::filesystem::path& path) {
     // Connected after loading: start values raise no events of their own (the
     // script engine runs their scripts once after start).
     m_tree->Context().SetTagChangedHook([this](const std::string& name) { m_scripts->OnTagChanged(name); });
+    LogRunEvent(kLogInfo, "Project loaded: " + path.string());
     return 1;
 }
 
@@ -115,13 +117,19 @@ void CRunTimeManager::LoadRecentProject() {
 }
 
 void CRunTimeManager::StartServers() {
-    StartTCPServer(static_cast<uint16_t>(m_settings.Port));
+    if (StartTCPServer(static_cast<uint16_t>(m_settings.Port)) == 1) {
+        LogRunEvent(kLogInfo, "Modbus TCP server on port " + std::to_string(m_settings.Port));
+    }
     for (size_t i = 0; i < m_settings.Servers.size(); ++i) {
         const SerialServerSettings& server = m_settings.Servers[i];
         m_serialServersStarted[i] = server.EnablePort != 0;
         if (!m_serialServersStarted[i]) continue;
-        kStartRtu[i](server.PortName().c_str(), server.Baud(), server.DataBitCount(), server.StopBits,
-                     server.Paritybits);
+        const std::string name = server.PortName();
+        if (kStartRtu[i](name.c_str(), server.Baud(), server.DataBitCount(), server.StopBits, server.Paritybits) ==
+            1) {
+            LogRunEvent(kLogInfo, "Modbus RTU server on " + name + " (" + ResolveSerialPortName(name).value_or("?") +
+                                      ") at " + std::to_string(server.Baud()) + " baud");
+        }
     }
 }
 

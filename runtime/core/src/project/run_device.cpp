@@ -1,5 +1,6 @@
 #include "project/run_device.h"
 
+#include "common/run_log.h"
 #include "common/xml_attributes.h"
 #include "common/xml_document.h"
 #include "project/run_tag.h"
@@ -83,8 +84,16 @@ bool CRunDevice::AnyDeviceTagGood() const {
 }
 
 void CRunDevice::UpdateStatusTag() {
-    if (!m_statusTag) return;
-    m_statusTag->ApplyCommStatus(AnyDeviceTagGood());
+    const bool good = AnyDeviceTagGood();
+    if (m_statusTag) m_statusTag->ApplyCommStatus(good);
+    const CommState before = m_commState.exchange(good ? CommState::kGood : CommState::kBad);
+    std::string name = GetFullName();
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    if (!good && before != CommState::kBad) {
+        LogRunEvent(kLogError, "Device '" + name + "' does not answer");
+    } else if (good && before == CommState::kBad) {
+        LogRunEvent(kLogInfo, "Device '" + name + "' answers again");
+    }
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 // A device node: its own tags, its groups as children, its status tag, and the
 // slavekit unit that serves its registers under its DeviceID.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,8 +46,9 @@ public:
     // Replaces the status tag (the earlier one is deleted) and registers the new
     // one in this device's unit.
     void SetStatusTag(std::unique_ptr<CRunTag> tag);
-    // Communication status rule: 0 -> 1 when some tag of the device or of its
-    // groups has quality 192, 1 -> 0 when none has.
+    // After each poll cycle. Communication status rule: 0 -> 1 when some tag of
+    // the device or of its groups has quality 192, 1 -> 0 when none has. The log
+    // says when the device stops answering and when it answers again.
     void UpdateStatusTag();
 
 private:
@@ -66,6 +68,8 @@ private:
     int m_bitMaxSpan = 64;
     DeviceByteOrder m_byteOrder;
     std::unique_ptr<CRunTag> m_statusTag;
+    enum class CommState : uint8_t { kUnknown, kGood, kBad };
+    std::atomic<CommState> m_commState{CommState::kUnknown};
 };
 
 }  // namespace velmora
