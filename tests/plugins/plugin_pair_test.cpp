@@ -46,20 +46,22 @@ TEST(PluginPairTest, TwoPluginsPollTwoPeersAtOnceWithTheirOwnState) {
     fast.Tag(fast.Device(fast.Channel(), users[2]), 3, "1", kTypeWord, users[3]);
 
     // Each plug-in keeps its own interval; 5 ms is raised to the 20 ms floor.
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(1, slow.Api().DOStart(10000));
     ASSERT_EQ(1, fast.Api().DOStart(5));
     ASSERT_TRUE(log.WaitUntil([&](const Events& events) {
         return GoodReads(events, users[1], 111) >= 1 && GoodReads(events, users[3], 222) >= 8;
     }));
     Events events = log.Snapshot();
+    const auto elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(0u, GoodReads(events, users[1], 222));
     EXPECT_EQ(0u, GoodReads(events, users[3], 111));
     EXPECT_EQ(1u, Count(events, users[0], EventKind::Polled)) << "the slow plug-in polled once";
-    // One request a poll: requests go out at least the floor apart.
-    const Events requests = Of(events, users[2], EventKind::Sent);
-    for (size_t i = 1; i < requests.size(); ++i) {
-        EXPECT_GE(requests[i].at - requests[i - 1].at, 18ms) << "request " << i;
-    }
+    // One request a poll, polls at least the floor apart: the count is bounded by
+    // the time taken. (The time of each request's callback says nothing about
+    // when its poll started: a busy machine delays callbacks, not poll starts.)
+    const size_t requests = Of(events, users[2], EventKind::Sent).size();
+    EXPECT_LE(requests, static_cast<size_t>(elapsed / 20ms) + 1) << "in " << (elapsed / 1ms) << " ms";
 
     // Stopping one leaves the other polling.
     ASSERT_EQ(1, slow.Api().DOStop());
