@@ -13,6 +13,15 @@ namespace {
 constexpr const char* kCompany = kToolCompany;
 constexpr const char* kApp = kToolApplication;
 
+// "W<writer>V<value>", built by appending (GCC 12 warns falsely on "W" + string at -O2).
+std::string WriterValueName(int writer, int value) {
+    std::string name = "W";
+    name += std::to_string(writer);
+    name += 'V';
+    name += std::to_string(value);
+    return name;
+}
+
 TEST(ProfileStore, MissingValuesAnswerTheDefault) {
     testing::TempConfigHome home;
     EXPECT_EQ(ReadRegString(kCompany, kApp, "Recent File List", "File1", ""), "");
@@ -60,8 +69,8 @@ TEST(ProfileStore, OtherProcessesSeeWritesAndConcurrentWritersLoseNothing) {
         if (children[w] == 0) {
             int failures = 0;
             for (int i = 0; i < kValuesEach; ++i) {
-                const std::string name = "W" + std::to_string(w) + "V" + std::to_string(i);
-                failures += WriteRegDword(kRunTimeCompany, kRunTimeApplication, "Event", name, w * 1000 + i) != 1;
+                failures += WriteRegDword(kRunTimeCompany, kRunTimeApplication, "Event", WriterValueName(w, i),
+                                          w * 1000 + i) != 1;
             }
             ::_exit(failures == 0 ? 0 : 1);
         }
@@ -73,7 +82,7 @@ TEST(ProfileStore, OtherProcessesSeeWritesAndConcurrentWritersLoseNothing) {
     }
     for (int w = 0; w < kWriters; ++w) {
         for (int i = 0; i < kValuesEach; ++i) {
-            const std::string name = "W" + std::to_string(w) + "V" + std::to_string(i);
+            const std::string name = WriterValueName(w, i);
             EXPECT_EQ(ReadRunTimeDword("Event", name, 999999), static_cast<uint32_t>(w * 1000 + i)) << name;
         }
     }

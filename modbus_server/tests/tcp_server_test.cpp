@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -15,9 +16,12 @@ namespace {
 
 // An MBAP request or reply: transaction 0x0102, protocol 0, length, unit, PDU.
 Bytes Mbap(uint8_t unitId, const Bytes& pdu) {
-    Bytes frame = {0x01, 0x02, 0x00, 0x00, static_cast<uint8_t>((pdu.size() + 1) >> 8),
-                   static_cast<uint8_t>(pdu.size() + 1), unitId};
-    frame.insert(frame.end(), pdu.begin(), pdu.end());
+    const size_t length = pdu.size() + 1;
+    Bytes frame(6 + length);
+    const uint8_t head[] = {0x01, 0x02, 0x00, 0x00, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length),
+                            unitId};
+    std::copy(std::begin(head), std::end(head), frame.begin());
+    std::copy(pdu.begin(), pdu.end(), frame.begin() + 7);
     return frame;
 }
 
