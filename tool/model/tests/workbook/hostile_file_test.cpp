@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -22,8 +23,9 @@ namespace biff = workbook::biff;
 constexpr size_t kSector = 512;
 size_t SectorOffset(uint32_t id) { return (id + 1) * kSector; }
 
-std::string Patched(std::string bytes, size_t offset, uint32_t value) {
-    workbook::PatchLe32(bytes, offset, value);
+// The bytes with 32-bit fields replaced: (offset, value) pairs.
+std::string Patched(std::string bytes, std::initializer_list<std::pair<size_t, uint32_t>> fields) {
+    for (const auto& [offset, value] : fields) workbook::PatchLe32(bytes, offset, value);
     return bytes;
 }
 
@@ -99,41 +101,35 @@ const HostileCase kCases[] = {
     {"cut inside the header", [] { return SmallFile().substr(0, 300); }, "not an Excel 97-2003 workbook"},
     {"header alone", [] { return SmallFile().substr(0, 512); }, "no sectors after the header"},
     {"cut inside the stream", [] { return SmallFile().substr(0, 2500); }, "FAT sector beyond the end of the file"},
-    {"version 4 with small sectors", [] { return Patched(SmallFile(), 0x1A, 0xFFFE0004); }, "version is not supported"},
-    {"FAT count huge", [] { return Patched(SmallFile(), 0x2C, 0xFFFFFFFF); }, "more FAT sectors than the file holds"},
-    {"FAT sector beyond the file", [] { return Patched(SmallFile(), 0x4C, 5000); }, "FAT sector beyond the end"},
+    {"version 4 with small sectors", [] { return Patched(SmallFile(), {{0x1A, 0xFFFE0004}}); }, "version is not supported"},
+    {"FAT count huge", [] { return Patched(SmallFile(), {{0x2C, 0xFFFFFFFF}}); }, "more FAT sectors than the file holds"},
+    {"FAT sector beyond the file", [] { return Patched(SmallFile(), {{0x4C, 5000}}); }, "FAT sector beyond the end"},
     {"DIFAT sector beyond the file",
-     [] { return Patched(Patched(LargeFile(), 0x2C, 200), 0x44, 0x7FFFFFF0); }, "DIFAT sector beyond the end"},
+     [] { return Patched(LargeFile(), {{0x2C, 200}, {0x44, 0x7FFFFFF0}}); }, "DIFAT sector beyond the end"},
     {"DIFAT chain loop",
-     [] {
-         std::string file = Patched(Patched(LargeFile(), 0x2C, 300), 0x44, 5);
-         return Patched(file, SectorOffset(5) + 508, 5);
-     },
+     [] { return Patched(LargeFile(), {{0x2C, 300}, {0x44, 5}, {SectorOffset(5) + 508, 5}}); },
      "loop in the DIFAT chain"},
-    {"cyclic FAT", [] { return Patched(SmallFile(), FatEntry(3), 1); }, "loop in a sector chain"},
-    {"directory chained to itself", [] { return Patched(SmallFile(), FatEntry(kDirectorySector), kDirectorySector); },
+    {"cyclic FAT", [] { return Patched(SmallFile(), {{FatEntry(3), 1}}); }, "loop in a sector chain"},
+    {"directory chained to itself", [] { return Patched(SmallFile(), {{FatEntry(kDirectorySector), kDirectorySector}}); },
      "loop in a sector chain"},
-    {"chain into a reserved number", [] { return Patched(SmallFile(), FatEntry(2), 0xFFFFFFFD); },
+    {"chain into a reserved number", [] { return Patched(SmallFile(), {{FatEntry(2), 0xFFFFFFFD}}); },
      "sector number beyond the end of the file"},
-    {"chain shorter than the stream", [] { return Patched(SmallFile(), FatEntry(3), 0xFFFFFFFE); },
+    {"chain shorter than the stream", [] { return Patched(SmallFile(), {{FatEntry(3), 0xFFFFFFFE}}); },
      "chain shorter than its stream"},
-    {"directory beyond the file", [] { return Patched(SmallFile(), 0x30, 0x7FFFFFFF); },
+    {"directory beyond the file", [] { return Patched(SmallFile(), {{0x30, 0x7FFFFFFF}}); },
      "sector number beyond the end of the file"},
-    {"stream start beyond the file", [] { return Patched(SmallFile(), DirectoryEntry(1) + 0x74, 0x00FFFFFF); },
+    {"stream start beyond the file", [] { return Patched(SmallFile(), {{DirectoryEntry(1) + 0x74, 0x00FFFFFF}}); },
      "sector number beyond the end of the file"},
-    {"stream size beyond the file", [] { return Patched(SmallFile(), DirectoryEntry(1) + 0x78, 0xFFFFFF00); },
+    {"stream size beyond the file", [] { return Patched(SmallFile(), {{DirectoryEntry(1) + 0x78, 0xFFFFFF00}}); },
      "stream size beyond the end of the file"},
     {"directory loop",
-     [] {
-         std::string file = Patched(SmallFile(), DirectoryEntry(0) + 0x4C, 2);
-         return Patched(file, DirectoryEntry(2) + 0x44, 2);
-     },
+     [] { return Patched(SmallFile(), {{DirectoryEntry(0) + 0x4C, 2}, {DirectoryEntry(2) + 0x44, 2}}); },
      "loop in the directory"},
-    {"no workbook stream", [] { return Patched(SmallFile(), DirectoryEntry(1), 0x00580057); }, "no workbook stream"},
-    {"cyclic mini FAT", [] { return Patched(MiniStreamFile(), SectorOffset(2) + 4 * 3, 1); }, "loop in a sector chain"},
-    {"mini sector beyond the mini stream", [] { return Patched(MiniStreamFile(), SectorOffset(1) + 128 + 0x74, 1000); },
+    {"no workbook stream", [] { return Patched(SmallFile(), {{DirectoryEntry(1), 0x00580057}}); }, "no workbook stream"},
+    {"cyclic mini FAT", [] { return Patched(MiniStreamFile(), {{SectorOffset(2) + 4 * 3, 1}}); }, "loop in a sector chain"},
+    {"mini sector beyond the mini stream", [] { return Patched(MiniStreamFile(), {{SectorOffset(1) + 128 + 0x74, 1000}}); },
      "sector number beyond the end of the file"},
-    {"mini stream size huge", [] { return Patched(MiniStreamFile(), SectorOffset(1) + 0x78, 0xFFFFFFF0); },
+    {"mini stream size huge", [] { return Patched(MiniStreamFile(), {{SectorOffset(1) + 0x78, 0xFFFFFFF0}}); },
      "mini stream size beyond the end of the file"},
     // The workbook stream.
     {"encrypted", [] { return SheetFile(Record(biff::kFilePass, U16(1) + std::string(52, '\x5A')), {}); },

@@ -61,7 +61,9 @@ std::string RowText(int row) {
     static const char* pieces[] = {"a", "Z", "ü", "温", "🚰", " ", "Ā"};
     const int length = (row * 37) % 520;
     const bool eightBit = row % 3 == 0;
-    std::string text = "r" + std::to_string(row) + ":";
+    std::string text = "r";
+    text += std::to_string(row);
+    text += ':';
     for (int i = 0; i < length; ++i) text += pieces[(row + i) % (eightBit ? 3 : 7)];
     return text;
 }
