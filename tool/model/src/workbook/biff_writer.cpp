@@ -133,6 +133,9 @@ struct SharedStrings {
 SharedStrings CollectStrings(const std::vector<std::unique_ptr<CWorksheet>>& sheets) {
     SharedStrings strings;
     std::unordered_map<std::string_view, uint32_t> indexes;
+    size_t cells = 0;
+    for (const auto& sheet : sheets) cells += sheet->GetCellCount();
+    indexes.reserve(cells);
     for (const auto& sheet : sheets) {
         sheet->ForEachCell([&](int, int, const CWorkbookCell& cell) {
             if (!cell.HoldsText()) return;
@@ -212,11 +215,13 @@ private:
 };
 
 void PutCellStart(std::string& out, uint16_t id, uint16_t length, int row, int column) {
-    PutLe16(out, id);
-    PutLe16(out, length);
-    PutLe16(out, static_cast<uint16_t>(row));
-    PutLe16(out, static_cast<uint16_t>(column));
-    PutLe16(out, kCellXf);
+    char start[10];
+    const uint16_t values[] = {id, length, static_cast<uint16_t>(row), static_cast<uint16_t>(column), kCellXf};
+    for (size_t i = 0; i < std::size(values); ++i) {
+        start[2 * i] = static_cast<char>(values[i] & 0xFF);
+        start[2 * i + 1] = static_cast<char>(values[i] >> 8);
+    }
+    out.append(start, sizeof start);
 }
 
 void PutCell(std::string& out, int row, int column, const CWorkbookCell& cell, uint32_t textIndex) {
@@ -250,6 +255,10 @@ void PutSheet(std::string& out, const CWorksheet& sheet, bool active, const Shar
 std::string BuildWorkbookStream(const std::vector<std::unique_ptr<CWorksheet>>& sheets) {
     const SharedStrings strings = CollectStrings(sheets);
     std::string out;
+    size_t estimate = 8192;
+    for (const auto& sheet : sheets) estimate += 64 + 14 * sheet->GetCellCount();
+    for (const std::string_view text : strings.texts) estimate += 3 + 2 * text.size();
+    out.reserve(estimate);
     PutRecord(out, kBof, Bof(kBofGlobals));
     PutRecord(out, kCodePage, std::string("\xB0\x04", 2));  // UTF-16
     PutRecord(out, kWindow1, Window1());

@@ -2,7 +2,6 @@
 // Excel 97-2003 workbooks (BIFF8 in a compound file): workbook, worksheets
 // and cells. Texts are UTF-8 at this interface.
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -73,23 +72,30 @@ public:
     CWorkbookCell* Cell(int row, int column);
     // Highest column that has a cell, plus one.
     int GetColumnCount() const { return m_columnCount; }
+    size_t GetCellCount() const { return m_cellCount; }
 
     // Calls visit(row, column, cell) for every cell, row by row, columns in order.
     template <typename Visit>
     void ForEachCell(Visit&& visit) const {
         for (size_t row = 0; row < m_rows.size(); ++row) {
-            for (const Entry& entry : m_rows[row]) visit(static_cast<int>(row), int{entry.column}, m_cells[entry.cell]);
+            for (const Entry& entry : m_rows[row]) visit(static_cast<int>(row), int{entry.column}, *entry.cell);
         }
     }
 
 private:
     struct Entry {
         uint16_t column;
-        uint32_t cell;  // index into m_cells
+        CWorkbookCell* cell;
     };
+    // A new cell in the cell blocks, which never move: each block is as large
+    // as all before it together, from 16 up to 4096 cells.
+    CWorkbookCell* NewCell();
 
     std::string m_name;
-    std::deque<CWorkbookCell> m_cells;
+    std::vector<std::unique_ptr<CWorkbookCell[]>> m_blocks;
+    size_t m_cellCount = 0;
+    size_t m_blockSize = 0;  // of the last block
+    size_t m_blockUsed = 0;
     std::vector<std::vector<Entry>> m_rows;
     int m_columnCount = 0;
 };
