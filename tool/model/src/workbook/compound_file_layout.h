@@ -23,7 +23,6 @@ inline constexpr size_t kFatSectorCount = 0x2C;
 inline constexpr size_t kFirstDirectorySector = 0x30;
 inline constexpr size_t kMiniStreamCutoff = 0x38;
 inline constexpr size_t kFirstMiniFatSector = 0x3C;
-inline constexpr size_t kMiniFatSectorCount = 0x40;
 inline constexpr size_t kFirstDifatSector = 0x44;
 inline constexpr size_t kDifatSectorCount = 0x48;
 inline constexpr size_t kHeaderDifat = 0x4C;

@@ -11,7 +11,8 @@
 
 namespace velmora::tool {
 
-// Cell types, numbered as the tool stores them.
+// Cell types, numbered as the tool stores them. A loaded text is String when
+// the file stored it in 8 bits, WString when in 16 bits; texts set here are WString.
 enum class CellType : int { Empty = 0, Integer = 1, Double = 2, String = 3, WString = 4, Formula = 5 };
 
 class CWorkbookCell {

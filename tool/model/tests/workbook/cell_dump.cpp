@@ -7,8 +7,7 @@
 namespace velmora::tool::testing {
 namespace {
 
-std::string Escaped(const std::string& text) {
-    std::string out;
+void AppendEscaped(std::string& out, const std::string& text) {
     for (const char c : text) {
         switch (c) {
         case '\\': out += "\\\\"; break;
@@ -18,16 +17,22 @@ std::string Escaped(const std::string& text) {
         default: out += c; break;
         }
     }
-    return out;
 }
 
-std::string CellLine(int row, int column, const CWorkbookCell& cell) {
-    const std::string place = std::to_string(row) + "\t" + std::to_string(column) + "\t";
-    if (cell.HoldsText()) return place + "text\t" + Escaped(cell.GetWString()) + "\n";
-    if (!cell.HoldsNumber()) return {};
-    char number[40];
-    std::snprintf(number, sizeof number, "%.17g", cell.GetDouble());
-    return place + "number\t" + number + "\n";
+void AppendCell(std::string& out, int row, int column, const CWorkbookCell& cell) {
+    if (!cell.HoldsText() && !cell.HoldsNumber()) return;
+    out += std::to_string(row);
+    out += '\t';
+    out += std::to_string(column);
+    if (cell.HoldsText()) {
+        out += "\ttext\t";
+        AppendEscaped(out, cell.GetWString());
+    } else {
+        char number[40];
+        std::snprintf(number, sizeof number, "\tnumber\t%.17g", cell.GetDouble());
+        out += number;
+    }
+    out += '\n';
 }
 
 }  // namespace
@@ -36,8 +41,10 @@ std::string DumpCells(CWorkbook& book) {
     std::string out;
     for (int index = 0; index < book.GetWorksheetCount(); ++index) {
         const CWorksheet& sheet = *book.GetWorksheet(index);
-        out += "sheet\t" + std::to_string(index) + "\t" + Escaped(sheet.Name()) + "\n";
-        sheet.ForEachCell([&](int row, int column, const CWorkbookCell& cell) { out += CellLine(row, column, cell); });
+        out += "sheet\t" + std::to_string(index) + "\t";
+        AppendEscaped(out, sheet.Name());
+        out += '\n';
+        sheet.ForEachCell([&](int row, int column, const CWorkbookCell& cell) { AppendCell(out, row, column, cell); });
     }
     return out;
 }

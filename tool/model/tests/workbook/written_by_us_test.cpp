@@ -55,16 +55,23 @@ TEST_F(WrittenByUsTest, SheetsNumbersAndTextsReadBackExactly) {
     ExpectBothReadersAgree(book, "sheets.xls");
 }
 
-// Text of varying length, some 8-bit and some not, so strings split at every
-// kind of place in the SST's CONTINUE records.
+std::string Repeat(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Texts of varying length, some 8-bit and some not, so strings split at many
+// kinds of places in the SST's CONTINUE records; the long ones (thousands of
+// characters) make the file large enough to need DIFAT sectors.
 std::string RowText(int row) {
-    static const char* pieces[] = {"a", "Z", "ü", "温", "🚰", " ", "Ā"};
-    const int length = (row * 37) % 520;
-    const bool eightBit = row % 3 == 0;
+    static const std::string wide = Repeat("温度€🚰", 1000);  // 13 bytes, 5 UTF-16 units a piece
+    static const std::string narrow = Repeat("Grüße ", 1000);  // 8 bytes, 6 characters a piece
     std::string text = "r";
     text += std::to_string(row);
     text += ':';
-    for (int i = 0; i < length; ++i) text += pieces[(row + i) % (eightBit ? 3 : 7)];
+    const int pieces = row % 2 ? 700 + (row * 37) % 300 : (row * 7) % 40;
+    text += row % 5 == 1 ? narrow.substr(0, 8 * pieces) : wide.substr(0, 13 * pieces);
     return text;
 }
 
@@ -72,7 +79,7 @@ TEST_F(WrittenByUsTest, ManyRowsNeedContinueRecordsAndDifat) {
     CWorkbook book;
     ASSERT_TRUE(book.New(1));
     CWorksheet& sheet = *book.GetWorksheet(0);
-    constexpr int kRows = 24000;
+    constexpr int kRows = 2400;
     for (int row = 0; row < kRows; ++row) {
         sheet.Cell(row, 0)->SetInteger(row);
         ASSERT_TRUE(sheet.Cell(row, 1)->SetWString(RowText(row)));
