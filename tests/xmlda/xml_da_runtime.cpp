@@ -54,7 +54,7 @@ std::string LoopbackProject(int modbusPort) {
 
 void XmlDaRunTimeTest::Launch(int webPort) {
     m_modbusPort = PickFreePort();
-    m_runtime.WriteProject(LoopbackProject(m_modbusPort));
+    m_runtime.WriteProject(ProjectXml(m_modbusPort));
     m_runtime.SetRunTimeSetting("WebServer", "Port", std::to_string(webPort));
     m_runtime.SetRunTimeSetting("WebServer", "BindAddress", "127.0.0.1");
     ASSERT_TRUE(m_runtime.Start(kWebListeningLine)) << m_runtime.Output();
@@ -62,6 +62,8 @@ void XmlDaRunTimeTest::Launch(int webPort) {
     m_webPort = std::atoi(output.c_str() + output.find(kWebListeningLine) + std::string(kWebListeningLine).size());
     ASSERT_GT(m_webPort, 0) << output;
 }
+
+std::string XmlDaRunTimeTest::ProjectXml(int modbusPort) const { return LoopbackProject(modbusPort); }
 
 void XmlDaRunTimeTest::TearDown() {
     if (!m_runtime.IsRunning()) return;

@@ -39,6 +39,8 @@ protected:
     // Writes the project and the web settings, starts the program and reads
     // the bound web port from its log.
     void Launch(int webPort = PickFreePort());
+    // The project the runtime loads (the loopback project below).
+    virtual std::string ProjectXml(int modbusPort) const;
 
     // An XML-DA operation posted to "/soap" with its SOAPAction.
     HttpReply Soap(const std::string& method, const std::string& inner, const std::string& extraHeaders = {}) const;

@@ -3,11 +3,13 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
-#include <mutex>
 
+#include "common/file_ops.h"
 #include "common/run_log.h"
 #include "common/time_text.h"
+#include "manager/shell_commands.h"
 
 namespace velmora {
 namespace {
@@ -18,6 +20,7 @@ sigset_t QuitSignals() {
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGUSR1);  // a quit requested from inside
+    sigaddset(&set, SIGUSR2);  // a request posted
     return set;
 }
 
@@ -43,12 +46,47 @@ CHeadlessShell::~CHeadlessShell() { SetRunLogSink({}); }
 
 void CHeadlessShell::WaitForQuit() {
     const sigset_t set = QuitSignals();
-    int signal = 0;
-    while (sigwait(&set, &signal) != 0) {
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&set, &signal) != 0) continue;
+        if (signal == SIGUSR2) {
+            std::unique_lock lock(m_lock);
+            while (!m_requests.empty()) {
+                const int request = m_requests.front();
+                m_requests.pop_front();
+                lock.unlock();
+                if (Run(request)) return;
+                lock.lock();
+            }
+            continue;
+        }
+        LogRunEvent(kLogInfo, signal == SIGUSR1 ? "Quit requested" : "Quit signal received");
+        return;
     }
-    LogRunEvent(kLogInfo, signal == SIGUSR1 ? "Quit requested" : "Quit signal received");
 }
 
 void CHeadlessShell::RequestQuit() { pthread_kill(g_waiter, SIGUSR1); }
+
+void CHeadlessShell::PostWebCommand(int action) { Post(action); }
+
+void CHeadlessShell::PostApplyNetwork() { Post(kApplyNetwork); }
+
+void CHeadlessShell::Post(int request) {
+    {
+        std::lock_guard guard(m_lock);
+        m_requests.push_back(request);
+    }
+    pthread_kill(g_waiter, SIGUSR2);
+}
+
+bool CHeadlessShell::Run(int request) {
+    if (request == kApplyNetwork) {
+        ApplyPendingNetwork();
+        return false;
+    }
+    if (RunWebCommand(request, ProgramFolder()) == ShellNext::kKeepRunning) return false;
+    LogRunEvent(kLogInfo, "Quit requested by a web command");
+    return true;
+}
 
 }  // namespace velmora

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
         // Declared after the manager, so they go before the manager they point at.
         www::CRunTimeWebServices webServices(*manager);
         manager->SetWebThreadFactory(webServices.ThreadFactory());
+        manager->SetShell(&shell);
         StartRunTime(manager);
         shell.WaitForQuit();
         StopRunTime(*manager);

@@ -20,9 +20,19 @@ extern char** environ;
 namespace velmora::www::test {
 namespace {
 
-int Connect(int port) {
+// sourceAddress: a loopback address the client socket binds to first, or empty.
+int Connect(int port, const std::string& sourceAddress) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    if (!sourceAddress.empty()) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        if (inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr) != 1 ||
+            bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            close(fd);
+            return -1;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -117,7 +127,13 @@ HttpReply RawExchange(int port, const std::string& request, int timeoutMs) {
     return connection.Exchange(request, timeoutMs);
 }
 
-CHttpConnection::CHttpConnection(int port) : m_socket(Connect(port)) {}
+HttpReply RawExchangeFrom(const std::string& sourceAddress, int port, const std::string& request, int timeoutMs) {
+    CHttpConnection connection(port, sourceAddress);
+    return connection.Exchange(request, timeoutMs);
+}
+
+CHttpConnection::CHttpConnection(int port, const std::string& sourceAddress)
+    : m_socket(Connect(port, sourceAddress)) {}
 
 CHttpConnection::~CHttpConnection() {
     if (m_socket >= 0) close(m_socket);

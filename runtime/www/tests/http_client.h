@@ -20,11 +20,14 @@ std::string HeaderOf(const HttpReply& reply, const std::string& name);
 // Sends the bytes on a new connection and reads one reply (until its
 // Content-Length is in, the peer closes, or the deadline passes).
 HttpReply RawExchange(int port, const std::string& request, int timeoutMs = 5000);
+// The same from a client socket bound to the source address (e.g. "127.0.0.2").
+HttpReply RawExchangeFrom(const std::string& sourceAddress, int port, const std::string& request,
+                          int timeoutMs = 5000);
 
 // One keep-alive connection that carries several requests.
 class CHttpConnection {
 public:
-    explicit CHttpConnection(int port);
+    explicit CHttpConnection(int port, const std::string& sourceAddress = {});
     ~CHttpConnection();
     bool IsOpen() const { return m_socket >= 0; }
     HttpReply Exchange(const std::string& request, int timeoutMs = 5000);

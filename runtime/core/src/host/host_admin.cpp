@@ -1,37 +1,28 @@
 #include "host/host_admin.h"
 
-#include <ctime>
 #include <mutex>
+
+#include "common/profile_store.h"
+#include "host/recording_host_admin.h"
 
 namespace velmora {
 namespace {
 
-class CLinuxHostAdmin : public IHostAdmin {
-public:
-    bool SetLocalTime(const LocalDateTime& when) override {
-        std::tm parts{};
-        parts.tm_year = when.year - 1900;
-        parts.tm_mon = when.month - 1;
-        parts.tm_mday = when.day;
-        parts.tm_hour = when.hour;
-        parts.tm_min = when.minute;
-        parts.tm_sec = when.second;
-        parts.tm_isdst = -1;
-        const std::time_t seconds = std::mktime(&parts);
-        if (seconds == static_cast<std::time_t>(-1)) return false;
-        const timespec value{seconds, 0};
-        return ::clock_settime(CLOCK_REALTIME, &value) == 0;
-    }
-};
-
 std::mutex g_hostMutex;
 std::shared_ptr<IHostAdmin> g_host;
+
+// The recording host over the file named by [Host] Recorder, else the Linux one.
+std::shared_ptr<IHostAdmin> NewConfiguredHostAdmin() {
+    const std::string recorder = ReadRunTimeString(kHostSection, kHostRecorderSetting, "");
+    if (!recorder.empty()) return std::make_shared<CRecordingHostAdmin>(recorder);
+    return NewLinuxHostAdmin();
+}
 
 }  // namespace
 
 std::shared_ptr<IHostAdmin> HostAdmin() {
     std::lock_guard guard(g_hostMutex);
-    if (!g_host) g_host = std::make_shared<CLinuxHostAdmin>();
+    if (!g_host) g_host = NewConfiguredHostAdmin();
     return g_host;
 }
 

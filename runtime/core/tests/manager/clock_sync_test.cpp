@@ -3,34 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "common/xml_document.h"
-#include "host/host_admin.h"
+#include "host/recording_host_admin.h"
 #include "manager/clock_text.h"
 #include "manager_fixture.h"
 
 namespace velmora::test {
 namespace {
-
-class RecordingHost : public IHostAdmin {
-public:
-    bool SetLocalTime(const LocalDateTime& when) override {
-        std::lock_guard guard(m_lock);
-        m_times.push_back(when);
-        return true;
-    }
-    std::vector<LocalDateTime> Times() const {
-        std::lock_guard guard(m_lock);
-        return m_times;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<LocalDateTime> m_times;
-};
 
 std::string Driver(const std::string& name, const std::string& plugin) {
     return DriverXml(name, plugin, 500, ChannelXml("10.0.0.1", ""));
@@ -123,16 +105,13 @@ protected:
         return calls;
     }
 
-    std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
+    std::shared_ptr<CRecordingHostAdmin> host = std::make_shared<CRecordingHostAdmin>();
 };
 
 TEST_F(SystemTimeText, AValidTextSetsTheClockQueuesASyncAndWritesTheInterval) {
     const std::string before = ReadProjectFile();
     Manager().SetSystemTimeText(30, "2024-02-29 13:04:05");
-    ASSERT_EQ(host->Times().size(), 1u);
-    const LocalDateTime set = host->Times()[0];
-    EXPECT_EQ(std::vector<int>({set.year, set.month, set.day, set.hour, set.minute, set.second}),
-              std::vector<int>({2024, 2, 29, 13, 4, 5}));
+    EXPECT_EQ(host->Actions(), std::vector<std::string>{"SetLocalTime 2024-02-29 13:04:05"});
     EXPECT_EQ(Manager().Settings().UpdateInterval, 30);
     EXPECT_EQ(ClockCallsBeforeMarker(), std::vector<std::string>{"ClockSynchronization 30 2024 2 4 29 13 4 5"});
 
@@ -144,7 +123,7 @@ TEST_F(SystemTimeText, AValidTextSetsTheClockQueuesASyncAndWritesTheInterval) {
 TEST_F(SystemTimeText, AnInvalidTextNeverSetsTheClockButTheIntervalIsStoredAndWritten) {
     for (const char* text : {"2023-02-29 10:00:00", "not a time", ""}) {
         Manager().SetSystemTimeText(45, text);
-        EXPECT_TRUE(host->Times().empty()) << text;
+        EXPECT_TRUE(host->Actions().empty()) << text;
         EXPECT_EQ(Manager().Settings().UpdateInterval, 45);
         EXPECT_NE(ReadProjectFile().find("UpdateInterval=\"45\""), std::string::npos);
         EXPECT_TRUE(ClockCallsBeforeMarker().empty()) << "a sync with a date that does not exist";
@@ -155,7 +134,7 @@ TEST_F(SystemTimeText, AnInvalidTextNeverSetsTheClockButTheIntervalIsStoredAndWr
 
 TEST_F(SystemTimeText, IntervalZeroSetsTheClockWritesZeroAndQueuesNothing) {
     Manager().SetSystemTimeText(0, "2024-01-02 03:04:05");
-    EXPECT_EQ(host->Times().size(), 1u);
+    EXPECT_EQ(host->Actions(), std::vector<std::string>{"SetLocalTime 2024-01-02 03:04:05"});
     EXPECT_EQ(Manager().Settings().UpdateInterval, 0);
     EXPECT_NE(ReadProjectFile().find("UpdateInterval=\"0\""), std::string::npos);
     EXPECT_TRUE(ClockCallsBeforeMarker().empty());

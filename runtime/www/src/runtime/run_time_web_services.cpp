@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "admin/admin_methods.h"
 #include "database/sqlite_access.h"
 #include "web/web_server_thread.h"
 #include "xmlda/xml_da_methods.h"
@@ -35,6 +36,7 @@ private:
 
 CRunTimeWebServices::CRunTimeWebServices(CRunTimeManager& manager) : m_source(manager), m_service(m_source) {
     DefineXmlDaMethods(m_forms, m_service);
+    DefineAdminMethods(m_forms, manager);
 }
 
 CRunTimeManager::WebThreadFactory CRunTimeWebServices::ThreadFactory() {

@@ -33,6 +33,9 @@ public:
 
     // "address:port" of the server, for redirects of requests without Host.
     void SetServerAddress(std::string address) { m_serverAddress = std::move(address); }
+    // The client's address as the connection reports it ("127.0.0.1", "::1").
+    void SetRemoteAddress(std::string address) { m_remoteAddress = std::move(address); }
+    const std::string& RemoteAddress() const { return m_remoteAddress; }
 
     // Cookie text: the request's Cookie header, or the cookie a method set.
     bool HasCookie() const { return m_cookie.has_value(); }
@@ -58,6 +61,7 @@ private:
     std::vector<RequestHeader> m_headers;
     std::string m_body;
     std::string m_serverAddress;
+    std::string m_remoteAddress;
     std::optional<std::string> m_cookie;
     std::string m_reply;
     int m_status = 0;

@@ -161,6 +161,7 @@ int CWebServer::HandleRequest(mg_connection* connection) {
                         std::move(body));
     request.SetServerAddress((m_options.bindAddress.empty() ? std::string("127.0.0.1") : m_options.bindAddress) +
                              ":" + std::to_string(info->server_port));
+    request.SetRemoteAddress(info->remote_addr);
     {
         std::lock_guard lock(m_handlerMutex);
         if (soap) {

@@ -29,6 +29,8 @@ public:
     pugi::xml_node Operation(std::string_view name) const;
     // The top-level element of that name (requests that are not enveloped).
     pugi::xml_node TopLevel(std::string_view name) const;
+    // The document node, for methods that answer the request document itself.
+    pugi::xml_node Document() const { return m_document; }
 
 private:
     pugi::xml_document m_document;

@@ -4,11 +4,12 @@
 
 namespace velmora::www {
 
-CSoapReplyWriter::CSoapReplyWriter(const char* envelopeNamespace) {
+CSoapReplyWriter::CSoapReplyWriter(const char* envelopeNamespace, SoapNamespaceOrder order) {
     pugi::xml_node envelope = m_document.append_child("soap:Envelope");
-    envelope.append_attribute("xmlns:soap") = envelopeNamespace;
+    if (order == SoapNamespaceOrder::kSoapFirst) envelope.append_attribute("xmlns:soap") = envelopeNamespace;
     envelope.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
     envelope.append_attribute("xmlns:xsd") = "http://www.w3.org/2001/XMLSchema";
+    if (order == SoapNamespaceOrder::kSoapLast) envelope.append_attribute("xmlns:soap") = envelopeNamespace;
     m_body = envelope.append_child("soap:Body");
 }
 

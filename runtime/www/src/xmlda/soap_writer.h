@@ -12,9 +12,13 @@ inline constexpr const char* kSoap11Namespace = "http://schemas.xmlsoap.org/soap
 inline constexpr const char* kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
 inline constexpr const char* kXmlDaNamespace = "http://opcfoundation.org/webservices/XMLDA/1.0/";
 
+// Where the envelope declares xmlns:soap: before xmlns:xsi and xmlns:xsd, or after them.
+enum class SoapNamespaceOrder { kSoapFirst, kSoapLast };
+
 class CSoapReplyWriter {
 public:
-    explicit CSoapReplyWriter(const char* envelopeNamespace = kSoap11Namespace);
+    explicit CSoapReplyWriter(const char* envelopeNamespace = kSoap11Namespace,
+                              SoapNamespaceOrder order = SoapNamespaceOrder::kSoapFirst);
     pugi::xml_node Body() const { return m_body; }
     // "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" and the envelope.
     std::string Text() const;

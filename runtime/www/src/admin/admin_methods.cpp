@@ -1,0 +1,67 @@
+#include "admin/admin_methods.h"
+
+#include "admin/admin_access.h"
+#include "admin/admin_bodies.h"
+#include "manager/run_time_shell.h"
+#include "web/soap_reply.h"
+
+namespace velmora::www {
+namespace {
+
+enum class Access { kAnyClient, kAdminClient };
+enum class AfterReply { kNothing, kQuit };
+
+struct Binding {
+    const char* name;
+    AdminBody body;
+    Access access;
+    AfterReply after;
+};
+
+constexpr Access kAny = Access::kAnyClient;
+constexpr Access kAdmin = Access::kAdminClient;
+constexpr AfterReply kStay = AfterReply::kNothing;
+
+const Binding kBindings[] = {
+    {"GetConfig", &GetConfig, kAny, kStay},
+    {"SetParameter", &SetParameter, kAdmin, kStay},
+    {"GetParameter", &GetParameter, kAny, kStay},
+    {"GetMessages", &GetAlarmList, kAny, kStay},
+    {"GetAlarmList", &GetAlarmList, kAny, kStay},
+    {"GetSMSList", &GetSMSList, kAny, kStay},
+    {"GetVars", &GetVars, kAny, kStay},
+    {"GetFirmWareInfo", &GetFirmWareInfo, kAny, kStay},
+    {"GetMemoryInfo", &GetMemoryInfo, kAny, kStay},
+    {"GetSerialPortParameter", &GetSerialPortParameter, kAny, kStay},
+    {"SetSerialPortParameter", &SetSerialPortParameter, kAdmin, AfterReply::kQuit},
+    {"GetNetWorkParameter", &GetNetWorkParameter, kAny, kStay},
+    {"SetNetWorkParameter", &SetNetWorkParameter, kAdmin, kStay},
+    {"GetSystemTime", &GetSystemTime, kAny, kStay},
+    {"SetSystemTime", &SetSystemTime, kAdmin, kStay},
+    {"GetConfigFile", &GetConfigFile, kAny, kStay},
+    {"SetCommand", &SetCommand, kAdmin, kStay},
+    {"GetBrowseList", &GetBrowseList, kAny, kStay},
+    {"GetHistoryList", &GetHistoryList, kAny, kStay},
+    {"DeleteHistoryList", &DeleteHistoryList, kAdmin, kStay},
+    {"DeleteAllHistory", &DeleteAllHistory, kAdmin, kStay},
+};
+
+}  // namespace
+
+void DefineAdminMethods(CFormTable& forms, CRunTimeManager& manager) {
+    for (const Binding& binding : kBindings) {
+        forms.Define(binding.name, [&manager, binding](CWebRequest& request, const std::string&,
+                                                       const std::string& text) {
+            if (binding.access == Access::kAdminClient && !IsAdminClient(request.RemoteAddress())) {
+                SendSoapFault(request, AdminRefusalText());
+                return;
+            }
+            CSoapRequest soapRequest;
+            soapRequest.Load(text, false);  // an unreadable request reads as empty
+            SendSoapReply(request, 200, binding.body(manager, soapRequest));
+            if (binding.after == AfterReply::kQuit && manager.Shell()) manager.Shell()->PostWebCommand(0);
+        });
+    }
+}
+
+}  // namespace velmora::www

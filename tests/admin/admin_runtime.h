@@ -1,0 +1,47 @@
+#pragma once
+// The real runtime on the loopback project (two tags with a history option),
+// its host actions recorded to a file, a keyed history database with rows,
+// and the admin client list holding 127.0.0.1 only.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml_da_runtime.h"
+
+namespace velmora::testing {
+
+inline constexpr const char* kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+inline constexpr const char* kXsi = "http://www.w3.org/2001/XMLSchema-instance";
+inline constexpr const char* kXsd = "http://www.w3.org/2001/XMLSchema";
+// A loopback address outside the admin client list.
+inline constexpr const char* kOtherClient = "127.0.0.2";
+
+class AdminRunTimeTest : public XmlDaRunTimeTest {
+protected:
+    void SetUp() override;
+    std::string ProjectXml(int modbusPort) const override;
+
+    // Posts the body as it is to "/soap/<method>".
+    HttpReply Admin(const std::string& method, const std::string& body) const;
+    HttpReply AdminFrom(const std::string& sourceAddress, const std::string& method, const std::string& body) const;
+
+    // The host actions recorded so far, one per line.
+    std::vector<std::string> HostActions() const;
+    std::filesystem::path ProjectPath() const { return m_runtime.Folder() / "project.zvp"; }
+    // The sqlcipher tool's output for the SQL on the history database.
+    std::string HistorySql(const std::string& sql) const;
+    // True once the program ended by itself, with exit code 0.
+    bool EndsCleanly();
+};
+
+// A request in a SOAP 1.2 envelope with the prefix "soap".
+std::string Enveloped(const std::string& inner);
+// The whole reply text of an administration method around the body's content.
+std::string AdminReplyText(const std::string& bodyXml, bool soapNamespaceLast = false);
+// A local time as "%d-%02d-%02dT%02d:%02d:%02d" with a four-digit year.
+bool IsRunTimeText(std::string_view text);
+// The reply's HTTP head as every SOAP method writes it.
+std::string SoapHead(std::size_t contentLength);
+
+}  // namespace velmora::testing
