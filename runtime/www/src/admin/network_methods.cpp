@@ -5,11 +5,11 @@
 
 #include "admin/admin_bodies.h"
 #include "admin/admin_texts.h"
-#include "host/ipv4_text.h"
+#include "common/ascii_case.h"
 #include "host/host_admin.h"
+#include "host/ipv4_text.h"
 #include "host/pending_network.h"
 #include "manager/run_time_shell.h"
-#include "web/ascii_case.h"
 
 namespace velmora::www {
 namespace {
