@@ -34,6 +34,8 @@ void CRunProjectTree::LoadXml(CXmlDocument& doc) {
         m_drivers.push_back(std::move(driver));
     }
     LoadVars(doc);
+    m_index.IndexDrivers(m_drivers);
+    m_index.IndexVariables(*m_variables);
 }
 
 void CRunProjectTree::LoadVars(CXmlDocument& doc) {
@@ -65,10 +67,14 @@ std::unique_ptr<CRunDriver> CRunProjectTree::TakeDriver() {
     if (m_drivers.empty()) return nullptr;
     std::unique_ptr<CRunDriver> first = std::move(m_drivers.front());
     m_drivers.erase(m_drivers.begin());
+    m_index.IndexDrivers(m_drivers);
     return first;
 }
 
-void CRunProjectTree::ClearVariables() { m_variables->DestroyTags(); }
+void CRunProjectTree::ClearVariables() {
+    m_variables->DestroyTags();
+    m_index.IndexVariables(*m_variables);
+}
 
 CRunDriver* CRunProjectTree::FindDriver(std::string_view name) const {
     for (const auto& driver : m_drivers) {
@@ -88,25 +94,9 @@ CRunDevice* CRunProjectTree::FindDevice(std::string_view driver, std::string_vie
 CRunTag* CRunProjectTree::FindItem(std::string_view name) const {
     const SplitString pieces(name, ".");
     switch (pieces.GetCount()) {
-    case 1:
-        return m_variables->FindTag(name);
-    case 2:
-        return m_variables->FindTag(pieces.GetPart(1));
-    case 4: {
-        CRunDevice* device = FindDevice(pieces.GetPart(0), pieces.GetPart(1), pieces.GetPart(2));
-        return device ? device->FindTag(pieces.GetPart(3)) : nullptr;
-    }
-    case 5: {
-        if (pieces.GetPart(0) == kStatusMark) {
-            CRunDevice* device = FindDevice(pieces.GetPart(1), pieces.GetPart(2), pieces.GetPart(3));
-            return device ? device->StatusTag() : nullptr;
-        }
-        CRunDevice* device = FindDevice(pieces.GetPart(0), pieces.GetPart(1), pieces.GetPart(2));
-        CRunNode* group = device ? device->FindChild(pieces.GetPart(3)) : nullptr;
-        return group ? static_cast<CRunGroup*>(group)->FindTag(pieces.GetPart(4)) : nullptr;
-    }
-    default:
-        return nullptr;
+    case 1: return m_index.FindMemoryTag(name);
+    case 2: return m_index.FindMemoryTag(pieces.GetPart(1));
+    default: return m_index.FindPathTag(pieces);
     }
 }
 

@@ -2,6 +2,8 @@
 // The loaded project: the drivers in file order and the variables device with
 // the memory tags, the context they share, and the lookups by dotted name.
 // Built once per load before any other thread runs; lookups need no lock.
+// FindItem answers from an index of the tags made when the tree is loaded and
+// renewed whenever drivers or memory tags go.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "project/run_context.h"
 #include "project/run_device.h"
 #include "project/run_driver.h"
+#include "project/run_tag_index.h"
 
 namespace velmora {
 
@@ -39,6 +42,8 @@ public:
     void ClearVariables();
 
     CRunTag* FindItem(std::string_view name) const;
+    // Memory held by FindItem's index.
+    std::size_t IndexBytes() const { return m_index.Bytes(); }
     CRunNode* FindNode(std::string_view name) const;
     CRunDriver* FindDriver(std::string_view name) const;
     // First device of the drivers' channels whose DeviceID is the identifier.
@@ -56,6 +61,7 @@ private:
     CRunContext m_context;
     std::vector<std::unique_ptr<CRunDriver>> m_drivers;
     std::unique_ptr<CRunDevice> m_variables;
+    CRunTagIndex m_index;
 };
 
 }  // namespace velmora
