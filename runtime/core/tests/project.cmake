@@ -6,4 +6,6 @@ velmora_add_test(runtime_project_tests LABEL runtime_core
     ${CMAKE_CURRENT_LIST_DIR}/project/run_tag_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/project/project_tree_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/project/lookup_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/project/tag_index_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/project/value_text_check_test.cpp
   LIBS velmora_runtime_core)

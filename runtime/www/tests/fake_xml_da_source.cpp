@@ -91,11 +91,18 @@ std::optional<XmlDaItem> CFakeXmlDaSource::FindItem(std::string_view itemName) {
     return tag->second;
 }
 
-bool CFakeXmlDaSource::QueueValueWrite(std::string_view itemName, std::string_view valueText) {
+XmlDaWriteResult CFakeXmlDaSource::QueueValueWrite(std::string_view itemName, std::string_view valueText) {
     std::lock_guard lock(m_mutex);
-    if (m_tags.find(itemName) == m_tags.end()) return false;
+    if (m_tags.find(itemName) == m_tags.end()) return XmlDaWriteResult::kUnknownItem;
+    const auto refused = m_refusedTexts.find(valueText);
+    if (refused != m_refusedTexts.end()) return refused->second;
     m_writes.emplace_back(std::string(itemName), std::string(valueText));
-    return true;
+    return XmlDaWriteResult::kQueued;
+}
+
+void CFakeXmlDaSource::RefuseWriteText(const std::string& valueText, XmlDaWriteResult result) {
+    std::lock_guard lock(m_mutex);
+    m_refusedTexts[valueText] = result;
 }
 
 std::vector<XmlDaBrowseElement> CFakeXmlDaSource::ListOf(

@@ -25,9 +25,12 @@ public:
     // becomes the tag's value.
     void ApplyQueuedWrites();
     std::vector<std::pair<std::string, std::string>> QueuedWrites();
+    // Writes of this value text are refused with the result, as the runtime
+    // refuses a text that is no number of the tag's type.
+    void RefuseWriteText(const std::string& valueText, XmlDaWriteResult result);
 
     std::optional<XmlDaItem> FindItem(std::string_view itemName) override;
-    bool QueueValueWrite(std::string_view itemName, std::string_view valueText) override;
+    XmlDaWriteResult QueueValueWrite(std::string_view itemName, std::string_view valueText) override;
     std::vector<XmlDaBrowseElement> ListBranches(std::string_view path) override;
     std::vector<XmlDaBrowseElement> ListItems(std::string_view path) override;
     XmlDaStatus Status() override;
@@ -41,6 +44,7 @@ private:
     std::map<std::string, std::vector<XmlDaBrowseElement>, std::less<>> m_branches;
     std::map<std::string, std::vector<XmlDaBrowseElement>, std::less<>> m_items;
     std::vector<std::pair<std::string, std::string>> m_writes;
+    std::map<std::string, XmlDaWriteResult, std::less<>> m_refusedTexts;
 };
 
 }  // namespace velmora::www::test

@@ -144,6 +144,8 @@ HttpReply CHttpConnection::Exchange(const std::string& request, int timeoutMs) {
     return ReadReply(m_socket, m_pending, timeoutMs);
 }
 
+bool CHttpConnection::Send(const std::string& bytes) { return m_socket >= 0 && SendAll(m_socket, bytes); }
+
 std::string RunCurl(const std::vector<std::string>& args) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};

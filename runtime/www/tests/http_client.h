@@ -31,6 +31,8 @@ public:
     ~CHttpConnection();
     bool IsOpen() const { return m_socket >= 0; }
     HttpReply Exchange(const std::string& request, int timeoutMs = 5000);
+    // Sends bytes without waiting for a reply (a client that stops half-way).
+    bool Send(const std::string& bytes);
 
 private:
     int m_socket = -1;

@@ -36,7 +36,7 @@ protected:
         options.bindAddress = "127.0.0.1";
         options.webRoot = m_root;
         options.maxBodyBytes = 64 * 1024;
-        options.workerThreads = 4;
+        options.workerThreads = 16;
         options.isLoggedIn = [](const std::string& user) { return user == "alice"; };
         m_server = std::make_unique<CWebServer>(m_forms, options);
         ASSERT_TRUE(m_server->Start());

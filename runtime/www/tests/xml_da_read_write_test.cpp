@@ -78,12 +78,52 @@ TEST_F(WwwServerTest, SoapEnvPrefixAndNs1AreReadLikeTheOwnForm) {
     EXPECT_STREQ(items[1].node().child_value("Value"), "SOAP-ENV ns1: kept");
 }
 
-TEST_F(WwwServerTest, OtherEnvelopePrefixGivesAnEmptyItemList) {
-    const HttpReply reply = RawExchange(
-        m_port, PostRequest("/soap/Read", Envelope(ReadBody("", Item("Level")), "env")));
-    const auto document = Xml(reply);
-    EXPECT_TRUE(document->select_node("//ReadResponse/RItemList"));
-    EXPECT_EQ(document->select_nodes("//RItemList/Items").size(), 0u);
+TEST_F(WwwServerTest, EnvelopePrefixCountsByItsNamespace) {
+    const std::string read = ReadBody("", Item("Level"));
+    struct Case {
+        std::string body;
+        std::size_t items;
+    };
+    std::string foreign = Envelope(read, "env");
+    foreign.replace(foreign.find("http://schemas.xmlsoap.org/soap/envelope/"), 41, "urn:not-soap");
+    const Case cases[] = {
+        {Envelope(read, "env"), 1},
+        {foreign, 0},
+    };
+    for (const Case& c : cases) {
+        const HttpReply reply = RawExchange(m_port, PostRequest("/soap/Read", c.body));
+        const auto document = Xml(reply);
+        EXPECT_TRUE(document->select_node("//ReadResponse/RItemList")) << c.body;
+        EXPECT_EQ(document->select_nodes("//RItemList/Items").size(), c.items) << c.body;
+    }
+}
+
+TEST_F(WwwServerTest, WriteRefusedByTheSourceReportsTheErrorAndQueuesNothing) {
+    m_source.RefuseWriteText("abc", XmlDaWriteResult::kBadType);
+    m_source.RefuseWriteText("70000", XmlDaWriteResult::kOutOfRange);
+    const std::string write =
+        "<Write><Options ReturnErrorText=\"true\"/><ItemList>"
+        "<Items ItemName=\"Level\" ClientItemHandle=\"a\"><Value>abc</Value></Items>"
+        "<Items ItemName=\"Level\"><Value>70000</Value></Items>"
+        "<Items ItemName=\"Level\" ClientItemHandle=\"c\"><Value>abc</Value></Items>"
+        "<Items ItemName=\"Level\"><Value>6</Value></Items>"
+        "</ItemList></Write>";
+    const auto written = Xml(Soap("Write", write));
+    const pugi::xpath_node_set items = written->select_nodes("//WriteResponse/RItemList/Items");
+    ASSERT_EQ(items.size(), 4u);
+    const char* results[] = {"E_BADTYPE", "E_RANGE", "E_BADTYPE", ""};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_STREQ(items[i].node().attribute("ResultID").value(), results[i]) << i;
+        EXPECT_EQ(items[i].node().child("Value").empty(), i < 3) << "a refused item carries no value";
+    }
+    EXPECT_STREQ(items[0].node().attribute("ClientItemHandle").value(), "a");
+    EXPECT_STREQ(items[1].node().attribute("ItemName").value(), "Level");
+    const pugi::xpath_node_set errors = written->select_nodes("//WriteResponse/Errors");
+    ASSERT_EQ(errors.size(), 2u) << "each code once";
+    EXPECT_STREQ(errors[0].node().attribute("ID").value(), "E_BADTYPE");
+    EXPECT_STREQ(errors[1].node().attribute("ID").value(), "E_RANGE");
+    EXPECT_STREQ(errors[1].node().child_value("Text"), "The value was out of range.");
+    EXPECT_EQ(m_source.QueuedWrites(), (std::vector<std::pair<std::string, std::string>>{{"Level", "6"}}));
 }
 
 TEST_F(WwwServerTest, WriteQueuesValuesAndReportsTheCurrentOnes) {

@@ -132,6 +132,83 @@ TEST_F(SubscriptionTest, CancelAnswersTheSameTwice) {
     EXPECT_EQ(Refresh({handle})->select_nodes("//InvalidServerSubHandles").size(), 1u);
 }
 
+// Subscribe straight on the service, with limits small enough to reach.
+class SubscriptionLimitsTest : public ::testing::Test {
+protected:
+    SubscriptionLimitsTest() {
+        m_source.SetTag("Level", MakeWordTag(5));
+        m_source.SetTag("Temp", MakeFloatTag(1.5));
+    }
+
+    std::unique_ptr<pugi::xml_document> Subscribe(const std::vector<std::string>& names) {
+        std::string items;
+        for (const std::string& name : names) items += "<Items ItemName=\"" + name + "\"/>";
+        CSoapRequest request;
+        EXPECT_EQ(request.Load(Envelope("<Subscribe><Options ReturnErrorText=\"true\"/><ItemList>" + items +
+                                        "</ItemList></Subscribe>"),
+                               true),
+                  SoapReadError::kNone);
+        auto reply = std::make_unique<pugi::xml_document>();
+        EXPECT_TRUE(reply->load_string(m_service.Subscribe(request).c_str()));
+        return reply;
+    }
+
+    static std::string Handle(const pugi::xml_document& reply) {
+        return reply.select_node("//SubscribeResponse").node().attribute("ServerSubHandle").value();
+    }
+
+    void Cancel(const std::string& handle) {
+        CSoapRequest request;
+        request.Load(Envelope("<SubscriptionCancel ServerSubHandle=\"" + handle + "\"/>"), true);
+        m_service.SubscriptionCancel(request);
+    }
+
+    CFakeXmlDaSource m_source;
+    CXmlDaService m_service{m_source, [] { return 1000u; }, SubscriptionLimits{2, 4}};
+};
+
+TEST_F(SubscriptionLimitsTest, PastALimitNothingIsKeptAndFoundItemsReportOutOfMemory) {
+    EXPECT_FALSE(Handle(*Subscribe({"Level", "Temp", "Level"})).empty());
+    const auto refused = Subscribe({"Level", "Temp", "Nope"});
+    EXPECT_EQ(Handle(*refused), "");
+    const pugi::xpath_node_set values = refused->select_nodes("//RItemList/Items/ItemValue");
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_STREQ(values[0].node().attribute("ResultID").value(), "E_OUTOFMEMORY");
+    EXPECT_STREQ(values[0].node().attribute("ItemName").value(), "Level");
+    EXPECT_STREQ(values[1].node().attribute("ResultID").value(), "E_OUTOFMEMORY");
+    EXPECT_STREQ(values[2].node().attribute("ResultID").value(), "E_UNKNOWNITEMNAME");
+    EXPECT_TRUE(refused->select_node("//Errors[@ID='E_OUTOFMEMORY']/Text"));
+    EXPECT_EQ(m_service.Subscriptions().Count(), 1u);
+    EXPECT_EQ(m_service.Subscriptions().ItemWeight(), 3u);
+
+    const std::string second = Handle(*Subscribe({"Temp"}));
+    EXPECT_FALSE(second.empty()) << "the last item that fits";
+    EXPECT_EQ(Handle(*Subscribe({})), "") << "no third subscription, even an empty one";
+    Cancel(second);
+    // A long name (the first piece of a two-piece name is ignored) weighs once per 256 bytes.
+    EXPECT_EQ(Handle(*Subscribe({std::string(300, 'x') + ".Level"})), "");
+    EXPECT_FALSE(Handle(*Subscribe({std::string(200, 'x') + ".Level"})).empty());
+    EXPECT_EQ(m_service.Subscriptions().ItemWeight(), 4u);
+}
+
+TEST_F(SubscriptionLimitsTest, AFloodStaysWithinTheLimitsAndCancelledRoomIsReused) {
+    std::vector<std::string> kept;
+    for (int i = 0; i < 300; ++i) {
+        const std::string handle = Handle(*Subscribe({"Level"}));
+        if (!handle.empty()) kept.push_back(handle);
+    }
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_EQ(m_service.Subscriptions().Count(), 2u);
+    for (const std::string& handle : kept) Cancel(handle);
+    for (int i = 0; i < 1000; ++i) {
+        const std::string handle = Handle(*Subscribe({"Level", "Temp"}));
+        ASSERT_FALSE(handle.empty()) << i;
+        Cancel(handle);
+    }
+    EXPECT_EQ(m_service.Subscriptions().Count(), 0u);
+    EXPECT_EQ(m_service.Subscriptions().ItemWeight(), 0u);
+}
+
 TEST(SubscriptionExpiry, IntervalsAndTickWrap) {
     CSubscription subscription(1, 0xFFFFF000u, 15000);
     EXPECT_FALSE(subscription.IsExpired(0xFFFFF000u + 14999));

@@ -1,5 +1,7 @@
 #include "admin/admin_methods.h"
 
+#include <mutex>
+
 #include "admin/admin_access.h"
 #include "admin/admin_bodies.h"
 #include "manager/run_time_shell.h"
@@ -7,6 +9,10 @@
 
 namespace velmora::www {
 namespace {
+
+// Web handlers run in parallel; administration methods share the project file,
+// the clock and the pending settings, so they run one at a time.
+std::mutex g_adminMethodLock;
 
 enum class Access { kAnyClient, kAdminClient };
 enum class AfterReply { kNothing, kQuit };
@@ -58,7 +64,10 @@ void DefineAdminMethods(CFormTable& forms, CRunTimeManager& manager) {
             }
             CSoapRequest soapRequest;
             soapRequest.Load(text, false);  // an unreadable request reads as empty
-            SendSoapReply(request, 200, binding.body(manager, soapRequest));
+            std::unique_lock lock(g_adminMethodLock);
+            const std::string reply = binding.body(manager, soapRequest);
+            lock.unlock();
+            SendSoapReply(request, 200, reply);
             if (binding.after == AfterReply::kQuit && manager.Shell()) manager.Shell()->PostWebCommand(0);
         });
     }

@@ -34,7 +34,7 @@ private:
 
 }  // namespace
 
-CRunTimeWebServices::CRunTimeWebServices(CRunTimeManager& manager) : m_source(manager), m_service(m_source) {
+CRunTimeWebServices::CRunTimeWebServices(CRunTimeManager& manager) : m_source(manager), m_service(m_source, SteadyTickCount, ReadSubscriptionLimits()) {
     DefineXmlDaMethods(m_forms, m_service);
     DefineAdminMethods(m_forms, manager);
 }

@@ -1,5 +1,6 @@
 #include "runtime/run_time_xml_da_source.h"
 
+#include "command/value_text_check.h"
 #include "command/value_write_command.h"
 #include "common/profile_store.h"
 #include "common/time_text.h"
@@ -84,11 +85,16 @@ std::optional<XmlDaItem> CRunTimeXmlDaSource::FindItem(std::string_view itemName
     return item;
 }
 
-bool CRunTimeXmlDaSource::QueueValueWrite(std::string_view itemName, std::string_view valueText) {
+XmlDaWriteResult CRunTimeXmlDaSource::QueueValueWrite(std::string_view itemName, std::string_view valueText) {
     CRunTag* tag = m_manager.FindItem(itemName);
-    if (!tag) return false;
+    if (!tag) return XmlDaWriteResult::kUnknownItem;
+    switch (CheckValueText(*tag, valueText)) {
+    case ValueTextFault::kBadType: return XmlDaWriteResult::kBadType;
+    case ValueTextFault::kOutOfRange: return XmlDaWriteResult::kOutOfRange;
+    case ValueTextFault::kNone: break;
+    }
     AddValueWrite(m_manager.Commands(), tag, valueText);
-    return true;
+    return XmlDaWriteResult::kQueued;
 }
 
 std::vector<XmlDaBrowseElement> CRunTimeXmlDaSource::ListBranches(std::string_view path) {
@@ -112,6 +118,15 @@ std::vector<XmlDaBrowseElement> CRunTimeXmlDaSource::ListItems(std::string_view 
         static_cast<const CRunGroup*>(node)->ListTags(list);
     }
     return ToBrowseList(std::move(list));
+}
+
+SubscriptionLimits ReadSubscriptionLimits() {
+    SubscriptionLimits limits;
+    limits.maxSubscriptions = ReadRunTimeDword(kWebServerSection, kMaxSubscriptionsSetting,
+                                               static_cast<uint32_t>(limits.maxSubscriptions));
+    limits.maxItems = ReadRunTimeDword(kWebServerSection, kMaxSubscribedItemsSetting,
+                                       static_cast<uint32_t>(limits.maxItems));
+    return limits;
 }
 
 XmlDaStatus CRunTimeXmlDaSource::Status() {

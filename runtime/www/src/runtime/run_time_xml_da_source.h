@@ -1,6 +1,7 @@
 #pragma once
 // The XML-DA service's view of the running gateway: every lookup goes through
 // the runtime manager, tag states are copied under each tag's own lock.
+#include "xmlda/subscription_registry.h"
 #include "xmlda/xml_da_source.h"
 
 namespace velmora {
@@ -12,13 +13,19 @@ namespace velmora::www {
 // Runtime profile value (section "WebServer") with the VendorInfo text of GetStatus.
 inline constexpr const char* kVendorInfoSetting = "VendorInfo";
 inline constexpr const char* kDefaultVendorInfo = "Velmora-Tessaly";
+// Runtime profile values (section "WebServer") with the subscription limits.
+inline constexpr const char* kMaxSubscriptionsSetting = "MaxSubscriptions";
+inline constexpr const char* kMaxSubscribedItemsSetting = "MaxSubscribedItems";
+
+// The subscription limits of the runtime profile, the defaults where missing.
+SubscriptionLimits ReadSubscriptionLimits();
 
 class CRunTimeXmlDaSource final : public IXmlDaSource {
 public:
     explicit CRunTimeXmlDaSource(CRunTimeManager& manager) : m_manager(manager) {}
 
     std::optional<XmlDaItem> FindItem(std::string_view itemName) override;
-    bool QueueValueWrite(std::string_view itemName, std::string_view valueText) override;
+    XmlDaWriteResult QueueValueWrite(std::string_view itemName, std::string_view valueText) override;
     std::vector<XmlDaBrowseElement> ListBranches(std::string_view path) override;
     std::vector<XmlDaBrowseElement> ListItems(std::string_view path) override;
     XmlDaStatus Status() override;

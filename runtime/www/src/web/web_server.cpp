@@ -96,6 +96,8 @@ bool CWebServer::TryPort(int port) {
     const std::string root = m_options.webRoot.string();
     const std::string index = m_options.defaultPage.empty() ? std::string(kDefaultPage) : m_options.defaultPage;
     const std::string threads = std::to_string(m_options.workerThreads);
+    const std::string requestTimeout = std::to_string(m_options.requestTimeoutMs);
+    const std::string keepAliveTimeout = std::to_string(m_options.keepAliveTimeoutMs);
     const std::string serverHeader = std::string("Server: ") + kServerName;
     const char* settings[] = {
         "listening_ports", listen.c_str(),
@@ -106,7 +108,8 @@ bool CWebServer::TryPort(int port) {
         "enable_directory_listing", "no",
         "enable_keep_alive", "yes",
         "tcp_nodelay", "1",
-        "request_timeout_ms", "10000",
+        "request_timeout_ms", requestTimeout.c_str(),
+        "keep_alive_timeout_ms", keepAliveTimeout.c_str(),
         "additional_header", serverHeader.c_str(),
         "access_control_allow_origin", "",
         "cgi_pattern", "**.never-run-as-cgi$",
@@ -162,16 +165,15 @@ int CWebServer::HandleRequest(mg_connection* connection) {
     request.SetServerAddress((m_options.bindAddress.empty() ? std::string("127.0.0.1") : m_options.bindAddress) +
                              ":" + std::to_string(info->server_port));
     request.SetRemoteAddress(info->remote_addr);
-    {
-        std::lock_guard lock(m_handlerMutex);
-        if (soap) {
-            DispatchSoap(request, m_forms);
-        } else if (form) {
-            DispatchForm(request, m_forms);
-        } else {
-            const std::string url = query.empty() ? path : path + "?" + query;
-            if (!CheckWebSession(request, url, m_options.defaultPage, m_options.isLoggedIn)) return 0;
-        }
+    // Handlers run in parallel on civetweb's workers; each method takes the
+    // locks of what it touches.
+    if (soap) {
+        DispatchSoap(request, m_forms);
+    } else if (form) {
+        DispatchForm(request, m_forms);
+    } else {
+        const std::string url = query.empty() ? path : path + "?" + query;
+        if (!CheckWebSession(request, url, m_options.defaultPage, m_options.isLoggedIn)) return 0;
     }
     WriteAll(connection, request.Reply());
     return request.Status() > 0 ? request.Status() : 200;

@@ -5,7 +5,6 @@
 // civetweb serves the file from the web root.
 #include <cstddef>
 #include <filesystem>
-#include <mutex>
 #include <string>
 
 #include "web/form_table.h"
@@ -23,7 +22,13 @@ struct WebServerOptions {
     std::filesystem::path webRoot;
     std::string defaultPage = kDefaultPage;
     std::size_t maxBodyBytes = 16u << 20;
-    int workerThreads = 8;
+    // Every connection holds a worker for its life, so the workers and the two
+    // time-outs decide how many slow or idle clients the port can carry.
+    int workerThreads = 256;
+    // The longest a client may take to send a request's header and body.
+    int requestTimeoutMs = 2000;
+    // The longest a keep-alive connection may wait idle for its next request.
+    int keepAliveTimeoutMs = 2000;
     SessionCheck isLoggedIn;
 };
 
@@ -51,8 +56,6 @@ private:
     WebServerOptions m_options;
     mg_context* m_context = nullptr;
     int m_boundPort = 0;
-    // Web methods run one at a time, as the runtime's services expect.
-    std::mutex m_handlerMutex;
 };
 
 }  // namespace velmora::www

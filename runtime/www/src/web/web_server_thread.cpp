@@ -1,10 +1,25 @@
 #include "web/web_server_thread.h"
 
+#include <algorithm>
+
 #include "common/file_ops.h"
 #include "common/profile_store.h"
 #include "common/run_log.h"
 
 namespace velmora::www {
+namespace {
+
+constexpr int kMostWorkerThreads = 1024;
+constexpr int kLeastTimeoutMs = 100;
+constexpr int kMostTimeoutMs = 600000;
+
+// A WebServer value clamped into its bounds; missing gives the default.
+int ReadBounded(const char* name, int defaultValue, int least, int most) {
+    const uint32_t value = ReadRunTimeDword(kWebServerSection, name, static_cast<uint32_t>(defaultValue));
+    return static_cast<int>(std::clamp<uint32_t>(value, static_cast<uint32_t>(least), static_cast<uint32_t>(most)));
+}
+
+}  // namespace
 
 CWebServerThread::CWebServerThread(const CFormTable& forms) : m_forms(forms) {}
 
@@ -16,6 +31,10 @@ bool CWebServerThread::Start() {
     options.port = m_port;
     options.bindAddress = ReadRunTimeString(kWebServerSection, kBindAddressSetting, "");
     options.maxBodyBytes = ReadRunTimeDword(kWebServerSection, kMaxBodySetting, kDefaultMaxBodyBytes);
+    options.workerThreads = ReadBounded(kWorkerThreadsSetting, options.workerThreads, 1, kMostWorkerThreads);
+    options.requestTimeoutMs = ReadBounded(kRequestTimeoutSetting, options.requestTimeoutMs, kLeastTimeoutMs, kMostTimeoutMs);
+    options.keepAliveTimeoutMs =
+        ReadBounded(kKeepAliveTimeoutSetting, options.keepAliveTimeoutMs, kLeastTimeoutMs, kMostTimeoutMs);
     options.webRoot = m_webRoot.empty() ? ProgramFolder() / "www" : m_webRoot;
     options.defaultPage = m_defaultPage.empty() ? std::string(kDefaultPage) : m_defaultPage;
     options.isLoggedIn = m_sessionCheck;

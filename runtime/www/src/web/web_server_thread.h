@@ -14,6 +14,9 @@ inline constexpr const char* kWebServerSection = "WebServer";
 inline constexpr const char* kMaxBodySetting = "MaxRequestBody";
 inline constexpr const char* kBindAddressSetting = "BindAddress";
 inline constexpr uint32_t kDefaultMaxBodyBytes = 16u << 20;
+inline constexpr const char* kWorkerThreadsSetting = "WorkerThreads";
+inline constexpr const char* kRequestTimeoutSetting = "RequestTimeout";
+inline constexpr const char* kKeepAliveTimeoutSetting = "KeepAliveTimeout";
 
 class CWebServerThread {
 public:

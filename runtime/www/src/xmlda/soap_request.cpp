@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "common/text_convert.h"
+#include "xmlda/soap_element_names.h"
 
 namespace velmora::www {
 namespace {
@@ -13,42 +14,6 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_doctype;
 // Upper bound of the elements a text can hold: every element begins with '<'.
 bool HasTooManyElements(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '<')) > CSoapRequest::kMaxElements;
-}
-
-std::string RewrittenName(std::string_view name) {
-    std::string out;
-    out.reserve(name.size());
-    for (std::size_t i = 0; i < name.size();) {
-        if (name.substr(i, 8) == "SOAP-ENV") {
-            out += "soap";
-            i += 8;
-        } else if (name.substr(i, 4) == "ns1:") {
-            i += 4;
-        } else {
-            out += name[i++];
-        }
-    }
-    return out;
-}
-
-// Walks every element without recursion, so deep nesting costs no stack.
-void RewriteElementNames(pugi::xml_node root) {
-    pugi::xml_node node = root.first_child();
-    while (node) {
-        if (node.type() == pugi::node_element) {
-            const std::string_view name = node.name();
-            if (name.find("SOAP-ENV") != std::string_view::npos || name.find("ns1:") != std::string_view::npos) {
-                node.set_name(RewrittenName(name).c_str());
-            }
-        }
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        while (node && node != root && !node.next_sibling()) node = node.parent();
-        if (!node || node == root) break;
-        node = node.next_sibling();
-    }
 }
 
 bool HasDoctype(const pugi::xml_document& document) {
@@ -86,7 +51,7 @@ SoapReadError CSoapRequest::Load(std::string_view text, bool rewritePrefixes) {
         m_document.reset();
         return SoapReadError::kDtd;
     }
-    if (rewritePrefixes) RewriteElementNames(m_document);
+    if (rewritePrefixes) NormaliseElementNames(m_document);
     return SoapReadError::kNone;
 }
 

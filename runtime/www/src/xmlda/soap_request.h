@@ -21,8 +21,8 @@ public:
     static constexpr std::size_t kMaxElements = 100000;
 
     // Parses the text; an empty text is an empty request. With the prefix rewrite
-    // every "SOAP-ENV" in an element name becomes "soap" and every "ns1:" is
-    // dropped from it; values and attribute texts are never touched.
+    // element names take the runtime's form (NormaliseElementNames); values and
+    // attribute texts are never touched.
     SoapReadError Load(std::string_view text, bool rewritePrefixes);
 
     // soap:Envelope > soap:Body > the named element; an empty node when any is missing.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "xmlda/xml_da_source.h"
@@ -15,6 +16,14 @@ namespace velmora::www {
 // Millisecond tick counter that wraps after 2^32 ms.
 using TickSource = std::function<uint32_t()>;
 uint32_t SteadyTickCount();
+
+// What all live subscriptions may hold together. An item whose name and
+// client handle texts are long counts once per kItemTextUnit bytes of them.
+struct SubscriptionLimits {
+    static constexpr std::size_t kItemTextUnit = 256;
+    std::size_t maxSubscriptions = 1000;
+    std::size_t maxItems = 100000;
+};
 
 struct CSubscribedItem {
     std::string itemName;
@@ -32,6 +41,8 @@ public:
     // True when the expiry interval has passed since the last activity.
     bool IsExpired(uint32_t now);
     std::vector<CSubscribedItem>& Items() { return m_items; }
+    // What the items count against SubscriptionLimits::maxItems.
+    std::size_t ItemWeight() const;
 
 private:
     uint32_t m_handle;
@@ -42,18 +53,27 @@ private:
 
 class CSubscriptionRegistry {
 public:
+    explicit CSubscriptionRegistry(SubscriptionLimits limits = {}) : m_limits(limits) {}
+
     // A handle that no live subscription has, below 2^31.
     uint32_t NewHandle();
-    void Add(std::unique_ptr<CSubscription> subscription);
+    // Adds the subscription unless it would take the registry past a limit;
+    // false then, and the subscription is dropped.
+    bool Add(std::unique_ptr<CSubscription> subscription);
     // Valid until the subscription is removed; callers hold the SOAP lock.
     CSubscription* Find(long long handle);
     void PurgeExpired(uint32_t now);
     void Remove(long long handle);
+    // The items' weight of all live subscriptions.
+    std::size_t ItemWeight();
     std::size_t Count();
 
 private:
+    const SubscriptionLimits m_limits;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<CSubscription>> m_subscriptions;
+    std::unordered_map<uint32_t, CSubscription*> m_byHandle;
+    std::size_t m_itemWeight = 0;
     uint32_t m_nextHandle = 1;
 };
 

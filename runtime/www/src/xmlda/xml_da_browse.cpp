@@ -38,7 +38,7 @@ std::vector<XmlDaBrowseElement> ListByFilter(IXmlDaSource& source, std::string_v
 }  // namespace
 
 std::string CXmlDaService::GetProperties(const CSoapRequest& request) {
-    std::lock_guard lock(m_soapLock);
+    std::shared_lock lock(m_soapLock);
     const pugi::xml_node operation = request.Operation("GetProperties");
     const bool returnErrorText = BoolAttribute(operation, "ReturnErrorText");
     const PropertyRequest properties = ReadPropertyRequest(operation, true);
@@ -67,7 +67,7 @@ std::string CXmlDaService::GetProperties(const CSoapRequest& request) {
 }
 
 std::string CXmlDaService::Browse(const CSoapRequest& request) {
-    std::lock_guard lock(m_soapLock);
+    std::shared_lock lock(m_soapLock);
     const pugi::xml_node operation = request.Operation("Browse");
     const bool returnErrorText = BoolAttribute(operation, "ReturnErrorText");
     const std::string continuation = TextAttribute(operation, "ContinuationPoint");

@@ -29,6 +29,11 @@ constexpr const char* kUnknownItemRefreshText =
     "The item ID is not defined in the server address space \t\t\t\t\t\t\t\t\t\t\t\t  or no longer exists in the "
     "server address space";
 
+constexpr const char* kBadTypeText =
+    "The server cannot convert the data between the specified format and the canonical data type.";
+constexpr const char* kOutOfRangeText = "The value was out of range.";
+constexpr const char* kOutOfMemoryText = "Not enough memory to complete the requested operation.";
+
 }  // namespace
 
 XmlDaOptions ReadOptions(pugi::xml_node options) {
@@ -79,8 +84,13 @@ void WriteItemValue(pugi::xml_node element, const XmlDaOptions& options, std::st
 }
 
 void WriteUnknownItem(pugi::xml_node element, std::string_view clientItemHandle, std::string_view itemName) {
+    WriteItemError(element, clientItemHandle, itemName, kUnknownItemName);
+}
+
+void WriteItemError(pugi::xml_node element, std::string_view clientItemHandle, std::string_view itemName,
+                    const char* code) {
     AddAttributeIfNotEmpty(element, "ClientItemHandle", clientItemHandle);
-    AddAttribute(element, "ResultID", kUnknownItemName);
+    AddAttribute(element, "ResultID", code);
     AddAttribute(element, "ItemName", itemName);
 }
 
@@ -96,6 +106,12 @@ void CXmlDaErrors::AddUnknownItem(bool withText) { Add(kUnknownItemName, kUnknow
 void CXmlDaErrors::AddUnknownItemOfRefresh(bool withText) {
     Add(kUnknownItemName, kUnknownItemRefreshText, withText);
 }
+
+void CXmlDaErrors::AddBadType(bool withText) { Add(kBadType, kBadTypeText, withText); }
+
+void CXmlDaErrors::AddOutOfRange(bool withText) { Add(kOutOfRange, kOutOfRangeText, withText); }
+
+void CXmlDaErrors::AddOutOfMemory(bool withText) { Add(kOutOfMemory, kOutOfMemoryText, withText); }
 
 void CXmlDaErrors::Write(pugi::xml_node response) const {
     for (const Entry& entry : m_entries) {

@@ -14,6 +14,9 @@ namespace velmora::www {
 inline constexpr const char* kUnknownItemName = "E_UNKNOWNITEMNAME";
 inline constexpr const char* kInvalidContinuationPoint = "OPC_E_INVALIDCONTINUATIONPOINT";
 inline constexpr const char* kInvalidPropertyId = "E_INVALIDPID";
+inline constexpr const char* kBadType = "E_BADTYPE";
+inline constexpr const char* kOutOfRange = "E_RANGE";
+inline constexpr const char* kOutOfMemory = "E_OUTOFMEMORY";
 
 // The Options element of Read, Write, Subscribe and SubscriptionPolledRefresh.
 struct XmlDaOptions {
@@ -44,6 +47,9 @@ void WriteItemValue(pugi::xml_node element, const XmlDaOptions& options, std::st
                     std::string_view itemName, const XmlDaItem& item);
 // The same for a name that finds no tag.
 void WriteUnknownItem(pugi::xml_node element, std::string_view clientItemHandle, std::string_view itemName);
+// An item refused with an error code: its handle, the code and its name, no value.
+void WriteItemError(pugi::xml_node element, std::string_view clientItemHandle, std::string_view itemName,
+                    const char* code);
 
 // Errors of one reply, each code once, in the order first met.
 class CXmlDaErrors {
@@ -52,6 +58,11 @@ public:
     void AddUnknownItem(bool withText);
     // Polled refresh spells the unknown-item text with twelve tabs.
     void AddUnknownItemOfRefresh(bool withText);
+    // A Write value text that is no number of the tag's type, or outside its range.
+    void AddBadType(bool withText);
+    void AddOutOfRange(bool withText);
+    // A Subscribe past the subscription limits.
+    void AddOutOfMemory(bool withText);
     void Write(pugi::xml_node response) const;
 
 private:

@@ -13,6 +13,27 @@ std::string WriteValueText(pugi::xml_node item) {
     return cursor.Find("Value").child_value();
 }
 
+// Queues a Write item's value; a refused one leaves its error on the element.
+bool QueueWrite(IXmlDaSource& source, pugi::xml_node element, CXmlDaErrors& errors, const XmlDaOptions& options,
+                std::string_view clientHandle, std::string_view name, std::string_view valueText) {
+    switch (source.QueueValueWrite(name, valueText)) {
+    case XmlDaWriteResult::kQueued: return true;
+    case XmlDaWriteResult::kUnknownItem:
+        WriteUnknownItem(element, clientHandle, name);
+        errors.AddUnknownItem(options.returnErrorText);
+        return false;
+    case XmlDaWriteResult::kBadType:
+        WriteItemError(element, clientHandle, name, kBadType);
+        errors.AddBadType(options.returnErrorText);
+        return false;
+    case XmlDaWriteResult::kOutOfRange:
+        WriteItemError(element, clientHandle, name, kOutOfRange);
+        errors.AddOutOfRange(options.returnErrorText);
+        return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string CXmlDaService::GetStatus(const CSoapRequest& request) {
@@ -38,7 +59,13 @@ std::string CXmlDaService::Read(const CSoapRequest& request) { return ReadOrWrit
 std::string CXmlDaService::Write(const CSoapRequest& request) { return ReadOrWrite(request, "Write", true); }
 
 std::string CXmlDaService::ReadOrWrite(const CSoapRequest& request, const char* operationName, bool queueWrites) {
-    std::lock_guard lock(m_soapLock);
+    std::shared_lock readLock(m_soapLock, std::defer_lock);
+    std::unique_lock writeLock(m_soapLock, std::defer_lock);
+    if (queueWrites) {
+        writeLock.lock();
+    } else {
+        readLock.lock();
+    }
     const pugi::xml_node operation = request.Operation(operationName);
     const XmlDaOptions options = ReadOptions(ChildAnyCase(operation, "Options"));
     const pugi::xml_node itemList = ChildAnyCase(operation, "ItemList");
@@ -59,7 +86,9 @@ std::string CXmlDaService::ReadOrWrite(const CSoapRequest& request, const char* 
             errors.AddUnknownItem(options.returnErrorText);
             continue;
         }
-        if (queueWrites) m_source.QueueValueWrite(name, WriteValueText(item));
+        if (queueWrites && !QueueWrite(m_source, element, errors, options, clientHandle, name, WriteValueText(item))) {
+            continue;
+        }
         WriteItemValue(element, options, clientHandle, name, *found);
     }
     errors.Write(response);

@@ -1,8 +1,9 @@
 #pragma once
 // The OPC XML-DA 1.0 operations over the runtime's tags. Each takes the parsed
-// request and gives the reply text. All but GetStatus run under the one SOAP
-// lock, which also guards the subscriptions.
-#include <mutex>
+// request and gives the reply text. Read, Browse and GetProperties hold the
+// SOAP lock shared; Write and the subscription operations hold it alone.
+// GetStatus takes no lock.
+#include <shared_mutex>
 #include <string>
 
 #include "xmlda/soap_request.h"
@@ -13,8 +14,8 @@ namespace velmora::www {
 
 class CXmlDaService {
 public:
-    explicit CXmlDaService(IXmlDaSource& source, TickSource ticks = SteadyTickCount)
-        : m_source(source), m_ticks(std::move(ticks)) {}
+    explicit CXmlDaService(IXmlDaSource& source, TickSource ticks = SteadyTickCount, SubscriptionLimits limits = {})
+        : m_source(source), m_ticks(std::move(ticks)), m_subscriptions(limits) {}
 
     std::string GetStatus(const CSoapRequest& request);
     std::string Read(const CSoapRequest& request);
@@ -32,7 +33,7 @@ private:
 
     IXmlDaSource& m_source;
     TickSource m_ticks;
-    std::mutex m_soapLock;
+    std::shared_mutex m_soapLock;
     CSubscriptionRegistry m_subscriptions;
 };
 

@@ -47,13 +47,17 @@ struct XmlDaStatus {
     std::string vendorInfo;
 };
 
+// What became of a queued value write.
+enum class XmlDaWriteResult { kQueued, kUnknownItem, kBadType, kOutOfRange };
+
 class IXmlDaSource {
 public:
     virtual ~IXmlDaSource() = default;
     // The tag a full name finds, or none.
     virtual std::optional<XmlDaItem> FindItem(std::string_view itemName) = 0;
-    // Queues a value write for the tag of that name; false when it finds no tag.
-    virtual bool QueueValueWrite(std::string_view itemName, std::string_view valueText) = 0;
+    // Queues a value write for the tag of that name, unless the name finds no tag
+    // or the text is no number of the tag's type or outside its range.
+    virtual XmlDaWriteResult QueueValueWrite(std::string_view itemName, std::string_view valueText) = 0;
     // Branches below the node a path names; an empty path, or one naming no node, is the root.
     virtual std::vector<XmlDaBrowseElement> ListBranches(std::string_view path) = 0;
     // Items below the node a path names (same path rule).

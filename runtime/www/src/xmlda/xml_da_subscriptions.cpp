@@ -9,8 +9,8 @@ namespace velmora::www {
 namespace {
 
 constexpr int kMinimumPingRateSeconds = 15;
-// The longest interval a 32-bit millisecond tick can measure.
-constexpr int kMaximumPingRateSeconds = 4294967;
+// An hour: a client that stays away longer subscribes again.
+constexpr int kMaximumPingRateSeconds = 3600;
 
 uint32_t ExpiryIntervalMs(int pingRateSeconds) {
     return static_cast<uint32_t>(std::clamp(pingRateSeconds, kMinimumPingRateSeconds, kMaximumPingRateSeconds)) *
@@ -30,52 +30,63 @@ void WriteItemWithoutValue(pugi::xml_node element, const XmlDaOptions& options, 
 }  // namespace
 
 std::string CXmlDaService::Subscribe(const CSoapRequest& request) {
-    std::lock_guard lock(m_soapLock);
+    std::unique_lock lock(m_soapLock);
     m_subscriptions.PurgeExpired(m_ticks());
     const pugi::xml_node operation = request.Operation("Subscribe");
     const bool returnValues = BoolAttribute(operation, "ReturnValuesOnReply");
     const XmlDaOptions options = ReadOptions(ChildAnyCase(operation, "Options"));
     const pugi::xml_node itemList = ChildAnyCase(operation, "ItemList");
 
-    auto subscription = std::make_unique<CSubscription>(m_subscriptions.NewHandle(), m_ticks(),
+    const uint32_t handle = m_subscriptions.NewHandle();
+    auto subscription = std::make_unique<CSubscription>(handle, m_ticks(),
                                                         ExpiryIntervalMs(IntAttribute(operation, "SubscriptionPingRate")));
+    std::vector<std::optional<XmlDaItem>> found;
+    for (pugi::xml_node item = itemList.child("Items"); item; item = item.next_sibling("Items")) {
+        found.push_back(m_source.FindItem(TextAttribute(item, "ItemName")));
+        if (!found.back()) continue;
+        CSubscribedItem subscribed;
+        subscribed.itemName = TextAttribute(item, "ItemName");
+        subscribed.clientItemHandle = TextAttribute(item, "ClientItemHandle");
+        if (returnValues) {
+            subscribed.lastValue = found.back()->value;
+            subscribed.lastQuality = found.back()->quality;
+        }
+        subscription->Items().push_back(std::move(subscribed));
+    }
+    // Past a limit nothing is kept and every found item reports the lack of room.
+    const bool added = m_subscriptions.Add(std::move(subscription));
+
     CSoapReplyWriter writer;
     pugi::xml_node response = AddResponse(writer.Body(), "Subscribe");
-    AddAttribute(response, "ServerSubHandle", std::to_string(subscription->Handle()));
+    AddAttribute(response, "ServerSubHandle", added ? std::to_string(handle) : std::string());
     FinishResponse(response);
     AddResultHeader(response, "Subscribe", options.clientRequestHandle);
     pugi::xml_node replyItems = response.append_child("RItemList");
     AddAttribute(replyItems, "RevisedSamplingRate", "1000");
     CXmlDaErrors errors;
-    for (pugi::xml_node item = itemList.child("Items"); item; item = item.next_sibling("Items")) {
+    auto result = found.begin();
+    for (pugi::xml_node item = itemList.child("Items"); item; item = item.next_sibling("Items"), ++result) {
         const std::string name = TextAttribute(item, "ItemName");
         const std::string clientHandle = TextAttribute(item, "ClientItemHandle");
         pugi::xml_node element = replyItems.append_child("Items").append_child("ItemValue");
-        const std::optional<XmlDaItem> found = m_source.FindItem(name);
-        if (!found) {
+        if (!*result) {
             WriteUnknownItem(element, clientHandle, name);
             errors.AddUnknownItem(options.returnErrorText);
-            continue;
-        }
-        CSubscribedItem subscribed;
-        subscribed.itemName = name;
-        subscribed.clientItemHandle = clientHandle;
-        if (returnValues) {
-            subscribed.lastValue = found->value;
-            subscribed.lastQuality = found->quality;
-            WriteItemValue(element, options, clientHandle, name, *found);
+        } else if (!added) {
+            WriteItemError(element, clientHandle, name, kOutOfMemory);
+            errors.AddOutOfMemory(options.returnErrorText);
+        } else if (returnValues) {
+            WriteItemValue(element, options, clientHandle, name, **result);
         } else {
             WriteItemWithoutValue(element, options, clientHandle, name);
         }
-        subscription->Items().push_back(std::move(subscribed));
     }
     errors.Write(response);
-    m_subscriptions.Add(std::move(subscription));
     return writer.Text();
 }
 
 std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request) {
-    std::lock_guard lock(m_soapLock);
+    std::unique_lock lock(m_soapLock);
     const pugi::xml_node operation = request.Operation("SubscriptionPolledRefresh");
     const bool returnAll = BoolAttribute(operation, "ReturnAllItems");
     const XmlDaOptions options = ReadOptions(ChildAnyCase(operation, "Options"));
@@ -124,7 +135,7 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
 }
 
 std::string CXmlDaService::SubscriptionCancel(const CSoapRequest& request) {
-    std::lock_guard lock(m_soapLock);
+    std::unique_lock lock(m_soapLock);
     const pugi::xml_node operation = request.Operation("SubscriptionCancel");
     m_subscriptions.Remove(LeadingInteger(TextAttribute(operation, "ServerSubHandle")));
 

@@ -1,0 +1,97 @@
+// The web port under many connections, with the runtime's default web server
+// settings: clients that stop half-way through a request, and many keep-alive
+// clients at once, must not keep a valid request waiting.
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "xml_da_runtime.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using www::test::CHttpConnection;
+
+constexpr auto kMostWait = 1s;
+
+std::string GetStatusRequest() {
+    return www::test::PostRequest("/soap", www::test::Envelope("<GetStatus ClientRequestHandle=\"s\"/>"),
+                                  www::test::SoapActionHeader("GetStatus"));
+}
+
+// A request line and some headers, never the blank line that ends them.
+constexpr const char* kHalfHeader = "POST /soap HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n";
+
+class ConnectionLoadTest : public XmlDaRunTimeTest {
+protected:
+    // How long one GetStatus on a new connection takes to be answered.
+    Clock::duration TimedGetStatus() const {
+        const auto started = Clock::now();
+        const www::test::HttpReply reply = www::test::RawExchange(m_webPort, GetStatusRequest(), 5000);
+        EXPECT_EQ(reply.status, 200) << reply.raw;
+        return Clock::now() - started;
+    }
+};
+
+TEST_F(ConnectionLoadTest, HalfOpenClientsThatReconnectDoNotHoldUpAValidRequest) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    // 100 clients that each send half a header, and open a new connection as
+    // soon as the server drops theirs.
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 100; ++i) {
+        clients.emplace_back([&] {
+            while (!stop) {
+                CHttpConnection connection(m_webPort);
+                if (!connection.Send(kHalfHeader)) continue;
+                ++opened;
+                // The reply to an unfinished request is the server closing it.
+                connection.Exchange("", 10000);
+            }
+        });
+    }
+    ASSERT_TRUE(WaitUntil([&] { return opened >= 100; }, 5s));
+    const auto until = Clock::now() + 4s;
+    int answered = 0;
+    while (Clock::now() < until) {
+        EXPECT_LT(TimedGetStatus(), kMostWait);
+        ++answered;
+        std::this_thread::sleep_for(100ms);
+    }
+    stop = true;
+    for (std::thread& client : clients) client.join();
+    EXPECT_GT(answered, 10);
+    EXPECT_GT(opened, 100) << "the server drops half-open connections after its request time-out";
+}
+
+TEST_F(ConnectionLoadTest, SixtyFourKeepAliveClientsAreAllAnsweredWithinASecond) {
+    constexpr int kClients = 64;
+    const std::string read = www::test::PostRequest(
+        "/soap", www::test::Envelope(ReadRequest(ItemXml("Counter") + ItemXml(kEcho))), www::test::SoapActionHeader("Read"));
+    std::vector<std::unique_ptr<CHttpConnection>> connections;
+    for (int i = 0; i < kClients; ++i) connections.push_back(std::make_unique<CHttpConnection>(m_webPort));
+    std::atomic<int> late{0};
+    std::atomic<int> failed{0};
+    // Three rounds on the same connections: every client keeps its connection
+    // open between its requests, as a monitoring client does.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::thread> threads;
+        for (auto& connection : connections) {
+            threads.emplace_back([&] {
+                const auto started = Clock::now();
+                const www::test::HttpReply reply = connection->Exchange(read, 5000);
+                if (reply.status != 200 || reply.body.find("<RItemList>") == std::string::npos) ++failed;
+                if (Clock::now() - started >= kMostWait) ++late;
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(late, 0);
+}
+
+}  // namespace
+}  // namespace velmora::testing
