@@ -17,7 +17,11 @@ namespace {
 
 std::vector<std::string> MemoryNames(int count) {
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back("M" + std::to_string(i));
+    for (int i = 0; i < count; ++i) {
+        std::string name = "M";
+        name += std::to_string(i);
+        names.push_back(std::move(name));
+    }
     return names;
 }
 

@@ -1,7 +1,6 @@
 // Third-party clients declare the XML-DA and SOAP namespaces under prefixes of
 // their own, or as the default namespace. Every form must get the same answer
 // as the configuration tool's "SOAP-ENV:" and "ns1:" form.
-#include <regex>
 
 #include "xml_da_runtime.h"
 
@@ -34,6 +33,22 @@ const Form kForms[] = {
     {"unprefixed operation without a namespace", "soap", kSoap11, "", false},
 };
 
+// Every occurrence of the text replaced.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The text of an attribute's value, from the first attribute of that name.
+std::string AttributeText(const std::string& text, const std::string& name) {
+    const std::size_t start = text.find(name + "=\"");
+    if (start == std::string::npos) return {};
+    const std::size_t valueStart = start + name.size() + 2;
+    return text.substr(valueStart, text.find('"', valueStart) - valueStart);
+}
+
 std::string Qualified(const std::string& prefix, const std::string& name) {
     return prefix.empty() ? name : prefix + ":" + name;
 }
@@ -41,7 +56,7 @@ std::string Qualified(const std::string& prefix, const std::string& name) {
 // The operation is written with "@" where an XML-DA element's prefix goes.
 std::string Body(const Form& form, const std::string& operation) {
     const std::string prefix = form.xmlDaPrefix.empty() ? "" : form.xmlDaPrefix + ":";
-    std::string spelled = std::regex_replace(operation, std::regex("<(/?)@"), "<$1" + prefix);
+    std::string spelled = ReplaceAll(ReplaceAll(operation, "</@", "</" + prefix), "<@", "<" + prefix);
     const std::string xmlnsAttribute = form.xmlDaPrefix.empty() ? "xmlns" : "xmlns:" + form.xmlDaPrefix;
     // Without a prefix and not declared on the operation, the operation has no namespace.
     const bool declareXmlDa = !form.xmlDaPrefix.empty() || form.declareOnOperation;
@@ -61,9 +76,15 @@ std::string Body(const Form& form, const std::string& operation) {
 
 // The reply without the attributes that hold the time of the reply or a new
 // subscription's handle.
-std::string Comparable(const std::string& body) {
-    static const std::regex kVarying("(RcvTime|ReplyTime|Timestamp|ServerSubHandle)=\"[^\"]*\"");
-    return std::regex_replace(body, kVarying, "$1=\"\"");
+std::string Comparable(std::string body) {
+    for (const char* name : {"RcvTime", "ReplyTime", "Timestamp", "ServerSubHandle"}) {
+        const std::string start = std::string(" ") + name + "=\"";
+        for (std::size_t at = body.find(start); at != std::string::npos; at = body.find(start, at + start.size())) {
+            const std::size_t valueStart = at + start.size();
+            body.erase(valueStart, body.find('"', valueStart) - valueStart);
+        }
+    }
+    return body;
 }
 
 class NamespacePrefixTest : public XmlDaRunTimeTest {
@@ -83,11 +104,7 @@ TEST_F(NamespacePrefixTest, EveryMethodAnswersEveryFormLikeTheToolForm) {
     const HttpReply subscribed = Post("Subscribe", Body(kToolForm, "<@Subscribe ReturnValuesOnReply=\"true\">" +
                                                                        options + "<@ItemList>" + items +
                                                                        "</@ItemList></@Subscribe>"));
-    const std::smatch handle = [&] {
-        std::smatch match;
-        std::regex_search(subscribed.body, match, std::regex("ServerSubHandle=\"([0-9]+)\""));
-        return match;
-    }();
+    const std::string handle = AttributeText(subscribed.body, "ServerSubHandle");
     ASSERT_FALSE(handle.empty()) << subscribed.body;
 
     const std::pair<const char*, std::string> operations[] = {
@@ -99,7 +116,7 @@ TEST_F(NamespacePrefixTest, EveryMethodAnswersEveryFormLikeTheToolForm) {
         {"Subscribe", "<@Subscribe ReturnValuesOnReply=\"true\">" + options + "<@ItemList>" + items +
                           "</@ItemList></@Subscribe>"},
         {"SubscriptionPolledRefresh", "<@SubscriptionPolledRefresh ReturnAllItems=\"true\">" + options +
-                                          "<@ServerSubHandles>" + handle[1].str() + "</@ServerSubHandles>"
+                                          "<@ServerSubHandles>" + handle + "</@ServerSubHandles>"
                                           "<@ServerSubHandles>77</@ServerSubHandles></@SubscriptionPolledRefresh>"},
         {"SubscriptionCancel", "<@SubscriptionCancel ServerSubHandle=\"99999\" ClientRequestHandle=\"c1\"/>"},
         {"GetProperties", "<@GetProperties ReturnAllProperties=\"false\" ReturnPropertyValues=\"true\" "

@@ -185,9 +185,11 @@ TEST_F(SubscriptionLimitsTest, PastALimitNothingIsKeptAndFoundItemsReportOutOfMe
     EXPECT_FALSE(second.empty()) << "the last item that fits";
     EXPECT_EQ(Handle(*Subscribe({})), "") << "no third subscription, even an empty one";
     Cancel(second);
-    // A long name (the first piece of a two-piece name is ignored) weighs once per 256 bytes.
-    EXPECT_EQ(Handle(*Subscribe({std::string(300, 'x') + ".Level"})), "");
-    EXPECT_FALSE(Handle(*Subscribe({std::string(200, 'x') + ".Level"})).empty());
+    // A long name weighs once per 256 bytes of it.
+    m_source.SetTag(std::string(300, 'L'), MakeWordTag(1));
+    m_source.SetTag(std::string(200, 'L'), MakeWordTag(1));
+    EXPECT_EQ(Handle(*Subscribe({std::string(300, 'L')})), "");
+    EXPECT_FALSE(Handle(*Subscribe({std::string(200, 'L')})).empty());
     EXPECT_EQ(m_service.Subscriptions().ItemWeight(), 4u);
 }
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-#include "project/run_scaling.h"
+#include "common/tag_scaling.h"
 #include "project/run_tag.h"
 
 namespace velmora {

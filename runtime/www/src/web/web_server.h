@@ -24,7 +24,7 @@ struct WebServerOptions {
     std::size_t maxBodyBytes = 16u << 20;
     // Every connection holds a worker for its life, so the workers and the two
     // time-outs decide how many slow or idle clients the port can carry.
-    int workerThreads = 256;
+    int workerThreads = 128;
     // The longest a client may take to send a request's header and body.
     int requestTimeoutMs = 2000;
     // The longest a keep-alive connection may wait idle for its next request.

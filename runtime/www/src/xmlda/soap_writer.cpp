@@ -1,7 +1,5 @@
 #include "xmlda/soap_writer.h"
 
-#include <sstream>
-
 namespace velmora::www {
 
 CSoapReplyWriter::CSoapReplyWriter(const char* envelopeNamespace, SoapNamespaceOrder order) {
@@ -13,11 +11,25 @@ CSoapReplyWriter::CSoapReplyWriter(const char* envelopeNamespace, SoapNamespaceO
     m_body = envelope.append_child("soap:Body");
 }
 
+namespace {
+
+// Appends what pugixml writes to one text, without a stream between.
+class CStringWriter final : public pugi::xml_writer {
+public:
+    explicit CStringWriter(std::string& text) : m_text(text) {}
+    void write(const void* data, size_t size) override { m_text.append(static_cast<const char*>(data), size); }
+
+private:
+    std::string& m_text;
+};
+
+}  // namespace
+
 std::string CSoapReplyWriter::Text() const {
-    std::ostringstream out;
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-    m_document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.str();
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    CStringWriter writer(text);
+    m_document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return text;
 }
 
 pugi::xml_node AddTextElement(pugi::xml_node parent, const char* name, std::string_view text) {
