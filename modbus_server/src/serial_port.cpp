@@ -11,36 +11,12 @@
 #include <cerrno>
 #include <chrono>
 
+#include "common/serial_line.h"
+
 namespace slavekit {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool SpeedOf(uint32_t baudRate, speed_t& speed) {
-    static constexpr struct { uint32_t rate; speed_t speed; } kSpeeds[] = {
-        {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
-        {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-        {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},
-        {921600, B921600},
-    };
-    for (const auto& entry : kSpeeds) {
-        if (entry.rate == baudRate) {
-            speed = entry.speed;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool CharacterSize(int dataBits, tcflag_t& flag) {
-    switch (dataBits) {
-    case 5: flag = CS5; return true;
-    case 6: flag = CS6; return true;
-    case 7: flag = CS7; return true;
-    case 8: flag = CS8; return true;
-    default: return false;
-    }
-}
 
 int MillisecondsLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -69,37 +45,8 @@ bool CSerialPort::Open(const std::string& path) {
 }
 
 bool CSerialPort::Configure(const SerialSettings& settings) {
-    termios tio{};
-    speed_t speed = B9600;
-    tcflag_t size = CS8;
-    if (!IsOpen() || tcgetattr(m_fd, &tio) != 0 || !SpeedOf(settings.baudRate, speed) ||
-        !CharacterSize(settings.dataBits, size) || settings.stopBits < 0 || settings.stopBits > 2 ||
-        settings.parity < 0 || settings.parity > 4) {
-        return false;
-    }
-    cfmakeraw(&tio);
-    tio.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS | HUPCL);
-    tio.c_cflag |= size | CLOCAL | CREAD;
-    if (settings.stopBits != 0) tio.c_cflag |= CSTOPB;  // one and a half becomes two
-    switch (settings.parity) {
-    case 1: tio.c_cflag |= PARENB | PARODD; break;
-    case 2: tio.c_cflag |= PARENB; break;
-    case 3: tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case 4: tio.c_cflag |= PARENB | CMSPAR; break;
-    default: break;
-    }
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
-    if (settings.parity != 0) tio.c_iflag |= INPCK;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0 ||
-        tcsetattr(m_fd, TCSANOW, &tio) != 0) {
-        return false;
-    }
-    // DTR and RTS off; a port without modem lines (a pty) refuses this harmlessly.
-    const int lines = TIOCM_DTR | TIOCM_RTS;
-    ioctl(m_fd, TIOCMBIC, &lines);
-    return true;
+    return IsOpen() && velmora::ConfigureSerialLine(m_fd, {settings.baudRate, settings.dataBits, settings.stopBits,
+                                                           settings.parity, 0});
 }
 
 void CSerialPort::Close() {

@@ -11,7 +11,8 @@ namespace velmora::drivers {
 int OpenSerialLine(const std::string& path);
 
 // Raw mode with the channel's baud rate, data bits, parity, stop bits and
-// RTS/CTS flow control; false when the line refuses a setting.
+// RTS/CTS flow control, DTR off and RTS off without the handshake; false when
+// the line refuses a setting.
 bool ConfigureSerialLine(int fd, const SerialSettings& settings);
 
 }  // namespace velmora::drivers
