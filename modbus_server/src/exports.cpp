@@ -104,6 +104,14 @@ int StopTCPServer(void) {
     return 1;
 }
 
+int SetMaxTCPConnections(int count) {
+    if (count < 1) return 0;
+    slavekit::TcpServerLimits limits;
+    limits.maxConnections = static_cast<size_t>(count);
+    App().tcpServer.SetLimits(limits);
+    return 1;
+}
+
 int StartRTUServer1(const char* portName, uint32_t baudRate, int dataBits, int stopBits, int parity) {
     return StartRtu(0, portName, baudRate, dataBits, stopBits, parity);
 }

@@ -42,6 +42,8 @@ CRtuSlaveServer::StartResult CRtuSlaveServer::StartLocked(const char* portName, 
         return StartResult::kFailed;
     }
     m_baudRate = settings.baudRate;
+    // Requests queued before the server ran are not answered.
+    m_port.Purge();
     try {
         m_thread.Start([this](velmora::CStopSignal& stop) { Run(stop); }, [this] { m_port.Wake(); });
     } catch (const std::system_error&) {

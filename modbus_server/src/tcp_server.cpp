@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <string>
 #include <system_error>
 
 namespace slavekit {
@@ -84,23 +85,43 @@ void CTcpListenThread::AcceptLoop(velmora::CStopSignal& stop) {
 }
 
 void CTcpListenThread::AddSession(int fd) {
+    std::unique_lock lock(m_sessionsLock);
+    std::erase_if(m_sessions, [](const auto& ended) { return !ended->IsRunning(); });
+    if (m_sessions.size() >= m_limits.maxConnections) {
+        lock.unlock();
+        Refuse(fd);
+        return;
+    }
+    m_refusing = false;
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    auto session = std::make_unique<CTcpSession>(fd, m_devices, m_callbacks);
+    auto session = std::make_unique<CTcpSession>(fd, m_devices, m_callbacks, m_limits.timeouts);
     if (!session->Start()) return;  // deleting it closes the socket
-    std::lock_guard lock(m_sessionsLock);
-    std::erase_if(m_sessions, [](const auto& ended) { return !ended->IsRunning(); });
     m_sessions.push_back(std::move(session));
+}
+
+void CTcpListenThread::Refuse(int fd) {
+    close(fd);
+    if (m_refusing) return;
+    m_refusing = true;
+    const std::string text = "Modbus TCP connection refused: " + std::to_string(m_limits.maxConnections) +
+                             " connections are served already";
+    m_callbacks.ReportError(text.c_str());
 }
 
 bool CTcpSlaveServer::Start(uint16_t port) {
     std::lock_guard lock(m_control);
     if (m_listener) return false;
     m_port = port;
-    auto listener = std::make_unique<CTcpListenThread>(m_devices, m_callbacks);
+    auto listener = std::make_unique<CTcpListenThread>(m_devices, m_callbacks, m_limits);
     if (!listener->Start(m_port)) return false;
     m_listener = std::move(listener);
     return true;
+}
+
+void CTcpSlaveServer::SetLimits(const TcpServerLimits& limits) {
+    std::lock_guard lock(m_control);
+    m_limits = limits;
 }
 
 void CTcpSlaveServer::Stop() {

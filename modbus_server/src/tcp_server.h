@@ -11,10 +11,17 @@
 
 namespace slavekit {
 
+// What one run of the server allows its masters.
+struct TcpServerLimits {
+    // Connections served at once; one more is closed as soon as it is accepted.
+    size_t maxConnections = 256;
+    TcpSessionTimeouts timeouts;
+};
+
 class CTcpListenThread {
 public:
-    CTcpListenThread(CSlaveDeviceList& devices, const CHostCallbacks& callbacks)
-        : m_devices(devices), m_callbacks(callbacks) {}
+    CTcpListenThread(CSlaveDeviceList& devices, const CHostCallbacks& callbacks, const TcpServerLimits& limits)
+        : m_devices(devices), m_callbacks(callbacks), m_limits(limits) {}
     ~CTcpListenThread();
     CTcpListenThread(const CTcpListenThread&) = delete;
     CTcpListenThread& operator=(const CTcpListenThread&) = delete;
@@ -27,9 +34,13 @@ public:
 private:
     void AcceptLoop(velmora::CStopSignal& stop);
     void AddSession(int fd);
+    // Closes a connection beyond the limit; the first of a run of them is reported.
+    void Refuse(int fd);
 
     CSlaveDeviceList& m_devices;
     const CHostCallbacks& m_callbacks;
+    const TcpServerLimits m_limits;
+    bool m_refusing = false;  // accept thread only
     int m_listenFd = -1;
     velmora::CStoppableThread m_thread;
     std::mutex m_sessionsLock;
@@ -44,12 +55,15 @@ public:
 
     bool Start(uint16_t port);
     void Stop();
+    // Taken by the next start.
+    void SetLimits(const TcpServerLimits& limits);
 
 private:
     CSlaveDeviceList& m_devices;
     const CHostCallbacks& m_callbacks;
     std::mutex m_control;
     uint16_t m_port = 502;
+    TcpServerLimits m_limits;
     std::unique_ptr<CTcpListenThread> m_listener;
 };
 

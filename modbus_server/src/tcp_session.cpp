@@ -1,13 +1,10 @@
 #include "tcp_session.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <chrono>
 #include <system_error>
 
 #include "socket_io.h"
@@ -15,19 +12,13 @@
 namespace slavekit {
 namespace {
 
-using std::chrono::milliseconds;
-
 constexpr size_t kHeaderSize = 6;  // transaction, protocol, length
-// The pause while the rest of a header is on its way.
-constexpr milliseconds kPartialHeaderPause{1};
-constexpr milliseconds kIdleTimeout{60000};
-// How long the rest of a request may take to follow its header.
-constexpr milliseconds kBodyTimeout{500};
 
 }  // namespace
 
-CTcpSession::CTcpSession(int fd, CSlaveDeviceList& devices, const CHostCallbacks& callbacks)
-    : m_fd(fd), m_callbacks(callbacks), m_handler(devices, callbacks) {}
+CTcpSession::CTcpSession(int fd, CSlaveDeviceList& devices, const CHostCallbacks& callbacks,
+                         const TcpSessionTimeouts& timeouts)
+    : m_fd(fd), m_timeouts(timeouts), m_callbacks(callbacks), m_handler(devices, callbacks) {}
 
 CTcpSession::~CTcpSession() {
     Stop();
@@ -51,7 +42,7 @@ void CTcpSession::Stop() {
 
 void CTcpSession::Run(velmora::CStopSignal& stop) {
     while (!stop.IsStopping()) {
-        if (WaitForHeader(stop) != Wait::kReady || !HandleOneRequest(stop)) break;
+        if (!ReceiveHeader(stop) || !HandleOneRequest(stop)) break;
     }
     Finish();
 }
@@ -63,56 +54,36 @@ void CTcpSession::Finish() {
     m_running = false;
 }
 
-CTcpSession::Wait CTcpSession::WaitForHeader(velmora::CStopSignal& stop) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point idleDeadline = Clock::now() + kIdleTimeout;
-    while (!stop.IsStopping()) {
-        const auto idleLeft = std::chrono::duration_cast<milliseconds>(idleDeadline - Clock::now());
-        if (idleLeft.count() <= 0) return Wait::kEnded;
-        // A stop shuts the socket down, which ends this wait at once.
-        pollfd entry{m_fd, POLLIN | POLLRDHUP, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(idleLeft.count()));
-        if (ready < 0 && errno != EINTR) return Wait::kEnded;
-        if (ready <= 0) continue;
-        if (entry.revents & (POLLERR | POLLNVAL)) return Wait::kEnded;
-        // Looking at the header without taking it tells how much has arrived.
-        const ssize_t peeked = recv(m_fd, m_frame.data(), kHeaderSize, MSG_PEEK | MSG_DONTWAIT);
-        if (peeked < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        if (peeked <= 0) return Wait::kEnded;  // the master closed, or the socket failed
-        m_peeked = static_cast<size_t>(peeked);
-        if (m_peeked == kHeaderSize) return Wait::kReady;
-        // The master closed after part of a header: take it in so that it is reported.
-        if (entry.revents & (POLLRDHUP | POLLHUP)) return Wait::kReady;
-        // Part of a header: give the rest a moment.
-        stop.WaitFor(kPartialHeaderPause);
+bool CTcpSession::ReceiveHeader(const velmora::CStopSignal& stop) {
+    // The header's bytes are taken as they come, so that poll sleeps until the
+    // next one; a stop shuts the socket down, which ends the wait at once.
+    size_t received = 0;
+    if (ReceiveExact(m_fd, m_frame.data(), kHeaderSize, m_timeouts.idle, stop, received) == ReceiveStatus::kComplete) {
+        return true;
     }
-    return Wait::kEnded;
+    if (received > 0) m_callbacks.FrameReceived(m_frame.data(), received);
+    return false;
 }
 
-bool CTcpSession::HandleOneRequest(velmora::CStopSignal& stop) {
+bool CTcpSession::HandleOneRequest(const velmora::CStopSignal& stop) {
     uint8_t* const frame = m_frame.data();
-    size_t received = 0;
-    if (m_peeked < kHeaderSize) {
-        ReceiveExact(m_fd, frame, m_peeked, kBodyTimeout, stop, received);
-        if (received > 0) m_callbacks.FrameReceived(frame, received);
-        return false;
-    }
     const size_t bodyLength = static_cast<size_t>(frame[4] << 8 | frame[5]);
     if (kHeaderSize + bodyLength > kFrameSize) {
         // Reported as the header and six zero bytes; the oversized body is dropped.
-        if (ReceiveExact(m_fd, frame, kHeaderSize, kBodyTimeout, stop, received) != ReceiveStatus::kComplete) {
-            return false;
-        }
         std::fill_n(frame + kHeaderSize, kHeaderSize, 0);
         m_callbacks.FrameReceived(frame, 2 * kHeaderSize);
-        return Discard(m_fd, bodyLength, kBodyTimeout, stop) != ReceiveStatus::kClosed;
+        return Discard(m_fd, bodyLength, m_timeouts.body, stop) == ReceiveStatus::kComplete;
     }
     // The body may follow in later segments; it is waited for, within bounds.
-    const ReceiveStatus status = ReceiveExact(m_fd, frame, kHeaderSize + bodyLength, kBodyTimeout, stop, received);
-    m_callbacks.FrameReceived(frame, received);
-    if (status == ReceiveStatus::kClosed) return false;
-    // A short body, or one without unit and function code, gets no reply.
-    if (status != ReceiveStatus::kComplete || bodyLength < 2) return true;
+    size_t received = 0;
+    const ReceiveStatus status =
+        ReceiveExact(m_fd, frame + kHeaderSize, bodyLength, m_timeouts.body, stop, received);
+    m_callbacks.FrameReceived(frame, kHeaderSize + received);
+    // A body that did not arrive in time leaves the stream out of step: whatever
+    // follows cannot be told from a header, so the connection goes.
+    if (status != ReceiveStatus::kComplete) return false;
+    // A request without unit and function code gets no reply.
+    if (bodyLength < 2) return true;
 
     const uint8_t unitId = frame[6];
     if (!m_handler.Answer(unitId, frame + 7, bodyLength - 1)) return true;

@@ -3,6 +3,7 @@
 // turn, answered as soon as it has arrived.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,9 +12,18 @@
 
 namespace slavekit {
 
+// How long a session waits for a master.
+struct TcpSessionTimeouts {
+    // For the next header; a session that stays quiet this long is closed.
+    std::chrono::milliseconds idle{60000};
+    // For the rest of a request once its header has begun.
+    std::chrono::milliseconds body{500};
+};
+
 class CTcpSession {
 public:
-    CTcpSession(int fd, CSlaveDeviceList& devices, const CHostCallbacks& callbacks);
+    CTcpSession(int fd, CSlaveDeviceList& devices, const CHostCallbacks& callbacks,
+                const TcpSessionTimeouts& timeouts);
     ~CTcpSession();
     CTcpSession(const CTcpSession&) = delete;
     CTcpSession& operator=(const CTcpSession&) = delete;
@@ -24,20 +34,20 @@ public:
     bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
 
 private:
-    enum class Wait { kReady, kEnded };
-
     void Run(velmora::CStopSignal& stop);
-    Wait WaitForHeader(velmora::CStopSignal& stop);
-    // False when the connection ended.
-    bool HandleOneRequest(velmora::CStopSignal& stop);
+    // Waits in poll for a whole header; false when the connection ended.
+    bool ReceiveHeader(const velmora::CStopSignal& stop);
+    // Reads the rest of the request and answers it; false when the connection
+    // ended or can no longer be trusted to be in step.
+    bool HandleOneRequest(const velmora::CStopSignal& stop);
     void Finish();
 
     int m_fd;
     std::atomic<bool> m_running{true};
     static constexpr size_t kFrameSize = 4096;
 
+    const TcpSessionTimeouts m_timeouts;
     std::array<uint8_t, kFrameSize> m_frame{};
-    size_t m_peeked = 0;  // header bytes seen by the last wait
     const CHostCallbacks& m_callbacks;
     CRequestHandler m_handler;
     velmora::CStoppableThread m_thread;

@@ -160,6 +160,16 @@ TEST_F(RtuServerTest, StoppingOneServerLeavesTheOthersRunning) {
     EXPECT_EQ(Exchange(lines[1], request), reply);
 }
 
+TEST_F(RtuServerTest, RequestsQueuedBeforeTheStartAreNotAnswered) {
+    PtyPair line;
+    const Bytes request = Hex("01 03 00 00 00 01 84 0A");
+    line.Send(request);
+    ASSERT_EQ(StartRTUServer1(line.SlavePath().c_str(), 9600, 8, 0, 0), 1);
+    EXPECT_TRUE(line.ReceiveFrame(milliseconds(400)).empty());
+    EXPECT_EQ(Exchange(line, request), Hex("01 03 02 12 34 B5 33"));
+    EXPECT_TRUE(line.ReceiveFrame(milliseconds(200)).empty());
+}
+
 TEST_F(RtuServerTest, UnopenablePortIsReportedAndRefused) {
     EnableErrorReporter([](const char* text) { g_reports.emplace_back(text); });
     EXPECT_EQ(StartRTUServer4("/nonexistent/ttyX", 9600, 8, 0, 0), 0);

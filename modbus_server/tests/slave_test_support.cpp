@@ -109,6 +109,7 @@ void SlaveKitTest::SetUp() {
 
 void SlaveKitTest::TearDown() {
     StopTCPServer();
+    SetMaxTCPConnections(256);
     StopRTUServer1();
     StopRTUServer2();
     StopRTUServer3();

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "modbus_master.h"
@@ -260,6 +263,53 @@ TEST_F(TcpServerTest, BodyInALaterSegmentIsReadWhole) {
     const auto writes = recorder.Writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].values, (std::vector<uint16_t>{7, 8}));
+}
+
+// After a body that did not arrive in time, nothing on the stream can be told
+// from a header: the connection goes, and the late bytes are never answered.
+TEST_F(TcpServerTest, BodyThatComesTooLateClosesTheConnection) {
+    RawClient client(port);
+    const Bytes request = Mbap(1, Hex("03 00 00 00 01"));
+    client.Send(Bytes(request.begin(), request.begin() + 8));
+    std::this_thread::sleep_for(milliseconds(800));
+    Bytes late(request.begin() + 8, request.end());
+    late.insert(late.end(), request.begin(), request.end());
+    client.Send(late);
+    EXPECT_TRUE(client.WaitClosed(milliseconds(2000)));
+    const auto frames = recorder.Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].bytes, Bytes(request.begin(), request.begin() + 8));
+}
+
+std::vector<std::string> g_reports;
+
+TEST_F(TcpServerTest, ConnectionsBeyondTheLimitAreClosedAndReportedOnce) {
+    StopTCPServer();
+    EXPECT_EQ(SetMaxTCPConnections(0), 0);
+    ASSERT_EQ(SetMaxTCPConnections(2), 1);
+    g_reports.clear();
+    EnableErrorReporter([](const char* text) { g_reports.emplace_back(text); });
+    port = StartTcp();
+    uint16_t value = 0;
+    auto first = std::make_unique<ModbusMaster>(ModbusMaster::Tcp(port, 1));
+    ModbusMaster second = ModbusMaster::Tcp(port, 1);
+    ASSERT_EQ(modbus_read_registers(first->get(), 0, 1, &value), 1);
+    ASSERT_EQ(modbus_read_registers(second.get(), 0, 1, &value), 1);
+
+    RawClient third(port);
+    RawClient fourth(port);
+    EXPECT_TRUE(third.WaitClosed(milliseconds(1000)));
+    EXPECT_TRUE(fourth.WaitClosed(milliseconds(1000)));
+    EXPECT_EQ(modbus_read_registers(first->get(), 0, 1, &value), 1);
+    EXPECT_EQ(modbus_read_registers(second.get(), 0, 1, &value), 1);
+    EXPECT_EQ(g_reports, std::vector<std::string>{"Modbus TCP connection refused: 2 connections are served already"});
+
+    // A place that comes free is taken by the next master.
+    first.reset();
+    EXPECT_TRUE(recorder.WaitUntil([&] {
+        ModbusMaster next = ModbusMaster::Tcp(port, 1);
+        return modbus_read_registers(next.get(), 0, 1, &value) == 1;
+    }));
 }
 
 TEST_F(TcpServerTest, SeveralMastersAtOnce) {

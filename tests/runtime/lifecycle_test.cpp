@@ -38,6 +38,41 @@ TEST(RunTimeLifecycle, SecondInstanceRefusesWhileTheFirstKeepsServing) {
     EXPECT_FALSE(CanConnect(port)) << "the Modbus port stays open after quit";
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(RunTimeLifecycle, ModbusConnectionsAreCappedByTheRunTimeSetting) {
+    CRunTimeProcess runtime;
+    const int port = PickFreePort();
+    // Unit 1 is a device of a driver that polls nothing.
+    runtime.WriteProject("<KVZ Version=\"1\" Port=\"" + std::to_string(port) +
+                         "\" WhichPort=\"2\"><Driver Name=\"P\" PluginName=\"netmbap\" PluginType=\"1\"><Channels>"
+                         "<Channel Name=\"C\" IP=\"127.0.0.1\" Port=\"1\"><Devices><Device Name=\"D\" DeviceID=\"1\"/>"
+                         "</Devices></Channel></Channels></Driver><Vars/><JSs/></KVZ>");
+    runtime.SetRunTimeSetting("ModbusServer", "MaxConnections", "2");
+    ASSERT_TRUE(runtime.Start()) << runtime.Output();
+    CModbusMaster first(port);
+    CModbusMaster second(port);
+    ASSERT_TRUE(first.Connect() && first.ReadRegister(1));
+    ASSERT_TRUE(second.Connect() && second.ReadRegister(1));
+
+    const std::string refused = "Modbus TCP connection refused: 2 connections are served already";
+    for (int extra = 0; extra < 3; ++extra) {
+        CModbusMaster beyond(port);
+        ASSERT_TRUE(beyond.Connect());
+        EXPECT_FALSE(beyond.ReadRegister(1)) << "connection " << extra + 3 << " was served";
+    }
+    // The log line; slavekit writes the text to standard error as well.
+    const std::string logged = "ERROR " + refused;
+    ASSERT_TRUE(runtime.WaitForOutput(logged, 5s)) << runtime.Output();
+    EXPECT_EQ(Occurrences(runtime.Output(), logged), 1u) << runtime.Output();
+    EXPECT_TRUE(first.ReadRegister(1));
+    EXPECT_TRUE(second.ReadRegister(1));
+}
+
 // The port named by the web server's log line, 0 when it logged none.
 int LoggedWebPort(const std::string& output) {
     const std::string line = "Web server listening on port ";

@@ -84,6 +84,11 @@ SLAVEKIT_API int EnableErrorReporter(SlaveKitErrorReporterProc callback);
 /* 1 when listening on the port; 0 when already running or the port cannot be used. */
 SLAVEKIT_API int StartTCPServer(uint16_t port);
 SLAVEKIT_API int StopTCPServer(void);
+/* The most Modbus TCP connections served at once (default 256), taken by the
+ * next StartTCPServer; a connection beyond it is closed as soon as it is
+ * accepted, and the first of a run of such refusals goes to the error
+ * reporter. 1 when stored; 0 for a count below 1. */
+SLAVEKIT_API int SetMaxTCPConnections(int count);
 
 /* Port name "COM%d:", "\\.\COM%d" or an absolute device path; stop bits 0 one,
  * 1 one and a half, 2 two; parity 0 none, 1 odd, 2 even. 1 when running. */
