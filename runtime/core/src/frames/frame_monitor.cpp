@@ -1,69 +1,87 @@
 #include "frames/frame_monitor.h"
 
-#include <cctype>
-#include <cstdio>
+#include <algorithm>
 
 #include "common/time_text.h"
+#include "frames/frame_text.h"
 
 namespace velmora {
+namespace {
 
-const CFrameSlot& CFrameRing::GetSlot(uint32_t index) const {
+constexpr const char* kSent = "(TX) ";
+constexpr const char* kReceived = "(RX) ";
+
+size_t KeptLength(int length) {
+    return length > 0 ? std::min(static_cast<size_t>(length), CFrameMonitor::kMaxFrameBytes) : 0;
+}
+
+}  // namespace
+
+CFrameSlot CFrameRecord::ToSlot() const {
+    CFrameSlot slot;
+    slot.id = id;
+    if (!used) return slot;
+    slot.time = FormatRunLocalTime(time);
+    slot.prefix = devicePrefix + direction;
+    AppendFrameText(slot.text, bytes, showAscii);
+    return slot;
+}
+
+const CFrameRecord& CFrameRing::GetSlot(uint32_t index) const {
     const uint32_t slot = index % 65536;
     return m_slots[slot < kSlots ? slot : 0];
 }
 
 std::string CFrameMonitor::FrameText(const uint8_t* bytes, int length) const {
-    const size_t count = length > 0 ? std::min<size_t>(static_cast<size_t>(length), kMaxFrameBytes) : 0;
-    const bool showAscii = m_showAscii.load(std::memory_order_relaxed);
     std::string text;
-    text.reserve(count * 3);
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t b = bytes[i];
-        if (showAscii && std::isgraph(b)) {
-            text += static_cast<char>(b);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%.2X ", b);
-            text += hex;
-        }
-    }
+    AppendFrameText(text, {bytes, KeptLength(length)}, m_showAscii.load(std::memory_order_relaxed));
     return text;
 }
 
-void CFrameMonitor::Add(Ring& ring, std::string prefix, const uint8_t* bytes, int length) {
-    std::string text = bytes ? FrameText(bytes, length) : std::string();
-    std::string time = FormatRunLocalTime();
+void CFrameMonitor::Add(Ring& ring, const std::string& devicePrefix, const char* direction, const uint8_t* bytes,
+                        int length) {
+    const size_t kept = bytes ? KeptLength(length) : 0;
+    const bool showAscii = m_showAscii.load(std::memory_order_relaxed);
+    const auto now = std::chrono::system_clock::now();
     std::lock_guard guard(ring.lock);
-    CFrameSlot& slot = ring.ring.SlotFor(ring.nextId);
+    CFrameRecord& slot = ring.ring.SlotFor(ring.nextId);
     slot.id = ring.nextId;
-    slot.time = std::move(time);
-    slot.prefix = std::move(prefix);
-    slot.text = std::move(text);
+    slot.time = now;
+    slot.devicePrefix = devicePrefix;
+    slot.direction = direction;
+    slot.showAscii = showAscii;
+    slot.used = true;
+    slot.bytes.assign(bytes, bytes + kept);  // reuses the slot's buffer
     ++ring.nextId;  // unsigned: wraps without harm
 }
 
 void CFrameMonitor::AddDriverTx(const std::string& devicePrefix, const uint8_t* bytes, int length) {
-    Add(m_driver, devicePrefix + "(TX) ", bytes, length);
+    Add(m_driver, devicePrefix, kSent, bytes, length);
 }
 
 void CFrameMonitor::AddDriverRx(const std::string& devicePrefix, const uint8_t* bytes, int length) {
-    Add(m_driver, devicePrefix + "(RX) ", bytes, length);
+    Add(m_driver, devicePrefix, kReceived, bytes, length);
 }
 
 void CFrameMonitor::AddServerTx(const uint8_t* bytes, int length) {
-    if (length > 0 && bytes) Add(m_server, "(TX) ", bytes, length);
+    if (length > 0 && bytes) Add(m_server, {}, kSent, bytes, length);
 }
 
 void CFrameMonitor::AddServerRx(const uint8_t* bytes, int length) {
-    if (length > 0 && bytes) Add(m_server, "(RX) ", bytes, length);
+    if (length > 0 && bytes) Add(m_server, {}, kReceived, bytes, length);
 }
 
 CFrameMonitor::Snapshot CFrameMonitor::Copy(const Ring& ring) {
-    std::lock_guard guard(ring.lock);
+    std::array<CFrameRecord, CFrameRing::kSlots> records;
     Snapshot snapshot;
-    snapshot.nextId = ring.nextId;
+    {
+        std::lock_guard guard(ring.lock);
+        snapshot.nextId = ring.nextId;
+        for (uint32_t i = 0; i < CFrameRing::kSlots; ++i) records[i] = ring.ring.GetSlot(i);
+    }
+    // The texts are made outside the lock, so that writers never wait for them.
     snapshot.slots.reserve(CFrameRing::kSlots);
-    for (uint32_t i = 0; i < CFrameRing::kSlots; ++i) snapshot.slots.push_back(ring.ring.GetSlot(i));
+    for (const CFrameRecord& record : records) snapshot.slots.push_back(record.ToSlot());
     return snapshot;
 }
 

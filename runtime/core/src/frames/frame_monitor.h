@@ -1,8 +1,10 @@
 #pragma once
-// The last frames of the drivers and of the Modbus servers, as texts in two
-// rings of ten slots numbered by running ids.
+// The last frames of the drivers and of the Modbus servers in two rings of ten
+// slots numbered by running ids. A ring keeps each frame's bytes, time and
+// prefix; the texts are made only when a reader asks for the frames.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -10,6 +12,7 @@
 
 namespace velmora {
 
+// A frame as readers see it.
 struct CFrameSlot {
     uint32_t id = 0;       // running id of the frame held
     std::string time;      // local time when stored
@@ -17,16 +20,29 @@ struct CFrameSlot {
     std::string text;      // the bytes as text
 };
 
+// A frame as a ring keeps it.
+struct CFrameRecord {
+    uint32_t id = 0;
+    std::chrono::system_clock::time_point time;
+    std::string devicePrefix;     // the device's full name, or empty
+    const char* direction = "";   // "(TX) " or "(RX) "
+    bool showAscii = false;       // the setting when the frame came
+    bool used = false;
+    std::vector<uint8_t> bytes;   // at most CFrameMonitor::kMaxFrameBytes
+
+    CFrameSlot ToSlot() const;
+};
+
 class CFrameRing {
 public:
     static constexpr size_t kSlots = 10;
 
     // The slot at index modulo 65536 when that is below 10, else slot 0.
-    const CFrameSlot& GetSlot(uint32_t index) const;
-    CFrameSlot& SlotFor(uint32_t runningId) { return m_slots[runningId % kSlots]; }
+    const CFrameRecord& GetSlot(uint32_t index) const;
+    CFrameRecord& SlotFor(uint32_t runningId) { return m_slots[runningId % kSlots]; }
 
 private:
-    std::array<CFrameSlot, kSlots> m_slots;
+    std::array<CFrameRecord, kSlots> m_slots;
 };
 
 class CFrameMonitor {
@@ -48,7 +64,8 @@ public:
     void AddServerTx(const uint8_t* bytes, int length);
     void AddServerRx(const uint8_t* bytes, int length);
 
-    // Copies of the slots, under the ring's lock, with the id the next frame will get.
+    // The slots with their texts, copied under the ring's lock, with the id the
+    // next frame will get.
     struct Snapshot {
         uint32_t nextId = 0;
         std::vector<CFrameSlot> slots;  // index i holds the slot at index i
@@ -56,6 +73,7 @@ public:
     Snapshot DriverFrames() const;
     Snapshot ServerFrames() const;
 
+    // The text of at most the first 4096 bytes under the current ShowASCII.
     std::string FrameText(const uint8_t* bytes, int length) const;
 
 private:
@@ -64,7 +82,7 @@ private:
         uint32_t nextId = 0;
         CFrameRing ring;
     };
-    void Add(Ring& ring, std::string prefix, const uint8_t* bytes, int length);
+    void Add(Ring& ring, const std::string& devicePrefix, const char* direction, const uint8_t* bytes, int length);
     static Snapshot Copy(const Ring& ring);
 
     std::atomic<bool> m_showAscii{false};

@@ -2,8 +2,79 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace velmora {
 namespace {
+
+// The texts as frames were always written: "%.2X " per byte, or the character
+// alone for a printable byte under ShowASCII.
+std::string FormattedByteByByte(const std::vector<uint8_t>& bytes, bool showAscii) {
+    std::string text;
+    for (const uint8_t b : bytes) {
+        if (showAscii && std::isgraph(b)) {
+            text += static_cast<char>(b);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%.2X ", b);
+            text += hex;
+        }
+    }
+    return text;
+}
+
+TEST(FrameMonitor, ListsEveryByteValueAsPrintfDid) {
+    std::vector<uint8_t> every(256);
+    for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<uint8_t>(i);
+    for (const bool showAscii : {false, true}) {
+        CFrameMonitor monitor;
+        monitor.SetShowAscii(showAscii);
+        monitor.AddServerRx(every.data(), static_cast<int>(every.size()));
+        monitor.AddDriverTx("P.C.D.", every.data() + 200, 56);
+        EXPECT_EQ(monitor.ServerFrames().slots[0].text, FormattedByteByByte(every, showAscii));
+        EXPECT_EQ(monitor.DriverFrames().slots[0].text,
+                  FormattedByteByByte({every.begin() + 200, every.end()}, showAscii));
+    }
+}
+
+// A frame keeps the ShowASCII it came with, as its text always did.
+TEST(FrameMonitor, TextFollowsTheSettingTheFrameCameWith) {
+    CFrameMonitor monitor;
+    const uint8_t bytes[] = {0x41, 0x0D};
+    monitor.AddServerTx(bytes, 2);
+    monitor.SetShowAscii(true);
+    monitor.AddServerTx(bytes, 2);
+    const auto snapshot = monitor.ServerFrames();
+    EXPECT_EQ(snapshot.slots[0].text, "41 0D ");
+    EXPECT_EQ(snapshot.slots[1].text, "A0D ");
+    EXPECT_EQ(snapshot.slots[2].text, "");
+    EXPECT_EQ(snapshot.slots[2].time, "");
+}
+
+// Writers and readers at once, as server threads and the web thread run them.
+TEST(FrameMonitor, WritersAndReadersAtOnce) {
+    CFrameMonitor monitor;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&monitor, w] {
+            const std::vector<uint8_t> frame(static_cast<size_t>(8 + w), static_cast<uint8_t>(w));
+            for (int i = 0; i < 5000; ++i) monitor.AddServerRx(frame.data(), static_cast<int>(frame.size()));
+        });
+    }
+    for (int r = 0; r < 500; ++r) {
+        for (const CFrameSlot& slot : monitor.ServerFrames().slots) {
+            if (slot.text.empty()) continue;
+            const uint8_t first = static_cast<uint8_t>(std::stoi(slot.text.substr(0, 2), nullptr, 16));
+            EXPECT_EQ(slot.text, FormattedByteByByte(std::vector<uint8_t>(8u + first, first), false));
+        }
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(monitor.ServerFrames().nextId, 20000u);
+}
 
 TEST(FrameMonitor, TextsInHexOrWithPrintableCharacters) {
     CFrameMonitor monitor;
