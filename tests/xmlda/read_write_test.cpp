@@ -1,7 +1,5 @@
 // Read and Write against the runtime's real tags: device tags polled over
 // Modbus by the netmbap plug-in, memory tags, and the reply's exact header block.
-#include <optional>
-
 #include "xml_da_runtime.h"
 
 namespace velmora::testing {
@@ -109,11 +107,12 @@ std::string WriteRequest(const std::string& name, const std::string& value) {
            "\"><Value xsi:type=\"xsd:unsignedShort\">" + value + "</Value></Items></ItemList></Write>";
 }
 
-TEST_F(ReadWriteTest, WriteToMemoryTagIsQueuedAndLeavesItsRegister) {
+// A master and an XML-DA client see one value for a memory tag: its initial
+// value from the start, then what XML-DA wrote.
+TEST_F(ReadWriteTest, WriteToMemoryTagIsQueuedAndServedInItsRegister) {
     CModbusMaster master(m_modbusPort);
     ASSERT_TRUE(master.Connect());
-    const std::optional<uint16_t> registerBefore = master.ReadRegister(2);
-    ASSERT_TRUE(registerBefore);
+    EXPECT_EQ(master.ReadRegister(2), 5) << "the initial Value";
 
     const HttpReply reply = Soap("Write", WriteRequest("Setpoint", "42"));
     ASSERT_EQ(reply.status, 200) << reply.raw;
@@ -123,11 +122,11 @@ TEST_F(ReadWriteTest, WriteToMemoryTagIsQueuedAndLeavesItsRegister) {
     EXPECT_STREQ(item.child_value("Value"), "5") << "the reply shows the value before the queued write";
 
     EXPECT_TRUE(WaitForValue("Setpoint", "42")) << m_runtime.Output();
-    EXPECT_EQ(master.ReadRegister(2), registerBefore) << "an XML-DA write leaves a memory tag's register";
+    EXPECT_EQ(master.ReadRegister(2), 42);
 }
 
 TEST_F(ReadWriteTest, WriteToDeviceTagGoesThroughTheDriver) {
-    ASSERT_TRUE(WaitForValue(kEcho, "0")) << m_runtime.Output();
+    ASSERT_TRUE(WaitForValue(kEcho, "7")) << m_runtime.Output();
     // Echo reads holding register 1, which serves the memory tag Counter: the
     // driver writes the register, and the server's write lands on Counter.
     const HttpReply reply = Soap("Write", WriteRequest(kEcho, "77"));

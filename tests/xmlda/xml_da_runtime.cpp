@@ -23,8 +23,8 @@ std::string MemoryTag(const std::string& name, int type, const std::string& valu
 
 // One netmbap driver reading the runtime's own Modbus server (unit 1): its
 // device tags read holding registers 1 and 21-31, where the memory tags
-// Counter (1), Setpoint (2) and Ölstand° (3) are served. A memory tag's initial
-// value stays out of its registers until something writes them.
+// Counter (1), Setpoint (2) and Ölstand° (3) are served. A memory tag's
+// registers hold its value from the start, its initial value included.
 std::string LoopbackProject(int modbusPort) {
     const std::string port = std::to_string(modbusPort);
     const std::string tags =

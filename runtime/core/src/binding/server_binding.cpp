@@ -1,6 +1,7 @@
 // The Modbus server side of a runtime tag: how many registers it spans, how its
 // value is written into them, and how a value is built from written registers.
 #include <bit>
+#include <mutex>
 #include <vector>
 
 #include "binding/device_write_order.h"
@@ -71,14 +72,14 @@ uint32_t MergeBitField(uint32_t current, uint32_t field, uint32_t mask, int shif
 
 int CRunTag::GetRegisterCount() const {
     // A scaled Word or Short takes two registers.
-    if ((m_dataType == kTypeWord || m_dataType == kTypeShort) && m_scaling) return 2;
+    if ((m_dataType == kTypeWord || m_dataType == kTypeShort) && Scaling()) return 2;
     return RegisterCountOf(m_dataType);
 }
 
 SlaveDeviceHandle CRunTag::ServerUnit() const {
     // A device tag's handle lies in its own device's unit; a memory tag is served
     // by the unit of its ModbusID.
-    return IsMemoryTag() ? m_context.FindServerUnit(m_modbusId) : GetDevice().Unit();
+    return IsMemoryTag() ? Context().FindServerUnit(m_modbusId) : GetDevice().Unit();
 }
 
 void CRunTag::SetServerValue(const TagValue& value) {
@@ -89,9 +90,9 @@ void CRunTag::SetServerValue(const TagValue& value) {
         std::lock_guard lock(m_lock);
         m_quality = kQualityGood;
         if (!StoreLocked(value)) return;
-        if (unit) WriteServerWords(unit, m_modbusType, m_modbusAddr, ServerWords(value, m_context.settings));
+        if (unit) WriteServerWords(unit, m_modbusType, m_modbusAddr, ServerWords(value, Context().settings));
     }
-    m_context.NotifyTagChanged(ItemName());
+    Context().NotifyTagChanged(ItemName());
 }
 
 void CRunTag::StoreMemoryValue(const TagValue& value) {
@@ -100,11 +101,14 @@ void CRunTag::StoreMemoryValue(const TagValue& value) {
     if (!unit) return;
     std::lock_guard lock(m_lock);
     CopyTagValue(m_value.Get(), value);
-    std::vector<uint16_t> words = ServerWords(value, m_context.settings);
-    if ((m_dataType == kTypeWord || m_dataType == kTypeShort) && m_context.settings.LittleEndian != 0) {
-        for (uint16_t& word : words) word = static_cast<uint16_t>((word << 8) | (word >> 8));
-    }
-    WriteServerWords(unit, m_modbusType, m_modbusAddr, words);
+    WriteServerWords(unit, m_modbusType, m_modbusAddr, ServerWords(value, Context().settings));
+}
+
+void CRunTag::WriteServerRegisters() const {
+    const SlaveDeviceHandle unit = ServerUnit();
+    if (!unit) return;
+    std::lock_guard lock(m_lock);
+    WriteServerWords(unit, m_modbusType, m_modbusAddr, ServerWords(m_value.Get(), Context().settings));
 }
 
 bool CRunTag::ValueFromRegisters(int start, std::span<const uint16_t> values, TagValue& output) const {
@@ -118,15 +122,17 @@ bool CRunTag::ValueFromRegisters(int start, std::span<const uint16_t> values, Ta
     if (index < 0 || index + count > static_cast<long long>(values.size())) return false;
     const std::span<const uint16_t> words = values.subspan(static_cast<size_t>(index), static_cast<size_t>(count));
 
-    const bool little = m_context.settings.LittleEndian != 0;
-    const bool float2Long = m_context.settings.Float2Long != 0;
+    const bool little = Context().settings.LittleEndian != 0;
+    const bool float2Long = Context().settings.Float2Long != 0;
     const auto dword = [&] { return JoinDWord(words.first<2>(), little); };
     const auto current = [this] {
         std::lock_guard lock(m_lock);
         return m_value.Get().value;
     };
 
-    const bool scaled = m_scaling && m_enableSubAddr == 0 && m_dataType != kTypeBoolean;
+    const CTagScaling* scaling = Scaling();
+    const int enableSubAddr = EnableSubAddr();
+    const bool scaled = scaling && enableSubAddr == 0 && m_dataType != kTypeBoolean;
     switch (m_dataType) {
     case kTypeBoolean:
         output.value.boolean = words[0] != 0 ? 1 : 0;
@@ -138,10 +144,10 @@ bool CRunTag::ValueFromRegisters(int start, std::span<const uint16_t> values, Ta
         if (scaled) {
             double number = DWordAsNumber(dword(), float2Long);
             if (!float2Long) number += number > 0 ? kRoundingStep : -kRoundingStep;
-            SetValueFromDouble(output, m_scaling->ToRaw(number));
-        } else if (m_enableSubAddr != 0) {
+            SetValueFromDouble(output, scaling->ToRaw(number));
+        } else if (enableSubAddr != 0) {
             const uint32_t bits = m_dataType == kTypeWord || m_dataType == kTypeShort ? current().word : current().dword;
-            SetValueFromInteger(output, MergeBitField(bits, words[0], m_mask, m_shift));
+            SetValueFromInteger(output, MergeBitField(bits, words[0], Mask(), Shift()));
         } else if (m_dataType == kTypeWord || m_dataType == kTypeShort) {
             output.value.word = words[0];
         } else {
@@ -150,7 +156,7 @@ bool CRunTag::ValueFromRegisters(int start, std::span<const uint16_t> values, Ta
         break;
     case kTypeFloat:
         if (scaled) {
-            output.value.floatValue = DoubleToFloat(m_scaling->ToRaw(DWordAsNumber(dword(), float2Long)));
+            output.value.floatValue = DoubleToFloat(scaling->ToRaw(DWordAsNumber(dword(), float2Long)));
         } else if (float2Long) {
             output.value.floatValue = static_cast<float>(static_cast<int32_t>(dword()));
         } else {
@@ -159,7 +165,7 @@ bool CRunTag::ValueFromRegisters(int start, std::span<const uint16_t> values, Ta
         break;
     case kTypeDouble: {
         const double number = std::bit_cast<double>(JoinQWord(words.first<4>(), little));
-        output.value.doubleValue = scaled ? m_scaling->ToRaw(number) : number;
+        output.value.doubleValue = scaled ? scaling->ToRaw(number) : number;
         break;
     }
     default:

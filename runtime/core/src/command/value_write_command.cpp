@@ -25,7 +25,8 @@ void CValueWriteCommand::Execute(CCommandQueue& queue) {
     if (unchanged && queue.WaitingCount() > 1) return;
     CRunDriver* driver = m_tag->GetDevice().GetDriver();
     if (!driver) {
-        m_tag->UpdateValue(&value.Get(), kQualityGood);
+        // A memory tag: its registers show what XML-DA clients read.
+        m_tag->SetServerValue(value.Get());
         return;
     }
     if (CDriverPlugin* plugin = PluginOf(*driver)) plugin->SetTagValue(m_tag->DriverTagHandle(), &value.Get());

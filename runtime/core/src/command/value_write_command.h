@@ -1,7 +1,7 @@
 #pragma once
 // A value written as text to one tag (kind 2), from the XML-DA Write and the
 // scripts: a device tag's value goes to its device through the driver, a memory
-// tag takes the value as after a driver read (its registers stay as they are).
+// tag takes the value with quality 192, a time stamp, its event and its registers.
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,7 @@
 #include "manager/run_time_manager.h"
 
 #include <atomic>
+#include <cstdint>
 #include <ctime>
 
 #include "common/profile_store.h"
@@ -25,6 +26,18 @@ using StartRtuFn = int (*)(const char*, uint32_t, int, int, int);
 using StopRtuFn = int (*)();
 constexpr StartRtuFn kStartRtu[] = {StartRTUServer1, StartRTUServer2, StartRTUServer3};
 constexpr StopRtuFn kStopRtu[] = {StopRTUServer1, StopRTUServer2, StopRTUServer3};
+
+constexpr const char* kModbusServerSection = "ModbusServer";
+constexpr const char* kMaxConnectionsSetting = "MaxConnections";
+constexpr uint32_t kDefaultMaxConnections = 256;
+
+void LogServerError(const char* text) { LogRunEvent(kLogError, text); }
+
+// The most Modbus TCP masters served at once; 0 or a number past int gives the default.
+int MaxTcpConnections() {
+    const uint32_t configured = ReadRunTimeDword(kModbusServerSection, kMaxConnectionsSetting, kDefaultMaxConnections);
+    return static_cast<int>(configured > 0 && configured <= INT32_MAX ? configured : kDefaultMaxConnections);
+}
 
 }  // namespace
 
@@ -117,6 +130,8 @@ void CRunTimeManager::LoadRecentProject() {
 }
 
 void CRunTimeManager::StartServers() {
+    EnableErrorReporter(LogServerError);
+    SetMaxTCPConnections(MaxTcpConnections());
     if (StartTCPServer(static_cast<uint16_t>(m_settings.Port)) == 1) {
         LogRunEvent(kLogInfo, "Modbus TCP server on port " + std::to_string(m_settings.Port));
     }
@@ -149,6 +164,7 @@ void CRunTimeManager::DropQueuedWrites() {
 void CRunTimeManager::Start() {
     if (m_running) return;
     m_running = true;
+    m_tree->WriteMemoryRegisters();
     StartServers();
     m_serverCallbacks.Enable();
     m_commands.Start();

@@ -60,6 +60,8 @@ void CRunProjectTree::LoadVarElement(CXmlDocument& doc) {
     auto tag = std::make_unique<CRunTag>(m_context, *m_variables);
     tag->LoadVarXml(doc);
     if (CRunDevice* server = FindServerDevice(tag->ModbusID())) tag->RegisterHandle(server->Unit());
+    // A master reads the start value from the first moment on.
+    tag->WriteServerRegisters();
     m_variables->AppendTag(std::move(tag));
 }
 
@@ -74,6 +76,10 @@ std::unique_ptr<CRunDriver> CRunProjectTree::TakeDriver() {
 void CRunProjectTree::ClearVariables() {
     m_variables->DestroyTags();
     m_index.IndexVariables(*m_variables);
+}
+
+void CRunProjectTree::WriteMemoryRegisters() const {
+    for (int i = 0; i < m_variables->TagCount(); ++i) m_variables->Tag(i).WriteServerRegisters();
 }
 
 CRunDriver* CRunProjectTree::FindDriver(std::string_view name) const {

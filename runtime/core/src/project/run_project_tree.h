@@ -40,6 +40,8 @@ public:
     CRunDevice& Variables() { return *m_variables; }
     // Deletes the memory tags (before a project is read again).
     void ClearVariables();
+    // Writes every memory tag's value into its registers.
+    void WriteMemoryRegisters() const;
 
     CRunTag* FindItem(std::string_view name) const;
     // Memory held by FindItem's index.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <bit>
+#include <mutex>
 
 #include "common/number_text.h"
 #include "common/tag_scaling.h"
@@ -20,6 +21,11 @@ namespace {
 constexpr int kLastArea = SLAVEKIT_AREA_HOLDING_REGISTERS;
 constexpr int kLastAddress = 65535;
 constexpr int kMaskBits = 32;
+
+const std::string& EmptyText() {
+    static const std::string empty;
+    return empty;
+}
 
 int NextObjectId() {
     static std::atomic<int> next{1};
@@ -71,8 +77,22 @@ std::string FormatPlain(const TagValue& value) {
 
 }  // namespace
 
+CRunTagDetails::CRunTagDetails() = default;
+CRunTagDetails::~CRunTagDetails() = default;
+
 CRunTag::CRunTag(CRunContext& context, CRunGroup& owner)
-    : m_context(context), m_owner(owner), m_objectId(NextObjectId()), m_timeStamp(context.Now()) {}
+    : m_owner(owner), m_timeStamp(context.Now()), m_objectId(NextObjectId()) {}
+
+CRunContext& CRunTag::Context() const { return m_owner.Context(); }
+
+CRunTagDetails& CRunTag::Details() {
+    if (!m_details) m_details = std::make_unique<CRunTagDetails>();
+    return *m_details;
+}
+
+const std::string& CRunTag::Address() const { return m_details ? m_details->address : EmptyText(); }
+
+const std::string& CRunTag::Description() const { return m_details ? m_details->description : EmptyText(); }
 
 CRunTag::~CRunTag() {
     if (m_driverTagHandle != 0) {
@@ -92,33 +112,41 @@ std::string CRunTag::ItemName() const { return IsMemoryTag() ? m_name : m_owner.
 void CRunTag::LoadXml(CXmlDocument& doc) {
     m_name = doc.GetAttribute("ItemID");
     m_registerId = ReadIntAttribute(doc, "RegisterID");
-    m_enableSubAddr = ReadIntAttribute(doc, "EnableSubAddr");
-    m_address = doc.GetAttribute("Address");
-    if (m_enableSubAddr != 0) ReadSubAddress(doc);
+    const int enableSubAddr = ReadIntAttribute(doc, "EnableSubAddr");
+    if (enableSubAddr != 0) Details().enableSubAddr = enableSubAddr;
+    std::string address = doc.GetAttribute("Address");
+    if (!address.empty()) Details().address = std::move(address);
+    if (enableSubAddr != 0) ReadSubAddress(doc);
     m_dataType = static_cast<uint16_t>(ReadIntAttribute(doc, "DataType"));
     m_value.Get().type = m_dataType;
     m_modbusType = ReadIntAttribute(doc, "ModbusType");
     m_modbusAddr = ReadIntAttribute(doc, "ModbusAddr");
     m_writable = ReadIntAttribute(doc, "Writable");
-    m_description = doc.GetAttribute("Description");
+    ReadDescription(doc);
     m_saveToHistory = ReadIntAttribute(doc, "SaveToHistory");
     if (ReadIntAttribute(doc, "EnableScaling") != 0) {
-        m_scaling = std::make_unique<CTagScaling>();
-        m_scaling->LoadXml(doc);
+        Details().scaling = std::make_unique<CTagScaling>();
+        m_details->scaling->LoadXml(doc);
     }
 }
 
 void CRunTag::ReadSubAddress(const CXmlDocument& doc) {
     const long long subAddress = TextToInteger(doc.GetAttribute("SubAddress"));
-    if (m_context.settings.Version == 0) {
+    CRunTagDetails& details = Details();
+    if (Context().settings.Version == 0) {
         // Older files hold a bit number; one outside the 32 bits selects nothing.
         const bool inRange = subAddress >= 0 && subAddress < kMaskBits;
-        m_mask = inRange ? 1u << subAddress : 0;
-        m_shift = inRange ? static_cast<int>(subAddress) : 0;
+        details.mask = inRange ? 1u << subAddress : 0;
+        details.shift = inRange ? static_cast<int>(subAddress) : 0;
         return;
     }
-    m_mask = static_cast<uint32_t>(subAddress);
-    m_shift = m_mask == 0 ? 0 : std::countr_zero(m_mask);
+    details.mask = static_cast<uint32_t>(subAddress);
+    details.shift = details.mask == 0 ? 0 : std::countr_zero(details.mask);
+}
+
+void CRunTag::ReadDescription(const CXmlDocument& doc) {
+    std::string description = doc.GetAttribute("Description");
+    if (!description.empty()) Details().description = std::move(description);
 }
 
 void CRunTag::LoadVarXml(CXmlDocument& doc) {
@@ -132,7 +160,7 @@ void CRunTag::LoadVarXml(CXmlDocument& doc) {
     m_modbusType = ReadIntAttribute(doc, "ModbusType");
     m_modbusAddr = ReadIntAttribute(doc, "ModbusAddr");
     m_writable = WritableForArea(m_modbusType);
-    m_description = doc.GetAttribute("Description");
+    ReadDescription(doc);
     m_saveToHistory = ReadIntAttribute(doc, "SaveToHistory");
     if (!initial.empty()) SetInitialValue(initial);
 }
@@ -173,7 +201,7 @@ void CRunTag::UpdateValue(const TagValue* value, uint16_t quality) {
     if (!value || quality == kQualityBad) {
         std::lock_guard lock(m_lock);
         m_quality = quality;
-        if (m_context.settings.ResetValue) ClearTagValue(m_value.Get());
+        if (Context().settings.ResetValue) ClearTagValue(m_value.Get());
         return;
     }
     OwnedTagValue ordered;
@@ -188,14 +216,14 @@ bool CRunTag::StoreValue(const TagValue& value, uint16_t quality) {
         m_quality = quality;
         if (!StoreLocked(value)) return false;
     }
-    m_context.NotifyTagChanged(ItemName());
+    Context().NotifyTagChanged(ItemName());
     return true;
 }
 
 bool CRunTag::StoreLocked(const TagValue& value) {
     if (TagValuesEqual(value, m_value.Get())) return false;
     CopyTagValue(m_value.Get(), value);
-    m_timeStamp = m_context.Now();
+    m_timeStamp = Context().Now();
     return true;
 }
 
@@ -208,7 +236,7 @@ void CRunTag::InitCommStatus() {
     std::lock_guard lock(m_lock);
     SetValueFromInteger(m_value.Get(), 0);
     m_quality = kQualityGood;
-    m_timeStamp = m_context.Now();
+    m_timeStamp = Context().Now();
 }
 
 void CRunTag::ApplyCommStatus(bool good) {
@@ -220,19 +248,19 @@ void CRunTag::ApplyCommStatus(bool good) {
         if (!rise && !fall) return;
         SetValueFromInteger(m_value.Get(), rise ? 1 : 0);
         m_quality = kQualityGood;
-        m_timeStamp = m_context.Now();
+        m_timeStamp = Context().Now();
     }
-    m_context.NotifyTagChanged(m_name);
+    Context().NotifyTagChanged(m_name);
 }
 
 std::string CRunTag::FormatLocked() const {
     const TagValue& value = m_value.Get();
-    if (m_scaling) {
+    if (const CTagScaling* scaling = Scaling()) {
         if (!IsScalableType(value.type)) return {};
-        const double engineering = m_scaling->ToEngineering(ValueAsDouble(value));
+        const double engineering = scaling->ToEngineering(ValueAsDouble(value));
         return value.type == kTypeDouble ? FormatGeneral(engineering) : FormatFixed(engineering, 6);
     }
-    if (m_enableSubAddr != 0 && IsBitFieldType(value.type)) return FormatBitField(value, m_mask, m_shift);
+    if (EnableSubAddr() != 0 && IsBitFieldType(value.type)) return FormatBitField(value, Mask(), Shift());
     return FormatPlain(value);
 }
 
@@ -243,7 +271,7 @@ void CRunTag::FormatValue(std::string& text) const {
 
 void CRunTag::GetValueText(std::string& text) const {
     std::lock_guard lock(m_lock);
-    text = m_quality == kQualityGood || !m_context.settings.ResetValue ? FormatLocked() : "0";
+    text = m_quality == kQualityGood || !Context().settings.ResetValue ? FormatLocked() : "0";
 }
 
 void CRunTag::GetTimeStampText(std::string& text) const {
@@ -271,17 +299,17 @@ void CRunTag::SaveXml(CXmlDocument& doc) const {
     doc.SetAttribute("ItemName", ItemName());
     doc.SetAttribute("ItemID", m_name);
     doc.SetAttribute("RegisterID", m_registerId);
-    doc.SetAttribute("Address", m_address);
-    doc.SetAttribute("EnableSubAddr", m_enableSubAddr);
-    doc.SetAttribute("SubAddress", std::to_string(m_mask));
+    doc.SetAttribute("Address", Address());
+    doc.SetAttribute("EnableSubAddr", EnableSubAddr());
+    doc.SetAttribute("SubAddress", std::to_string(Mask()));
     doc.SetAttribute("DataType", m_dataType);
     doc.SetAttribute("ModbusType", m_modbusType);
     doc.SetAttribute("ModbusAddr", m_modbusAddr);
     doc.SetAttribute("Writable", m_writable);
-    doc.SetAttribute("Description", m_description);
+    doc.SetAttribute("Description", Description());
     doc.SetAttribute("SaveToHistory", m_saveToHistory);
-    doc.SetAttribute("EnableScaling", m_scaling ? 1 : 0);
-    if (m_scaling) m_scaling->SaveXml(doc);
+    doc.SetAttribute("EnableScaling", Scaling() ? 1 : 0);
+    if (const CTagScaling* scaling = Scaling()) scaling->SaveXml(doc);
 }
 
 }  // namespace velmora

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 
+#include "project/tag_lock.h"
 #include "project/tag_value.h"
 #include "slavekit/slavekit.h"
 
@@ -27,8 +27,23 @@ struct TagSnapshot {
     std::chrono::system_clock::time_point timeStamp;
 };
 
+// What only some tags have: device tags their address, bit field and scaling,
+// any tag a description. Kept apart, so that a plain memory tag stays small.
+struct CRunTagDetails {
+    std::string address;
+    std::string description;
+    std::unique_ptr<CTagScaling> scaling;
+    uint32_t mask = 0;
+    int shift = 0;
+    int enableSubAddr = 0;
+
+    CRunTagDetails();
+    ~CRunTagDetails();
+};
+
 class CRunTag {
 public:
+    // The context is the owner's.
     CRunTag(CRunContext& context, CRunGroup& owner);
     // Removes the tag from its driver when it still has a plug-in handle, and
     // withdraws its slavekit registration when the cell still holds this tag.
@@ -74,9 +89,12 @@ public:
     // event and writes the tag's registers in its server unit.
     void SetServerValue(const TagValue& value);
     // A memory tag's value set by a script: stored as it is (quality, time stamp
-    // and event untouched) and written to its registers, a Word or Short with its
-    // bytes exchanged under LittleEndian. Nothing without a unit or for a String.
+    // and event untouched) and written to its registers as SetServerValue writes
+    // them. Nothing without a unit or for a String.
     void StoreMemoryValue(const TagValue& value);
+    // Writes the current value into the tag's registers in its server unit, as
+    // SetServerValue writes them; nothing without a unit.
+    void WriteServerRegisters() const;
     // The unit serving the tag's registers: its ModbusID's for a memory tag, its
     // own device's for any other tag; none when there is none.
     SlaveDeviceHandle ServerUnit() const;
@@ -97,55 +115,52 @@ public:
 
     int Writable() const { return m_writable; }
     int RegisterID() const { return m_registerId; }
-    const std::string& Address() const { return m_address; }
-    int EnableSubAddr() const { return m_enableSubAddr; }
-    uint32_t Mask() const { return m_mask; }
-    int Shift() const { return m_shift; }
+    const std::string& Address() const;
+    int EnableSubAddr() const { return m_details ? m_details->enableSubAddr : 0; }
+    uint32_t Mask() const { return m_details ? m_details->mask : 0; }
+    int Shift() const { return m_details ? m_details->shift : 0; }
     uint16_t DataType() const { return m_dataType; }
     int ModbusType() const { return m_modbusType; }
     int ModbusAddr() const { return m_modbusAddr; }
     uint8_t ModbusID() const { return m_modbusId; }
-    const std::string& Description() const { return m_description; }
+    const std::string& Description() const;
     int SaveToHistory() const { return m_saveToHistory; }
-    const CTagScaling* Scaling() const { return m_scaling.get(); }
+    const CTagScaling* Scaling() const { return m_details ? m_details->scaling.get() : nullptr; }
 
     // The plug-in's tag handle, 0 while the tag is not created in it.
     uintptr_t DriverTagHandle() const { return m_driverTagHandle; }
     void SetDriverTagHandle(uintptr_t handle) { m_driverTagHandle = handle; }
 
 private:
+    CRunContext& Context() const;
+    // The details, made on first use.
+    CRunTagDetails& Details();
     std::string FormatLocked() const;
     // Stores under the held lock; true when the value changed.
     bool StoreLocked(const TagValue& value);
     void ReadSubAddress(const CXmlDocument& doc);
+    void ReadDescription(const CXmlDocument& doc);
     void SetInitialValue(const std::string& text);
     void WithdrawHandle();
 
-    CRunContext& m_context;
+    // Laid out largest first: one of these per tag.
     CRunGroup& m_owner;
-    const int m_objectId;
-
-    int m_writable = 0;
-    std::string m_name;
-    int m_registerId = 0;
-    std::string m_address;
-    int m_enableSubAddr = 0;
-    uint32_t m_mask = 0;
-    int m_modbusType = 0;
-    int m_modbusAddr = 0;
-    uint16_t m_dataType = kTypeNone;
-    std::string m_description;
-    std::unique_ptr<CTagScaling> m_scaling;
-    int m_saveToHistory = 0;
-    uintptr_t m_driverTagHandle = 0;
-    int m_shift = 0;
-    uint8_t m_modbusId = 1;
+    std::unique_ptr<CRunTagDetails> m_details;
     SlaveDeviceHandle m_registeredUnit = nullptr;
-
-    mutable std::mutex m_lock;
+    uintptr_t m_driverTagHandle = 0;
+    std::string m_name;
     OwnedTagValue m_value;
     std::chrono::system_clock::time_point m_timeStamp;
+    const int m_objectId;
+    int m_registerId = 0;
+    int m_modbusType = 0;
+    int m_modbusAddr = 0;
+    int m_saveToHistory = 0;
+    int m_writable = 0;
+    mutable CTagLock m_lock;
+    uint16_t m_dataType = kTypeNone;
     uint16_t m_quality = kQualityUncertain;
+    uint8_t m_modbusId = 1;
 };
 
 }  // namespace velmora

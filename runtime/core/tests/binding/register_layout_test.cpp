@@ -150,5 +150,42 @@ TEST(SetServerValue, RegistersPastTheLastAddressAreLeftOut) {
     EXPECT_EQ(test::Register(unit, SLAVEKIT_AREA_HOLDING_REGISTERS, 1), 7);
 }
 
+// A memory tag's registers hold its value from the load on: its start value,
+// or zero, which is written over whatever the cells held.
+TEST(MemoryTagRegisters, HoldTheStartValueFromTheLoad) {
+    struct Case {
+        int type;
+        const char* value;
+        WordOrder order;
+        std::vector<int> registers;
+    };
+    const Case cases[] = {
+        {kTypeWord, "7", {0, 0}, {7, 0}},
+        {kTypeDWord, "65538", {1, 0}, {1, 2}},
+        {kTypeDWord, "65538", {0, 0}, {2, 1}},
+        {kTypeFloat, "-3.9", {1, 1}, {0xFFFF, 0xFFFD}},
+        {kTypeBoolean, "256", {0, 0}, {0, 0}},
+        {kTypeWord, "", {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string initial = *c.value ? std::string("Value=\"") + c.value + "\"" : "";
+        auto tree = LoadBindingProject(Project(ServerDevice(), MemoryTag(c.type, 10, initial)), c.order);
+        const SlaveDeviceHandle unit = ServerDeviceOf(*tree).Unit();
+        EXPECT_EQ(Registers(unit, 10, 2), c.registers) << c.type << " " << c.value;
+        SetModbusValue(unit, SLAVEKIT_AREA_HOLDING_REGISTERS, 10, 99);
+        tree->WriteMemoryRegisters();
+        EXPECT_EQ(Registers(unit, 10, 2), c.registers) << "written again at start";
+    }
+}
+
+// A script's WriteToTag serves the value as SetServerValue does, whatever the word order.
+TEST(MemoryTagRegisters, StoredScriptValueIsServedAsSetServerValueServesIt) {
+    for (const WordOrder order : {WordOrder{1, 0}, WordOrder{0, 0}}) {
+        auto tree = LoadBindingProject(Project(ServerDevice(), MemoryTag(kTypeWord, 10)), order);
+        tree->Variables().Tag(0).StoreMemoryValue(Value(kTypeWord, 258));
+        EXPECT_EQ(test::Register(ServerDeviceOf(*tree).Unit(), SLAVEKIT_AREA_HOLDING_REGISTERS, 10), 258);
+    }
+}
+
 }  // namespace
 }  // namespace velmora

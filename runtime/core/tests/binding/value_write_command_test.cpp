@@ -1,5 +1,5 @@
 // Value writes (XML-DA Write, scripts): a device tag's value goes to the driver,
-// a memory tag takes it as from a read and keeps its registers.
+// a memory tag takes it with its event and serves it in its registers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,7 +32,7 @@ TEST_F(ValueWriteTest, DeviceTagGetsTheValueInItsDeviceOrder) {
     EXPECT_EQ(Writes(), (Strings{"SetTagValue 40011 4:3f80", "SetTagValue 40001 4:11170"}));
 }
 
-TEST_F(ValueWriteTest, MemoryTagIsUpdatedAndItsRegistersStay) {
+TEST_F(ValueWriteTest, MemoryTagIsUpdatedAndServedInItsRegisters) {
     Load("fakeplain");
     std::vector<std::string> events;
     tree->Context().SetTagChangedHook([&events](const std::string& name) { events.push_back(name); });
@@ -41,7 +41,8 @@ TEST_F(ValueWriteTest, MemoryTagIsUpdatedAndItsRegistersStay) {
     EXPECT_FLOAT_EQ(memory.Snapshot().value.Get().value.floatValue, 2.5f);
     EXPECT_EQ(memory.Quality(), kQualityGood);
     EXPECT_EQ(events, Strings{"M"});
-    EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 20), 0);
+    // LittleEndian: the high half of the float's bits at the tag's address.
+    EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 20), 0x4020);
     EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 21), 0);
     EXPECT_TRUE(Writes().empty());
 }
