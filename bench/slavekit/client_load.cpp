@@ -11,6 +11,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Every read stays inside the first 1,000 registers.
+constexpr int kServedRegisters = 1000;
+
 struct ConnectionResult {
     std::vector<double> latencies;  // microseconds
     long long failures = 0;
@@ -37,7 +40,7 @@ void RunConnection(uint16_t port, int registers, Clock::time_point start, Clock:
             continue;
         }
         result.latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
-        address = (address + 1) % 1000;
+        address = (address + 1) % (kServedRegisters - registers + 1);
     }
     modbus_close(ctx);
     modbus_free(ctx);

@@ -1,6 +1,7 @@
 #pragma once
 // A load of libmodbus TCP masters, each on its own connection and thread,
-// reading holding registers back to back for a fixed time.
+// reading holding registers of unit 1 back to back for a fixed time, at start
+// addresses that walk through registers 0-999.
 #include <chrono>
 #include <cstdint>
 

@@ -1,11 +1,10 @@
 #pragma once
 // A libmodbus TCP server as its own examples build one: a select loop in one
 // thread over the listening socket and every connected master.
-#include <modbus/modbus.h>
-
-#include <atomic>
 #include <cstdint>
 #include <thread>
+
+#include "libmodbus_listener.h"
 
 class ReferenceServer {
 public:
@@ -15,16 +14,13 @@ public:
     ReferenceServer(const ReferenceServer&) = delete;
     ReferenceServer& operator=(const ReferenceServer&) = delete;
 
-    bool Listening() const { return m_listenFd >= 0; }
-    uint16_t Port() const { return m_port; }
+    bool Listening() const { return m_listener.fd >= 0; }
+    uint16_t Port() const { return m_listener.port; }
 
 private:
     void Serve();
 
-    modbus_t* m_ctx = nullptr;
-    modbus_mapping_t* m_mapping = nullptr;
-    int m_listenFd = -1;
-    uint16_t m_port = 0;
+    LibmodbusListener m_listener;
     int m_wake[2] = {-1, -1};
     std::thread m_thread;
 };
