@@ -1,5 +1,7 @@
 #include "manager/run_time_manager.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdint>
 #include <ctime>
@@ -96,6 +98,14 @@ void CRunTimeManager::DiscardProject() {
 }
 
 int CRunTimeManager::LoadProject(const std::filesystem::path& path) {
+    const int result = ReadProject(path);
+    // The document's pages, freed between the tags just made, go back to the
+    // system instead of staying resident.
+    malloc_trim(0);
+    return result;
+}
+
+int CRunTimeManager::ReadProject(const std::filesystem::path& path) {
     DiscardProject();
     CXmlDocument doc;
     if (!doc.LoadFile(path)) {

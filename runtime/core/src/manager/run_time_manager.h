@@ -102,6 +102,7 @@ private:
     std::unique_ptr<CRunProjectTree> NewTree();
     // The memory tags, their queued writes and the scripts of an earlier load go.
     void DiscardProject();
+    int ReadProject(const std::filesystem::path& path);
     void DropQueuedWrites();
     void StartServers();
     void StopServers();
