@@ -11,25 +11,28 @@
 namespace slavekit {
 
 ReceiveStatus ReceiveExact(int fd, uint8_t* buffer, size_t length, std::chrono::milliseconds timeout,
-                           const velmora::CStopSignal& stop, size_t& received) {
+                           const velmora::CStopSignal& stop, size_t& received, bool waitFirst) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + timeout;
     received = 0;
+    bool wait = waitFirst;
     while (received < length) {
         if (stop.IsStopping()) return ReceiveStatus::kClosed;
+        if (wait) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return ReceiveStatus::kTimedOut;
+            // A stop shuts the socket down, which ends this wait at once.
+            pollfd entry{fd, POLLIN, 0};
+            poll(&entry, 1, static_cast<int>(left.count()));
+        }
         const ssize_t got = recv(fd, buffer + received, length - received, MSG_DONTWAIT);
         if (got > 0) {
             received += static_cast<size_t>(got);
             continue;
         }
         if (got == 0) return ReceiveStatus::kClosed;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return ReceiveStatus::kClosed;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return ReceiveStatus::kTimedOut;
-        // A stop shuts the socket down, which ends this wait at once.
-        pollfd entry{fd, POLLIN, 0};
-        poll(&entry, 1, static_cast<int>(left.count()));
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return ReceiveStatus::kClosed;
+        wait = errno != EINTR;
     }
     return ReceiveStatus::kComplete;
 }

@@ -58,7 +58,8 @@ bool CTcpSession::ReceiveHeader(const velmora::CStopSignal& stop) {
     // The header's bytes are taken as they come, so that poll sleeps until the
     // next one; a stop shuts the socket down, which ends the wait at once.
     size_t received = 0;
-    if (ReceiveExact(m_fd, m_frame.data(), kHeaderSize, m_timeouts.idle, stop, received) == ReceiveStatus::kComplete) {
+    if (ReceiveExact(m_fd, m_frame.data(), kHeaderSize, m_timeouts.idle, stop, received, true) ==
+        ReceiveStatus::kComplete) {
         return true;
     }
     if (received > 0) m_callbacks.FrameReceived(m_frame.data(), received);
