@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 #include <thread>
@@ -281,14 +282,24 @@ TEST_F(TcpServerTest, BodyThatComesTooLateClosesTheConnection) {
     EXPECT_EQ(frames[0].bytes, Bytes(request.begin(), request.begin() + 8));
 }
 
+// Written by the accept thread, read by the test.
+std::mutex g_reportsLock;
 std::vector<std::string> g_reports;
+
+std::vector<std::string> Reports() {
+    std::lock_guard lock(g_reportsLock);
+    return g_reports;
+}
 
 TEST_F(TcpServerTest, ConnectionsBeyondTheLimitAreClosedAndReportedOnce) {
     StopTCPServer();
     EXPECT_EQ(SetMaxTCPConnections(0), 0);
     ASSERT_EQ(SetMaxTCPConnections(2), 1);
     g_reports.clear();
-    EnableErrorReporter([](const char* text) { g_reports.emplace_back(text); });
+    EnableErrorReporter([](const char* text) {
+        std::lock_guard lock(g_reportsLock);
+        g_reports.emplace_back(text);
+    });
     port = StartTcp();
     uint16_t value = 0;
     auto first = std::make_unique<ModbusMaster>(ModbusMaster::Tcp(port, 1));
@@ -302,7 +313,7 @@ TEST_F(TcpServerTest, ConnectionsBeyondTheLimitAreClosedAndReportedOnce) {
     EXPECT_TRUE(fourth.WaitClosed(milliseconds(1000)));
     EXPECT_EQ(modbus_read_registers(first->get(), 0, 1, &value), 1);
     EXPECT_EQ(modbus_read_registers(second.get(), 0, 1, &value), 1);
-    EXPECT_EQ(g_reports, std::vector<std::string>{"Modbus TCP connection refused: 2 connections are served already"});
+    EXPECT_EQ(Reports(), std::vector<std::string>{"Modbus TCP connection refused: 2 connections are served already"});
 
     // A place that comes free is taken by the next master.
     first.reset();
