@@ -1,7 +1,8 @@
 #include "common/file_ops.h"
 
-#include <fstream>
 #include <system_error>
+
+#include "common/staged_file.h"
 
 namespace velmora {
 
@@ -24,18 +25,8 @@ int DeleteFileSilent(const std::filesystem::path& path) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) std::filesystem::remove(temp, ec);
-    return !ec;
+    CStagedFile file;
+    return file.Stage(path, bytes) && file.Commit();
 }
 
 }  // namespace velmora

@@ -12,7 +12,7 @@ std::filesystem::path ProgramFolder();
 int CopyFileSilent(const std::filesystem::path& source, const std::filesystem::path& destination);
 int DeleteFileSilent(const std::filesystem::path& path);
 
-// Writes the bytes to a temporary file beside the target, then renames it over the target.
+// Writes the bytes to a synced temporary file beside the target, then renames it over the target.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace velmora
