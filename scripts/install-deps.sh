@@ -9,6 +9,7 @@ libpugixml-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
 libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
 python3-xlrd python3-xlwt
 socat sqlcipher curl mbpoll xvfb xauth locales
+chromium chromium-driver python3-selenium
 "
 
 missing=""

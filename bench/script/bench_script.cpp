@@ -14,7 +14,7 @@
 #include "bench_host.h"
 #include "database/db_job_worker.h"
 #include "database/db_jobs.h"
-#include "database/history_schema.h"
+#include "database/database_schema.h"
 #include "database/sqlite_access.h"
 #include "memory_use.h"
 #include "run_cost.h"

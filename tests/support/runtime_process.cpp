@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Waits for the child up to the time-out; the waitpid status, -1 on time-out.
-int WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
+int WaitForChild(pid_t pid, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
         int status = 0;
@@ -34,7 +34,8 @@ int WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
     }
 }
 
-pid_t Spawn(const std::filesystem::path& folder, const std::filesystem::path& output) {
+pid_t Spawn(const std::filesystem::path& folder, const std::filesystem::path& output,
+            const std::vector<std::string>& arguments = {}, const std::map<std::string, std::string>& extraEnv = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -49,13 +50,17 @@ pid_t Spawn(const std::filesystem::path& folder, const std::filesystem::path& ou
         env.push_back(entry);
     }
     env.push_back("XDG_CONFIG_HOME=" + folder.string());
+    for (const auto& [name, value] : extraEnv) env.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string program = VELMORA_RUNTIME_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -115,14 +120,14 @@ void CRunTimeProcess::WriteIni(const std::filesystem::path& file) const {
 }
 
 bool CRunTimeProcess::Start(const std::string& readyLine, std::chrono::milliseconds timeout) {
-    m_pid = Spawn(m_folder, m_folder / "output.log");
+    m_pid = Spawn(m_folder, m_folder / "output.log", m_arguments, m_environment);
     return m_pid > 0 && WaitForOutput(readyLine, timeout);
 }
 
 int CRunTimeProcess::RunSecondInstance(std::chrono::milliseconds timeout) const {
     const pid_t pid = Spawn(m_folder, m_folder / "second.log");
     if (pid <= 0) return -1;
-    const int status = WaitForExit(pid, timeout);
+    const int status = WaitForChild(pid, timeout);
     if (status == -1) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
@@ -148,7 +153,14 @@ bool CRunTimeProcess::WaitForOutput(const std::string& text, std::chrono::millis
 int CRunTimeProcess::Terminate(std::chrono::milliseconds timeout) {
     if (m_pid <= 0) return -1;
     ::kill(m_pid, SIGTERM);
-    const int status = WaitForExit(m_pid, timeout);
+    const int status = WaitForChild(m_pid, timeout);
+    if (status != -1) m_pid = -1;
+    return status;
+}
+
+int CRunTimeProcess::WaitForExit(std::chrono::milliseconds timeout) {
+    if (m_pid <= 0) return -1;
+    const int status = WaitForChild(m_pid, timeout);
     if (status != -1) m_pid = -1;
     return status;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace velmora::testing {
 
@@ -30,6 +31,9 @@ public:
     std::filesystem::path WriteProject(const std::string& xml, const std::string& fileName = "project.zvp");
     // A value in the runtime's own profile (VelmoraRunTime.ini), written before Start.
     void SetRunTimeSetting(const std::string& section, const std::string& name, const std::string& value);
+    // Command-line arguments and environment variables of the next Start.
+    void SetArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
+    void SetEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
 
     // Starts the program; true once it logged `readyLine` (default: the web port line).
     bool Start(const std::string& readyLine = "Web Server Listening Port:",
@@ -43,6 +47,8 @@ public:
 
     // SIGTERM and wait; answers the exit status as waitpid reports it, -1 on time-out.
     int Terminate(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits for the program to end by itself; the exit status, -1 on time-out.
+    int WaitForExit(std::chrono::milliseconds timeout);
     // SIGKILL and wait.
     void Kill();
     pid_t Pid() const { return m_pid; }
@@ -53,6 +59,8 @@ private:
 
     std::filesystem::path m_folder;
     std::map<std::string, std::map<std::string, std::string>> m_runTimeSettings;
+    std::vector<std::string> m_arguments;
+    std::map<std::string, std::string> m_environment;
     pid_t m_pid = -1;
     int m_webPort = 0;
 };

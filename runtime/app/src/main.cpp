@@ -1,4 +1,5 @@
 // VelmoraRunTime: the gateway runtime. Without a display it runs headless.
+// "--admin-password" first sets the web administrator (first_administrator.h).
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -7,6 +8,7 @@
 #include "common/profile_store.h"
 #include "database/db_job_worker.h"
 #include "database/sqlite_access.h"
+#include "first_administrator.h"
 #include "headless_shell.h"
 #include "manager/run_time_manager.h"
 #include "runtime/run_time_web_services.h"
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
         if (!IsSilent(argc, argv)) std::fprintf(stderr, "VelmoraRunTime.exe is running!\n");
         return 1;
     }
+
+    if (HasAdminPasswordOption(argc, argv) && !SetFirstAdministrator()) return 1;
 
     CDbJobWorker databaseWorker(ProcessDatabase());
     databaseWorker.Start();

@@ -49,5 +49,21 @@ TEST(CookieValue, FirstPartWithTheExactName) {
     EXPECT_EQ(GetCookieValue(CWebRequest("GET", "/", "", {}, ""), "username"), std::nullopt);
 }
 
+TEST(CookieValue, TextWithoutANamedCookieKeepsTheOthersAsSent) {
+    const struct {
+        const char* text;
+        const char* kept;
+    } cases[] = {
+        {"username=alice; lang=en", "username=alice; lang=en"},
+        {"s=1", ""},
+        {"s=1; lang=en", "lang=en"},
+        {"a=1; s=1; b=2", "a=1; b=2"},
+        {"a=1;s=1", "a=1"},
+        {" s = 1 ;a=1", "a=1"},
+        {"ss=1; s", "ss=1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CookieTextWithout(c.text, "s"), c.kept) << c.text;
+}
+
 }  // namespace
 }  // namespace velmora::www

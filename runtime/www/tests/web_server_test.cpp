@@ -136,7 +136,8 @@ TEST_F(WwwServerTest, DispatcherErrorsUseTheServerPage) {
     }
 }
 
-TEST_F(WwwServerTest, PageGateRedirectsPagesWithoutLogin) {
+TEST_F(WwwServerTest, PageGateRedirectsPagesAndProjectFilesWithoutASession) {
+    WriteFile("site.ZVP", "<KVZ/>");
     struct Case {
         std::string path;
         std::string cookie;
@@ -147,10 +148,18 @@ TEST_F(WwwServerTest, PageGateRedirectsPagesWithoutLogin) {
         {"/login.html", "", 200},
         {"/logo.png", "", 200},
         {"/page.html", "", 302},
-        {"/page.html", "username=bob", 302},
-        {"/page.html", "lang=en; username=alice", 200},
+        {"/page.html", "VelmoraSession=bad-token", 302},
+        // A cookie that names a user is no login.
+        {"/page.html", "username=alice", 302},
+        {"/page.html", "lang=en; VelmoraSession=live-token", 200},
         {"/secret.HTM", "", 302},
-        {"/secret.HTM", "username=alice", 200},
+        {"/secret.HTM", "VelmoraSession=live-token", 200},
+        // The gate judges the decoded, normalised path in any letter case.
+        {"/page.%68tml", "", 302},
+        {"/x/../page.html", "", 302},
+        {"/PAGE.%48TML", "", 302},
+        {"/site.ZVP", "", 302},
+        {"/site.ZVP", "VelmoraSession=live-token", 200},
     };
     for (const Case& c : cases) {
         const std::string cookie = c.cookie.empty() ? "" : "Cookie: " + c.cookie + "\r\n";
@@ -161,6 +170,23 @@ TEST_F(WwwServerTest, PageGateRedirectsPagesWithoutLogin) {
         if (c.status == 302) {
             EXPECT_EQ(HeaderOf(reply, "Location"), "http://gw.local:81/login.html");
         }
+    }
+}
+
+TEST_F(WwwServerTest, TheSessionTokenIsNeverEchoedInSetCookie) {
+    const struct {
+        const char* sent;
+        const char* echoed;  // empty: no Set-Cookie line
+    } cases[] = {
+        {"VelmoraSession=live-token", ""},
+        {"VelmoraSession=live-token; lang=en", "lang=en"},
+        {"a=1; VelmoraSession=live-token; b=2", "a=1; b=2"},
+    };
+    for (const auto& c : cases) {
+        const HttpReply reply = RawExchange(
+            m_port, PostRequest("/soap/GetStatus", Envelope(kGetStatus), std::string("Cookie: ") + c.sent + "\r\n"));
+        EXPECT_EQ(HeaderOf(reply, "Set-Cookie"), c.echoed) << c.sent;
+        EXPECT_EQ(reply.head.find("live-token"), std::string::npos) << reply.head;
     }
 }
 

@@ -37,7 +37,7 @@ protected:
         options.webRoot = m_root;
         options.maxBodyBytes = 64 * 1024;
         options.workerThreads = 16;
-        options.isLoggedIn = [](const std::string& user) { return user == "alice"; };
+        options.isLoggedIn = [](const std::string& token) { return token == "live-token"; };
         m_server = std::make_unique<CWebServer>(m_forms, options);
         ASSERT_TRUE(m_server->Start());
         m_port = m_server->BoundPort();

@@ -68,10 +68,11 @@ public:
     int ExecHistorySql(const std::string& statement, const SqlParams& params);
 
     // User database (alias "database", opened and closed by each call).
-    int ExecUserSql(const std::string& statement, const SqlParams& params);
+    // changedRows (optional) receives the number of rows the statement changed.
+    int ExecUserSql(const std::string& statement, const SqlParams& params, int* changedRows = nullptr);
     void LoadUsers(CUserList& users);
-    // The rows whose USERNAME is the name; 1 when one of them has exactly that password.
-    int FindUsers(const std::string& name, const std::string& password, CUserList& users);
+    // The rows whose USERNAME is the name, compared exactly.
+    void FindUsers(const std::string& name, CUserList& users);
 
     // Jobs: queued without waiting for the database; beyond the cap the oldest are dropped.
     void QueueJob(std::unique_ptr<CDbJob> job);

@@ -89,10 +89,14 @@ int CSqliteAccess::ExecHistorySql(const std::string& statement, const SqlParams&
     return RunStatement(kHistoryAlias, statement, params, {}) == SQLITE_DONE ? 1 : 0;
 }
 
-int CSqliteAccess::ExecUserSql(const std::string& statement, const SqlParams& params) {
+int CSqliteAccess::ExecUserSql(const std::string& statement, const SqlParams& params, int* changedRows) {
     std::lock_guard lock(m_dbLock);
+    if (changedRows) *changedRows = 0;
     if (!OpenDatabase(kUserAlias, kUserFile)) return 0;
     const int rc = RunStatement(kUserAlias, statement, params, {});
+    int code = 0;
+    const Connection* connection = FindConnection(kUserAlias, code);
+    if (changedRows && rc == SQLITE_DONE && connection) *changedRows = sqlite3_changes(connection->db);
     Close(kUserAlias);
     return rc == SQLITE_DONE ? 1 : 0;
 }
@@ -104,17 +108,14 @@ void CSqliteAccess::LoadUsers(CUserList& users) {
     Close(kUserAlias);
 }
 
-int CSqliteAccess::FindUsers(const std::string& name, const std::string& password, CUserList& users) {
+void CSqliteAccess::FindUsers(const std::string& name, CUserList& users) {
     std::lock_guard lock(m_dbLock);
-    if (!OpenDatabase(kUserAlias, kUserFile)) return 0;
-    int matched = 0;
+    if (!OpenDatabase(kUserAlias, kUserFile)) return;
     RunStatement(kUserAlias, "SELECT * FROM USERID WHERE USERNAME = ?", {name}, [&] {
         CUserRecord record = ReadUserRow(kUserAlias);
-        if (record.UserName == name && record.PassWord == password) matched = 1;
-        users.push_back(std::move(record));
+        if (record.UserName == name) users.push_back(std::move(record));
     });
     Close(kUserAlias);
-    return matched;
 }
 
 }  // namespace velmora

@@ -1,6 +1,5 @@
 #include "db_test_support.h"
 
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include "common/run_log.h"
@@ -22,17 +21,6 @@ DbFolder::~DbFolder() {
 
 std::string RunSqlcipher(const std::filesystem::path& database, const std::string& key, const std::string& sql) {
     return RunSqlcipherTool(database, key, sql).out;
-}
-
-void CreateUserDatabase(const std::filesystem::path& path, const std::string& key) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
-    ASSERT_EQ(SQLITE_OK, sqlite3_key(db, key.data(), static_cast<int>(key.size())));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
-                                      "CREATE TABLE USERID (USERNAME TEXT, PASSWORD TEXT, PURVIEW TEXT, "
-                                      "LOGINDATE TEXT, LOGINTIME TEXT)",
-                                      nullptr, nullptr, nullptr));
-    sqlite3_close(db);
 }
 
 LogCatcher::LogCatcher() {

@@ -26,9 +26,6 @@ private:
 // standard output (empty when the tool did not finish in time).
 std::string RunSqlcipher(const std::filesystem::path& database, const std::string& key, const std::string& sql);
 
-// Creates Users.dat with the table USERID keyed with the key.
-void CreateUserDatabase(const std::filesystem::path& path, const std::string& key);
-
 class LogCatcher {
 public:
     LogCatcher();

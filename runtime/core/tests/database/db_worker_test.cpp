@@ -10,7 +10,7 @@
 
 #include "database/db_job_worker.h"
 #include "database/db_jobs.h"
-#include "database/history_schema.h"
+#include "database/database_schema.h"
 #include "database/sqlite_access.h"
 #include "db_test_support.h"
 #include "support/wait_until.h"

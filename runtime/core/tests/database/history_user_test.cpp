@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "database/db_jobs.h"
-#include "database/history_schema.h"
+#include "database/database_schema.h"
 #include "database/sqlite_access.h"
 #include "db_test_support.h"
 
@@ -116,7 +116,7 @@ TEST_F(HistoryTest, WrongKeyGivesNoRowsAndALogLine) {
 class UserTest : public HistoryTest {
 protected:
     void SetUp() override {
-        testing::CreateUserDatabase(db.UserPath(), kTestKey);
+        ASSERT_EQ(0, CreateUserDatabase(db.UserPath(), kTestKey));
         const std::vector<CUserRecord> users = {
             {"admin", "Secret", "1", "2024-01-01", "08:00:00"},
             {"o'neil", "pw", "0", "", ""},
@@ -141,25 +141,30 @@ TEST_F(UserTest, LoadUsersListsEveryRow) {
     EXPECT_EQ(CSqliteAccess::kNoSuchAlias, db.Close(CSqliteAccess::kUserAlias));
 }
 
-TEST_F(UserTest, FindUsersMatchesExactly) {
+TEST_F(UserTest, FindUsersMatchesTheNameExactly) {
     struct Case {
         const char* name;
-        const char* password;
-        int answer;
         size_t rows;
     };
-    const Case cases[] = {
-        {"admin", "Secret", 1, 1}, {"admin", "secret", 0, 1}, {"Admin", "Secret", 0, 0},
-        {"o'neil", "pw", 1, 1},    {"o' OR '1'='1", "pw", 0, 0}, {"o", "pw", 1, 1},
-    };
+    const Case cases[] = {{"admin", 1}, {"Admin", 0}, {"o'neil", 1}, {"o' OR '1'='1", 0}, {"o", 1}};
     for (const Case& c : cases) {
         CUserList users;
-        EXPECT_EQ(c.answer, db.FindUsers(c.name, c.password, users)) << c.name << "/" << c.password;
+        db.FindUsers(c.name, users);
         ASSERT_EQ(c.rows, users.size()) << c.name;
         if (c.rows == 1) {
             EXPECT_EQ(c.name, users[0].UserName);
         }
     }
+}
+
+TEST_F(UserTest, ExecUserSqlCountsChangedRows) {
+    int changed = -1;
+    EXPECT_EQ(1, db.ExecUserSql("UPDATE USERID SET PURVIEW = ? WHERE USERNAME LIKE ?", {"2", "o%"}, &changed));
+    EXPECT_EQ(2, changed);
+    EXPECT_EQ(1, db.ExecUserSql("DELETE FROM USERID WHERE USERNAME = ?", {"nobody"}, &changed));
+    EXPECT_EQ(0, changed);
+    EXPECT_EQ(0, db.ExecUserSql("DELETE FROM NOTABLE", {}, &changed));
+    EXPECT_EQ(0, changed);
 }
 
 }  // namespace

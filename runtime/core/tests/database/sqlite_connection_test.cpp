@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "database/history_schema.h"
+#include "database/database_schema.h"
 #include "database/sqlite_access.h"
 #include "db_test_support.h"
 

@@ -1,27 +1,26 @@
 #pragma once
-// The page gate: browsers reach pages only with a login cookie.
+// The page gate: browsers reach pages and stored project files only with the
+// cookie of a live session.
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "web/cookie_text.h"
 #include "web/web_request.h"
 
 namespace velmora::www {
 
 inline constexpr const char* kDefaultPage = "login.html";
-inline constexpr const char* kLoginCookie = "username";
 
-// Tells whether a login cookie value names a user that may see the pages.
-using SessionCheck = std::function<bool(const std::string& cookieValue)>;
+// Tells whether a session cookie value is the token of a live session.
+using SessionCheck = std::function<bool(const std::string& token)>;
 
-// The value of the first cookie part "<name>=<value>" whose name (blanks
-// trimmed) equals the name exactly; none when there is no such part.
-std::optional<std::string> GetCookieValue(const CWebRequest& request, std::string_view name);
+// True for a decoded, normalised path the gate guards: pages ("htm" in any
+// letter case) and project and data files (".zvp", ".xml", ".dat").
+bool IsGuardedPath(std::string_view path);
 
 // The handler for "/": true when it answered (a redirect), false to let the
-// files be served. The url is the path with its query.
-bool CheckWebSession(CWebRequest& request, std::string_view url, std::string_view defaultPage,
-                     const SessionCheck& isLoggedIn);
+// file be served. It judges the request's decoded, normalised path.
+bool CheckWebSession(CWebRequest& request, std::string_view defaultPage, const SessionCheck& isLoggedIn);
 
 }  // namespace velmora::www

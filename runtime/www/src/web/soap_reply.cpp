@@ -1,6 +1,7 @@
 #include "web/soap_reply.h"
 
 #include "common/text_convert.h"
+#include "web/cookie_text.h"
 
 namespace velmora::www {
 
@@ -8,7 +9,12 @@ std::string SoapHeaderBlock(std::string_view statusLine, std::size_t contentLeng
     std::string block = "HTTP/1.1 " + std::string(statusLine) +
                         "\r\nCache-Control: no-cache, no-store, must-revalidate\r\nContent-Type:text/xml; "
                         "charset=utf-8\r\n";
-    if (request.HasCookie()) block += "Set-Cookie: " + request.CookieText() + "\r\n";
+    // The request's cookie comes back as it was sent, except the session token,
+    // which only the login sets (with its HttpOnly and SameSite attributes).
+    const std::string cookie = request.ReplyCookie()  ? *request.ReplyCookie()
+                               : request.HasCookie() ? CookieTextWithout(request.CookieText(), kSessionCookie)
+                                                     : std::string();
+    if (!cookie.empty()) block += "Set-Cookie: " + cookie + "\r\n";
     block += "Content-Length: " + std::to_string(contentLength) + "\r\n\r\n";
     return block;
 }

@@ -8,7 +8,8 @@
 namespace velmora::www {
 
 // "HTTP/1.1 200 OK", the no-cache line, "Content-Type:text/xml; charset=utf-8",
-// "Set-Cookie: <cookie>" when the request has a cookie text, and the byte length.
+// "Set-Cookie: <cookie>" with the cookie a method set or else the request's cookie
+// text without the session token (no line when nothing is left), and the byte length.
 std::string SoapHeaderBlock(std::string_view statusLine, std::size_t contentLength, const CWebRequest& request);
 
 // Writes the reply with the status line "200 OK" whatever the status, and

@@ -73,6 +73,7 @@ const char* StatusReason(int status) {
     switch (status) {
     case 200: return "OK";
     case 302: return "Found";
+    case 403: return "Forbidden";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 413: return "Payload Too Large";

@@ -2,6 +2,7 @@
 // One HTTP request as the web methods see it: method, path, query, headers in
 // any letter case, the cookie text and the raw body; and the reply they write.
 // The reply is collected here and sent by the server once the handler is done.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,10 +38,12 @@ public:
     void SetRemoteAddress(std::string address) { m_remoteAddress = std::move(address); }
     const std::string& RemoteAddress() const { return m_remoteAddress; }
 
-    // Cookie text: the request's Cookie header, or the cookie a method set.
+    // Cookie text: the request's Cookie header.
     bool HasCookie() const { return m_cookie.has_value(); }
     const std::string& CookieText() const;
-    void SetCookieText(std::string text) { m_cookie = std::move(text); }
+    // A cookie a method sets (the Set-Cookie value); it replaces the echo of the request's cookie.
+    void SetReplyCookie(std::string value) { m_replyCookie = std::move(value); }
+    const std::optional<std::string>& ReplyCookie() const { return m_replyCookie; }
 
     // Raw reply bytes, sent as they are.
     void Write(std::string_view bytes) { m_reply.append(bytes); }
@@ -50,6 +53,11 @@ public:
     void Redirect(std::string_view page);
     void SendKitReply(int status, std::string_view contentType, std::string_view body,
                       std::string_view extraHeaders = {});
+
+    // Runs once the reply has been written to the connection (a quit that
+    // must not cut its own reply short).
+    void SetAfterReply(std::function<void()> action) { m_afterReply = std::move(action); }
+    const std::function<void()>& AfterReply() const { return m_afterReply; }
 
     const std::string& Reply() const { return m_reply; }
     int Status() const { return m_status; }
@@ -63,8 +71,10 @@ private:
     std::string m_serverAddress;
     std::string m_remoteAddress;
     std::optional<std::string> m_cookie;
+    std::optional<std::string> m_replyCookie;
     std::string m_reply;
     int m_status = 0;
+    std::function<void()> m_afterReply;
 };
 
 const char* StatusReason(int status);

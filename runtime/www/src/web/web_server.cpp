@@ -172,10 +172,10 @@ int CWebServer::HandleRequest(mg_connection* connection) {
     } else if (form) {
         DispatchForm(request, m_forms);
     } else {
-        const std::string url = query.empty() ? path : path + "?" + query;
-        if (!CheckWebSession(request, url, m_options.defaultPage, m_options.isLoggedIn)) return 0;
+        if (!CheckWebSession(request, m_options.defaultPage, m_options.isLoggedIn)) return 0;
     }
     WriteAll(connection, request.Reply());
+    if (request.AfterReply()) request.AfterReply()();
     return request.Status() > 0 ? request.Status() : 200;
 }
 

@@ -1,4 +1,4 @@
-#include "database/history_schema.h"
+#include "database/database_schema.h"
 
 #include <sqlite3.h>
 
@@ -11,16 +11,28 @@ constexpr const char* kCreateTagList =
     "ID INTEGER PRIMARY KEY AUTOINCREMENT, "
     "Name TEXT, DataType INTEGER, Value TEXT, OPCQuality INTEGER, OPCTimeStamp TEXT)";
 
-}  // namespace
+constexpr const char* kCreateUserId =
+    "CREATE TABLE IF NOT EXISTS USERID ("
+    "USERNAME TEXT, PASSWORD TEXT, PURVIEW TEXT, LOGINDATE TEXT, LOGINTIME TEXT)";
 
-int CreateHistoryDatabase(const std::filesystem::path& path, const std::string& key) {
+int CreateKeyedDatabase(const std::filesystem::path& path, const std::string& key, const char* createTable) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateTagList, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, createTable, nullptr, nullptr, nullptr);
     const int closeRc = db != nullptr ? sqlite3_close(db) : SQLITE_OK;
     return rc == SQLITE_OK ? closeRc : rc;
+}
+
+}  // namespace
+
+int CreateHistoryDatabase(const std::filesystem::path& path, const std::string& key) {
+    return CreateKeyedDatabase(path, key, kCreateTagList);
+}
+
+int CreateUserDatabase(const std::filesystem::path& path, const std::string& key) {
+    return CreateKeyedDatabase(path, key, kCreateUserId);
 }
 
 }  // namespace velmora

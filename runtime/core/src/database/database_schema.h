@@ -1,5 +1,5 @@
 #pragma once
-// An empty, keyed history database as the runtime expects to find it.
+// Empty, keyed databases as the runtime expects to find them.
 #include <filesystem>
 #include <string>
 
@@ -8,5 +8,8 @@ namespace velmora {
 // Creates the file with the table TagList. 0 on success, else the SQLite code;
 // an existing file is left as it is (answers 0 when it opens with the key).
 int CreateHistoryDatabase(const std::filesystem::path& path, const std::string& key);
+
+// The same for the user database and its table USERID, with no user in it.
+int CreateUserDatabase(const std::filesystem::path& path, const std::string& key);
 
 }  // namespace velmora

@@ -1,0 +1,113 @@
+#include "files/file_methods.h"
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "common/file_ops.h"
+#include "common/profile_store.h"
+#include "common/run_log.h"
+#include "common/staged_file.h"
+#include "database/database_folder.h"
+#include "files/multipart_form.h"
+
+namespace velmora::www {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The download's header line stays within 256 bytes.
+constexpr std::size_t kMaxDownloadName = 200;
+constexpr std::uintmax_t kMaxDownloadBytes = 256u << 20;
+
+void SendText(CWebRequest& request, int status, std::string_view text) {
+    request.SendKitReply(status, "text/plain; charset=utf-8", std::string(text) + "\n");
+}
+
+// Every check comes before the runtime is touched: a refused upload leaves it running.
+void HandleUpload(CWebRequest& request, CWebLogin& login, const FileMethodHooks& hooks, const UploadFolders& folders) {
+    const std::optional<CUserRecord> user = login.CurrentUser(request);
+    if (!user) return SendText(request, 403, "An upload needs a login.");
+    const std::optional<std::string> boundary = MultipartBoundary(request.Header("Content-Type").value_or(""));
+    if (request.Method() != "POST" || !boundary) {
+        return SendText(request, 400, "An upload is a multipart/form-data POST.");
+    }
+    UploadedFile file;
+    switch (FindUploadedFile(request.Body(), *boundary, file)) {
+    case MultipartError::kMalformed: return SendText(request, 400, "The multipart body is malformed.");
+    case MultipartError::kNoFile: return SendText(request, 400, "The upload holds no file.");
+    case MultipartError::kNone: break;
+    }
+    const std::optional<std::string> name = StoredFileName(file.fileName);
+    if (!name) return SendText(request, 400, "The file name is not usable.");
+    const std::optional<UploadTarget> target = UploadTargetFor(*name, folders);
+    if (!target) return SendText(request, 400, "Files of this kind are not taken.");
+    if (target->isPlugin && !folders.pluginsAllowed) return SendText(request, 403, "Plug-in upload is switched off.");
+    if (target->needsAdministrator && !CUserStore::IsAdministrator(*user)) {
+        return SendText(request, 403, "This kind of file needs an administrator.");
+    }
+    CStagedFile staged;
+    if (!staged.Stage(target->path, file.data)) {
+        LogRunEvent(kLogError, "The uploaded file " + *name + " could not be written");
+        return SendText(request, 500, "The file could not be written.");
+    }
+
+    if (hooks.stopRunTime) hooks.stopRunTime();
+    std::this_thread::sleep_for(100ms);
+    if (!staged.Commit()) {
+        LogRunEvent(kLogError, "The uploaded file " + *name + " could not replace " + target->path.string());
+        SendText(request, 500, "The file could not be stored.");
+    } else {
+        LogRunEvent(kLogInfo, "Stored the uploaded file " + target->path.string());
+        SendText(request, 200, "Stored " + *name + "; the runtime ends.");
+    }
+    request.SetAfterReply(hooks.quit);
+}
+
+void SendProjectFile(CWebRequest& request, CWebLogin& login, const UploadFolders& folders) {
+    if (!login.CurrentUser(request)) return SendText(request, 403, "A download needs a login.");
+    const std::filesystem::path path = folders.files / kStoredProjectName;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    if (!ec && size > 0 && size <= kMaxDownloadBytes && in) bytes.assign(std::istreambuf_iterator<char>(in), {});
+    if (bytes.empty()) return request.SendErrorPage(404, "No project is stored.");
+    request.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size()) +
+                  "\r\nContent-Type:application/octet-stream\r\nContent-Disposition:attachment;filename=" +
+                  DownloadFileName(request.Query()) + "\r\n\r\n");
+    request.Write(bytes);
+    request.Finish(200);
+}
+
+}  // namespace
+
+std::string DownloadFileName(std::string_view query) {
+    std::string name;
+    for (char c : query) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f && name.size() < kMaxDownloadName) name += c;
+    }
+    return name.empty() ? std::string(kStoredProjectName) : name;
+}
+
+UploadFolders ReadUploadFolders() {
+    UploadFolders folders;
+    const std::string files = ReadRunTimeString(kUploadSection, kUploadFolderSetting, "");
+    folders.files = files.empty() ? ProgramFolder() : std::filesystem::path(files);
+    folders.database = DatabaseFolder();
+    folders.pluginsAllowed = ReadRunTimeDword(kUploadSection, kPluginUploadSetting, 1) != 0;
+    return folders;
+}
+
+void DefineFileMethods(CFormTable& forms, CWebLogin& login, FileMethodHooks hooks,
+                       std::function<UploadFolders()> folders) {
+    forms.Define("upload", [&login, hooks, folders](CWebRequest& request, const std::string&, const std::string&) {
+        HandleUpload(request, login, hooks, folders());
+    });
+    forms.Define("download", [&login, folders](CWebRequest& request, const std::string&, const std::string&) {
+        SendProjectFile(request, login, folders());
+    });
+}
+
+}  // namespace velmora::www

@@ -1,0 +1,34 @@
+#pragma once
+// Who a request comes from: the session cookie's token, looked up in the
+// session table, names a user who must still be in the user database.
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "users/session_table.h"
+#include "users/user_store.h"
+#include "web/web_request.h"
+
+namespace velmora::www {
+
+class CWebLogin {
+public:
+    CWebLogin(CUserStore& users, std::chrono::seconds idleLimit,
+              CSessionTable::Clock clock = &std::chrono::steady_clock::now);
+
+    CUserStore& Users() { return m_users; }
+
+    // The user of the request's live session (PassWord empty); none otherwise.
+    std::optional<CUserRecord> CurrentUser(const CWebRequest& request);
+    // For the page gate: the token belongs to a live session of an existing user.
+    bool IsLiveToken(const std::string& token);
+    // Opens a session and sets its cookie on the reply; false when no token could be made.
+    bool StartSession(CWebRequest& request, const std::string& user);
+    void EndSessionsOf(const std::string& user) { m_sessions.CloseUser(user); }
+
+private:
+    CUserStore& m_users;
+    CSessionTable m_sessions;
+};
+
+}  // namespace velmora::www
