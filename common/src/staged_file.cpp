@@ -34,7 +34,10 @@ CStagedFile::~CStagedFile() { Discard(); }
 
 bool CStagedFile::Stage(const std::filesystem::path& target, std::string_view bytes) {
     Discard();
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string pattern = (target.parent_path() / hidden).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return false;
     m_temp = pattern;

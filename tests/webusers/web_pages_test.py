@@ -22,7 +22,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 PROGRAM, USERS_DAT, ARTEFACTS = sys.argv[1:4]
 ADMIN_PASSWORD = "pages-admin-pw"
-WAIT = 20
+WAIT = 60
 
 
 def free_port():

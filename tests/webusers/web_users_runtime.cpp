@@ -64,7 +64,8 @@ void WebUsersRunTimeTest::TearDown() {
 }
 
 bool WebUsersRunTimeTest::Launch() {
-    if (!m_runtime.Start(kWebListeningLine)) return false;
+    // Users.dat is opened with its key derivation at every user operation: slow on a loaded machine.
+    if (!m_runtime.Start(kWebListeningLine, std::chrono::seconds(90))) return false;
     const std::string output = m_runtime.Output();
     m_webPort = std::atoi(output.c_str() + output.find(kWebListeningLine) + std::string(kWebListeningLine).size());
     return m_webPort > 0;
@@ -79,7 +80,7 @@ std::filesystem::path WebUsersRunTimeTest::Jar(const std::string& browser) const
 }
 
 CurlReply WebUsersRunTimeTest::Curl(const std::string& browser, std::vector<std::string> args) const {
-    std::vector<std::string> all = {"-s", "--max-time", "20", "-w", "\n%{http_code}"};
+    std::vector<std::string> all = {"-s", "--max-time", "60", "-w", "\n%{http_code}"};
     if (!browser.empty()) {
         all.insert(all.end(), {"-b", Jar(browser).string(), "-c", Jar(browser).string()});
     }

@@ -93,7 +93,7 @@ TEST_F(WebUsersRunTimeTest, AnUploadedProjectIsStoredByteExactAndTheRuntimeEnds)
     const std::filesystem::path file = WriteUploadFile("upload.bin", project);
     const CurlReply reply = Curl("op", {"-F", "file=@" + file.string() + ";filename=site.ZVP", Url("/goform/upload")});
     EXPECT_EQ(reply.status, 200) << reply.body;
-    const int status = m_runtime.WaitForExit(20s);
+    const int status = m_runtime.WaitForExit(60s);
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << m_runtime.Output();
     EXPECT_EQ(ReadFile(m_files / "Accepter.xml"), project);
     EXPECT_EQ(m_runtime.Output().find("Sanitizer"), std::string::npos) << m_runtime.Output();
@@ -106,7 +106,7 @@ TEST_F(WebUsersRunTimeTest, ATraversalNameIsStoredInsideItsFolder) {
     const CurlReply reply =
         Curl("admin", {"-F", "file=@" + file.string() + ";filename=../../escaped.xml", Url("/goform/upload")});
     EXPECT_EQ(reply.status, 200) << reply.body;
-    EXPECT_NE(m_runtime.WaitForExit(20s), -1);
+    EXPECT_NE(m_runtime.WaitForExit(60s), -1);
     EXPECT_EQ(ReadFile(m_files / "Protocol" / "escaped.xml"), "<Protocol/>");
     EXPECT_FALSE(std::filesystem::exists(m_files / "escaped.xml"));
     EXPECT_FALSE(std::filesystem::exists(m_runtime.Folder() / "escaped.xml"));

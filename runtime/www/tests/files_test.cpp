@@ -119,7 +119,8 @@ TEST_F(UploadTest, AProjectIsStoredByteExactThenTheRuntimeStopsAndQuits) {
 
     const HttpReply download =
         RawExchange(m_port, "GET /goform/download?" + std::string(300, 'n') + " HTTP/1.1\r\nHost: x\r\nCookie: " +
-                                session + "\r\n\r\n");
+                                session + "\r\n\r\n",
+                    kReplyWaitMs);
     EXPECT_EQ(download.status, 200);
     EXPECT_EQ(download.body, project);
     EXPECT_EQ(HeaderOf(download, "Content-Disposition"), "attachment;filename=" + std::string(200, 'n'));

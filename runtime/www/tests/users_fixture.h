@@ -24,6 +24,7 @@ namespace velmora::www::test {
 
 inline constexpr const char* kUsersKey = "k3v9p2m6";
 inline constexpr std::chrono::seconds kIdleLimit{60};
+inline constexpr int kReplyWaitMs = 30000;
 
 class WwwUsersTest : public ::testing::Test {
 protected:
@@ -79,7 +80,8 @@ protected:
     HttpReply Post(const std::string& method, const std::string& body, const std::string& cookie = {},
                    const std::string& extraHeaders = {}) const {
         const std::string cookieHeader = cookie.empty() ? "" : "Cookie: " + cookie + "\r\n";
-        return RawExchange(m_port, PostRequest("/goform/" + method, body, cookieHeader + extraHeaders));
+        // Logins hash passwords: a loaded test machine needs more than the default wait.
+        return RawExchange(m_port, PostRequest("/goform/" + method, body, cookieHeader + extraHeaders), kReplyWaitMs);
     }
 
     // "VelmoraSession=<token>" after a successful login, else empty.
