@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "web/ascii_case.h"
+#include "common/ascii_case.h"
 
 namespace velmora::www {
 namespace {
