@@ -135,7 +135,7 @@ TEST_F(WebUsersRunTimeTest, RefusedUploadsStoreNothingAndModbusGoesOn) {
     EXPECT_FALSE(std::filesystem::exists(m_files / "Accepter.xml"));
     EXPECT_EQ(master.ReadRegister(1), 1234);
     ASSERT_TRUE(master.WriteRegister(1, 4321));
-    EXPECT_EQ(master.ReadRegister(1), 4321) << "the runtime still serves Modbus";
+    EXPECT_TRUE(master.WaitForRegister(1, 4321)) << "the runtime still serves Modbus (a write passes its command queue)";
 }
 
 TEST_F(WebUsersRunTimeTest, TheStoredProjectDownloadsOnlyWithASession) {
