@@ -75,6 +75,7 @@ def main():
         assert 1 <= second[1] - first[1] <= 5, f"the counter should grow by about 3 in 3 s: {first} then {second}"
         assert 0 <= second[1] - second[3] <= 4, f"the echo trails the counter by a second or two: {second}"
 
+        assert "[11]: 21.5" in run(float_cmd), "Temperature as a float, low word first"
         reply = run(curl_cmd)
         assert "ReadResponse" in reply and ">21.500000</Value>" in reply, reply
 
