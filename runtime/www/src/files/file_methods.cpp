@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include "common/file_ops.h"
@@ -18,6 +19,10 @@ using namespace std::chrono_literals;
 
 // The download's header line stays within 256 bytes.
 constexpr std::size_t kMaxDownloadName = 200;
+
+// Web handlers run in parallel: two uploads never stop the runtime and replace
+// files at the same time.
+std::mutex g_uploadCommitLock;
 constexpr std::uintmax_t kMaxDownloadBytes = 256u << 20;
 
 void SendText(CWebRequest& request, int status, std::string_view text) {
@@ -52,6 +57,7 @@ void HandleUpload(CWebRequest& request, CWebLogin& login, const FileMethodHooks&
         return SendText(request, 500, "The file could not be written.");
     }
 
+    std::lock_guard commitLock(g_uploadCommitLock);
     if (hooks.stopRunTime) hooks.stopRunTime();
     std::this_thread::sleep_for(100ms);
     if (!staged.Commit()) {
