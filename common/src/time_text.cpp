@@ -1,6 +1,7 @@
 #include "common/time_text.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace velmora {
@@ -26,5 +27,10 @@ std::string Format(SystemTime when, const char* format) {
 std::string FormatLocalTimeIso(SystemTime when) { return Format(when, "%d-%02d-%02dT%02d:%02d:%02dZ"); }
 std::string FormatRunLocalTime(SystemTime when) { return Format(when, "%d-%02d-%02dT%02d:%02d:%02d"); }
 std::string FormatFileTime(SystemTime when) { return Format(when, "%d-%02d-%02d %02d:%02d:%02d"); }
+
+void SetUpLocalTimeZone() {
+    setenv("TZ", ":/etc/localtime", 0);
+    tzset();
+}
 
 }  // namespace velmora

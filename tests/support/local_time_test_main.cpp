@@ -1,12 +1,12 @@
 // The main of test programs whose threads read local time: the C library's
 // time zone is set up here once, before any thread starts, so that threads
 // never set it up at the same time.
-#include <time.h>
-
 #include <gtest/gtest.h>
 
+#include "common/time_text.h"
+
 int main(int argc, char** argv) {
-    tzset();
+    velmora::SetUpLocalTimeZone();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -49,13 +49,17 @@ TEST_F(WebUsersRunTimeTest, LoginOpensThePagesAndForgedCookiesDoNot) {
 }
 
 TEST_F(WebUsersRunTimeTest, AnIdleSessionExpires) {
-    m_runtime.SetRunTimeSetting("WebServer", "SessionIdleSeconds", "4");
+    // Two gaps shorter than the idle time but longer together: only a restart
+    // of the idle time on each request keeps the session.
+    m_runtime.SetRunTimeSetting("WebServer", "SessionIdleSeconds", "6");
     ASSERT_TRUE(Launch()) << m_runtime.Output();
     ASSERT_TRUE(LogIn("browser", "admin", kAdminPassword));
     EXPECT_EQ(Get("browser", "/users.html").status, 200);
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(3500ms);
+    EXPECT_EQ(Get("browser", "/users.html").status, 200);
+    std::this_thread::sleep_for(3500ms);
     EXPECT_EQ(Get("browser", "/users.html").status, 200) << "a request restarts the idle time";
-    std::this_thread::sleep_for(5s);
+    std::this_thread::sleep_for(8s);
     EXPECT_EQ(Get("browser", "/users.html").status, 302);
 }
 

@@ -14,4 +14,9 @@ std::string FormatRunLocalTime(SystemTime when = std::chrono::system_clock::now(
 // "%d-%02d-%02d %02d:%02d:%02d".
 std::string FormatFileTime(SystemTime when);
 
+// Sets up the C library's time zone once, before any thread reads local time.
+// An unset TZ is pinned to the zone file the library would read anyway, so
+// later local time conversions find the zone unchanged instead of reloading it.
+void SetUpLocalTimeZone();
+
 }  // namespace velmora

@@ -2,10 +2,10 @@
 // "--admin-password" first sets the web administrator (first_administrator.h).
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
 #include "common/profile_store.h"
+#include "common/time_text.h"
 #include "database/db_job_worker.h"
 #include "database/sqlite_access.h"
 #include "first_administrator.h"
@@ -33,8 +33,7 @@ bool IsSilent(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace velmora;
-    // The time zone is set up once before any thread reads local time.
-    tzset();
+    SetUpLocalTimeZone();
     CHeadlessShell shell;
     CSingleInstance instance(ProfileFilePath(kRunTimeCompany, kRunTimeApplication).parent_path() /
                              "VelmoraRunTime.lock");
