@@ -34,12 +34,15 @@ function(velmora_add_test name)
     VELMORA_BIN_DIR="${VELMORA_BIN_DIR}"
     VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VELMORA_PYTHON3="${VELMORA_PYTHON3}")
+  set(environment)
   if(ARG_XVFB)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
+    # The toolkit keeps memory until exit; leaks of our own stay fatal.
+    set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan_gui.supp")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${environment})
 endfunction()
 
 # A benchmark program: beside the others in build/bench, finding libslavekit in the program folder.
@@ -57,4 +60,22 @@ function(velmora_add_subfolders)
       add_subdirectory(${dir})
     endif()
   endforeach()
+endfunction()
+
+# velmora_catalogs(<target> <folder> <po files...>): each "<code>.po" becomes
+# "<folder>/<code>.mo", built by gettext's msgfmt as part of the target.
+function(velmora_catalogs target folder)
+  find_program(VELMORA_MSGFMT msgfmt REQUIRED)
+  set(outputs)
+  foreach(po IN LISTS ARGN)
+    get_filename_component(code ${po} NAME_WE)
+    set(mo ${folder}/${code}.mo)
+    add_custom_command(OUTPUT ${mo}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${VELMORA_MSGFMT} --check-format -o ${mo} ${po}
+      DEPENDS ${po}
+      COMMENT "Compiling catalog ${code}.mo")
+    list(APPEND outputs ${mo})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()

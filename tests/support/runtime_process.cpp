@@ -34,8 +34,17 @@ int WaitForChild(pid_t pid, std::chrono::milliseconds timeout) {
     }
 }
 
-pid_t Spawn(const std::filesystem::path& folder, const std::filesystem::path& output,
-            const std::vector<std::string>& arguments = {}, const std::map<std::string, std::string>& extraEnv = {}) {
+bool IsDisplayVariable(const std::string& entry) {
+    return entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0;
+}
+
+struct SpawnOptions {
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+    bool keepDisplay = false;
+};
+
+pid_t Spawn(const std::filesystem::path& folder, const std::filesystem::path& output, const SpawnOptions& options) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -43,19 +52,16 @@ pid_t Spawn(const std::filesystem::path& folder, const std::filesystem::path& ou
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
-            entry.rfind("WAYLAND_DISPLAY=", 0) == 0) {
-            continue;
-        }
+        if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || (IsDisplayVariable(entry) && !options.keepDisplay)) continue;
         env.push_back(entry);
     }
     env.push_back("XDG_CONFIG_HOME=" + folder.string());
-    for (const auto& [name, value] : extraEnv) env.push_back(name + "=" + value);
+    for (const auto& [name, value] : options.environment) env.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string program = VELMORA_RUNTIME_PROGRAM;
-    std::vector<std::string> args = arguments;
+    std::vector<std::string> args = options.arguments;
     std::vector<char*> argv = {program.data()};
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -66,6 +72,17 @@ pid_t Spawn(const std::filesystem::path& folder, const std::filesystem::path& ou
 }
 
 }  // namespace
+
+bool AcceptsConnections(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
 
 int PickFreePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -120,12 +137,26 @@ void CRunTimeProcess::WriteIni(const std::filesystem::path& file) const {
 }
 
 bool CRunTimeProcess::Start(const std::string& readyLine, std::chrono::milliseconds timeout) {
-    m_pid = Spawn(m_folder, m_folder / "output.log", m_arguments, m_environment);
+    m_pid = Spawn(m_folder, m_folder / "output.log", {m_arguments, m_environment, m_keepDisplay});
     return m_pid > 0 && WaitForOutput(readyLine, timeout);
 }
 
+bool CRunTimeProcess::StartWindow(std::chrono::milliseconds timeout) {
+    m_pid = Spawn(m_folder, m_folder / "output.log", {m_arguments, m_environment, true});
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (m_pid > 0 && !AcceptsConnections(m_webPort)) {
+        if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            m_pid = -1;  // it ended before serving
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return m_pid > 0;
+}
+
 int CRunTimeProcess::RunSecondInstance(std::chrono::milliseconds timeout) const {
-    const pid_t pid = Spawn(m_folder, m_folder / "second.log");
+    const pid_t pid = Spawn(m_folder, m_folder / "second.log", {{}, {}, m_keepDisplay});
     if (pid <= 0) return -1;
     const int status = WaitForChild(pid, timeout);
     if (status == -1) {

@@ -14,6 +14,8 @@ namespace velmora::testing {
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int PickFreePort();
+// One connect attempt to 127.0.0.1.
+bool AcceptsConnections(int port);
 
 class CRunTimeProcess {
 public:
@@ -34,10 +36,15 @@ public:
     // Command-line arguments and environment variables of the next Start.
     void SetArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
     void SetEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
+    // The program keeps the test's display (DISPLAY, WAYLAND_DISPLAY); without this it has none.
+    void KeepDisplay() { m_keepDisplay = true; }
 
     // Starts the program; true once it logged `readyLine` (default: the web port line).
     bool Start(const std::string& readyLine = "Web Server Listening Port:",
                std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Starts the program with its window on the test's display (run the test under
+    // xvfb-run); true once its web port accepts connections.
+    bool StartWindow(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Another instance with the same profile; answers its exit code (-1 when it did not end in time).
     int RunSecondInstance(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
@@ -63,6 +70,7 @@ private:
     std::map<std::string, std::string> m_environment;
     pid_t m_pid = -1;
     int m_webPort = 0;
+    bool m_keepDisplay = false;
 };
 
 }  // namespace velmora::testing

@@ -1,12 +1,10 @@
 #include "headless_shell.h"
 
-#include <pthread.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdio>
 
-#include "common/file_ops.h"
 #include "common/run_log.h"
 #include "common/time_text.h"
 #include "manager/shell_commands.h"
@@ -14,25 +12,22 @@
 namespace velmora {
 namespace {
 
-sigset_t QuitSignals() {
+// SIGUSR1 wakes the waiter for posted requests.
+sigset_t ShellSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGUSR1);  // a quit requested from inside
-    sigaddset(&set, SIGUSR2);  // a request posted
+    sigaddset(&set, SIGUSR1);
     return set;
 }
 
-pthread_t g_waiter;
-
 }  // namespace
 
-CHeadlessShell::CHeadlessShell() {
-    const sigset_t set = QuitSignals();
+CHeadlessShell::CHeadlessShell(std::filesystem::path programFolder)
+    : m_programFolder(std::move(programFolder)), m_waiter(pthread_self()) {
+    const sigset_t set = ShellSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-    g_waiter = pthread_self();
     SetRunLogSink([](int level, const std::string& text) {
         static std::mutex outputLock;
         std::lock_guard guard(outputLock);
@@ -45,48 +40,48 @@ CHeadlessShell::CHeadlessShell() {
 CHeadlessShell::~CHeadlessShell() { SetRunLogSink({}); }
 
 void CHeadlessShell::WaitForQuit() {
-    const sigset_t set = QuitSignals();
-    for (;;) {
+    const sigset_t set = ShellSignals();
+    while (true) {
         int signal = 0;
         if (sigwait(&set, &signal) != 0) continue;
-        if (signal == SIGUSR2) {
-            std::unique_lock lock(m_lock);
-            while (!m_requests.empty()) {
-                const int request = m_requests.front();
-                m_requests.pop_front();
-                lock.unlock();
-                if (Run(request)) return;
-                lock.lock();
-            }
-            continue;
+        if (signal != SIGUSR1) {
+            LogRunEvent(kLogInfo, "Quit signal received");
+            return;
         }
-        LogRunEvent(kLogInfo, signal == SIGUSR1 ? "Quit requested" : "Quit signal received");
-        return;
+        if (RunPosted()) {
+            LogRunEvent(kLogInfo, "Quit requested by a web command");
+            return;
+        }
     }
 }
 
-void CHeadlessShell::RequestQuit() { pthread_kill(g_waiter, SIGUSR1); }
+void CHeadlessShell::PostWebCommand(int action) { Post({false, action}); }
 
-void CHeadlessShell::PostWebCommand(int action) { Post(action); }
+void CHeadlessShell::PostApplyNetwork() { Post({true, 0}); }
 
-void CHeadlessShell::PostApplyNetwork() { Post(kApplyNetwork); }
-
-void CHeadlessShell::Post(int request) {
+void CHeadlessShell::Post(Request request) {
     {
         std::lock_guard guard(m_lock);
-        m_requests.push_back(request);
+        m_posted.push_back(request);
     }
-    pthread_kill(g_waiter, SIGUSR2);
+    pthread_kill(m_waiter, SIGUSR1);
 }
 
-bool CHeadlessShell::Run(int request) {
-    if (request == kApplyNetwork) {
-        ApplyPendingNetwork();
-        return false;
+bool CHeadlessShell::RunPosted() {
+    while (true) {
+        Request request;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_posted.empty()) return false;
+            request = m_posted.front();
+            m_posted.pop_front();
+        }
+        if (request.applyNetwork) {
+            ApplyPendingNetwork();
+        } else if (RunWebCommand(request.action, m_programFolder) == ShellNext::kQuit) {
+            return true;
+        }
     }
-    if (RunWebCommand(request, ProgramFolder()) == ShellNext::kKeepRunning) return false;
-    LogRunEvent(kLogInfo, "Quit requested by a web command");
-    return true;
 }
 
 }  // namespace velmora

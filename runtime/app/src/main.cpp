@@ -1,32 +1,38 @@
-// VelmoraRunTime: the gateway runtime. Without a display it runs headless.
-// "--admin-password" first sets the web administrator (first_administrator.h).
-#include <cstdio>
-#include <cstring>
-#include <memory>
+// VelmoraRunTime: the gateway runtime, in a window or, without a display or with
+// --headless, on standard output. "--admin-password" first sets the web
+// administrator (first_administrator.h).
+#include <signal.h>
 
-#include "common/profile_store.h"
+#include <cstdio>
+
+#include "common/file_ops.h"
 #include "common/time_text.h"
-#include "database/db_job_worker.h"
-#include "database/sqlite_access.h"
 #include "first_administrator.h"
 #include "headless_shell.h"
-#include "manager/run_time_manager.h"
-#include "runtime/run_time_web_services.h"
-#include "run_time_starter.h"
+#include "program_options.h"
+#include "run_time_host.h"
+#include "run_time_strings.h"
 #include "script/js_platform.h"
 #include "single_instance.h"
+#include "window/run_time_app.h"
 
 namespace {
 
-// Started for embedding or automation: no message box.
-bool IsSilent(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (*arg == '-' || *arg == '/') ++arg;
-        if (*arg == '-') ++arg;
-        if (strcasecmp(arg, "Embedding") == 0 || strcasecmp(arg, "Automation") == 0) return true;
+int RunHeadless(int argc, char** argv) {
+    using namespace velmora;
+    CHeadlessShell shell(ProgramFolder());
+    CSingleInstance instance(RunTimeInstanceLockFile());
+    if (!instance.IsFirst()) {
+        if (!IsSilent(argc, argv)) std::fprintf(stderr, "VelmoraRunTime.exe is running!\n");
+        return 1;
     }
-    return false;
+    if (HasAdminPasswordOption(argc, argv) && !SetFirstAdministrator()) return 1;
+    CRunTimeHost host;
+    host.SetShell(&shell);
+    host.Start();
+    shell.WaitForQuit();
+    host.Stop();
+    return 0;
 }
 
 }  // namespace
@@ -34,29 +40,9 @@ bool IsSilent(int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace velmora;
     SetUpLocalTimeZone();
-    CHeadlessShell shell;
-    CSingleInstance instance(ProfileFilePath(kRunTimeCompany, kRunTimeApplication).parent_path() /
-                             "VelmoraRunTime.lock");
-    if (!instance.IsFirst()) {
-        if (!IsSilent(argc, argv)) std::fprintf(stderr, "VelmoraRunTime.exe is running!\n");
-        return 1;
-    }
-
-    if (HasAdminPasswordOption(argc, argv) && !SetFirstAdministrator()) return 1;
-
-    CDbJobWorker databaseWorker(ProcessDatabase());
-    databaseWorker.Start();
-    {
-        auto manager = std::make_unique<CRunTimeManager>();
-        // Declared after the manager, so they go before the manager they point at.
-        www::CRunTimeWebServices webServices(*manager);
-        manager->SetWebThreadFactory(webServices.ThreadFactory());
-        manager->SetShell(&shell);
-        StartRunTime(manager);
-        shell.WaitForQuit();
-        StopRunTime(*manager);
-    }
-    databaseWorker.Stop();
+    signal(SIGPIPE, SIG_IGN);
+    SelectStoredLanguage(ProgramFolder() / "LangRunTime");
+    const int result = RunsHeadless(argc, argv) ? RunHeadless(argc, argv) : RunWindow(argc, argv);
     ShutdownJsPlatform();
-    return 0;
+    return result;
 }

@@ -6,6 +6,8 @@
 
 #include <system_error>
 
+#include "common/profile_store.h"
+
 namespace velmora {
 
 CSingleInstance::CSingleInstance(const std::filesystem::path& lockFile) {
@@ -20,6 +22,10 @@ CSingleInstance::CSingleInstance(const std::filesystem::path& lockFile) {
 
 CSingleInstance::~CSingleInstance() {
     if (m_fd >= 0) ::close(m_fd);
+}
+
+std::filesystem::path RunTimeInstanceLockFile() {
+    return ProfileFilePath(kRunTimeCompany, kRunTimeApplication).parent_path() / "VelmoraRunTime.lock";
 }
 
 }  // namespace velmora

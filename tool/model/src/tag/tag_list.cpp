@@ -5,7 +5,7 @@
 
 #include "common/ascii_case.h"
 #include "tag/tag_item.h"
-#include "text/utf8_text.h"
+#include "common/utf8_text.h"
 
 namespace velmora::tool {
 namespace {

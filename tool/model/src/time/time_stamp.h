@@ -5,25 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "time/regional_settings.h"
+#include "common/regional_time.h"
 
 namespace velmora::tool {
-
-struct LocalTimeFields {
-    uint16_t year = 1970;
-    uint16_t month = 1;  // 1 to 12
-    uint16_t dayOfWeek = 0;
-    uint16_t day = 1;  // 1 to 31
-    uint16_t hour = 0;
-    uint16_t minute = 0;
-    uint16_t second = 0;
-    uint16_t milliseconds = 0;
-};
 
 class CTimeStamp {
 public:
     // No limit on the length of a formatted text.
-    static constexpr std::size_t kUnbounded = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kUnbounded = kUnboundedText;
 
     // Reads the local time.
     void Now();
@@ -35,8 +24,8 @@ public:
     int32_t DayOfYear() const { return m_dayOfYear; }
 
     // Date and time by the process-wide regional settings, read from the
-    // profile on first use. A size not greater than the length the text may
-    // need gives size "#" characters instead.
+    // tool's profile on first use. A size not greater than the length the text
+    // may need gives size "#" characters instead.
     std::string FormatDate(std::size_t size = kUnbounded) const;
     std::string FormatTime(bool withSeconds, std::size_t size = kUnbounded) const;
     // The same by the given settings.

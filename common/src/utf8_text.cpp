@@ -1,6 +1,6 @@
-#include "text/utf8_text.h"
+#include "common/utf8_text.h"
 
-namespace velmora::tool {
+namespace velmora {
 namespace {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -23,4 +23,4 @@ std::string Utf8Prefix(std::string_view text, std::size_t maxChars) {
     return std::string(text);
 }
 
-}  // namespace velmora::tool
+}  // namespace velmora

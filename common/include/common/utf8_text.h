@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace velmora::tool {
+namespace velmora {
 
 std::size_t Utf8Length(std::string_view text);
 // The first maxChars characters of the text.
 std::string Utf8Prefix(std::string_view text, std::size_t maxChars);
 
-}  // namespace velmora::tool
+}  // namespace velmora
