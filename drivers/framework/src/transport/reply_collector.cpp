@@ -8,21 +8,6 @@
 
 namespace velmora::drivers {
 
-WaitResult WaitFor(int fd, short events, const CWakeSignal& wake, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!wake.Raised()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd entries[2] = {{wake.Fd(), POLLIN, 0}, {fd, events, 0}};
-        const int ready = ::poll(entries, fd >= 0 ? 2 : 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return WaitResult::kTimedOut;
-        if (entries[0].revents) return WaitResult::kWoken;
-        if (ready > 0) return WaitResult::kReady;
-        return WaitResult::kTimedOut;
-    }
-    return WaitResult::kWoken;
-}
-
 FrameStatus CollectReply(int fd, const CWakeSignal& wake, std::chrono::milliseconds timeout, const IFraming& framing,
                          CFrameBuffer& reply, const ChunkReader& read) {
     std::array<uint8_t, kFrameCapacity> chunk{};

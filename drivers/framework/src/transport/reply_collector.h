@@ -11,7 +11,7 @@
 
 #include "framework/frame_buffer.h"
 #include "framework/framing.h"
-#include "transport/wake_signal.h"
+#include "common/wake_signal.h"
 
 namespace velmora::drivers {
 
@@ -22,11 +22,6 @@ enum class ChunkResult {
 };
 
 using ChunkReader = std::function<ChunkResult(std::span<uint8_t> buffer, size_t& received)>;
-
-enum class WaitResult { kReady, kTimedOut, kWoken };
-
-// Waits for `events` on the descriptor (or only for the wake signal when fd < 0).
-WaitResult WaitFor(int fd, short events, const CWakeSignal& wake, std::chrono::milliseconds timeout);
 
 // kGood when complete, kTimedOut when a wait passed without bytes (or was
 // woken), kError on a failed read or a reply beyond the buffer.

@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/transport.h"
-#include "transport/wake_signal.h"
+#include "common/wake_signal.h"
 
 namespace velmora::drivers {
 

@@ -1,9 +1,10 @@
 #pragma once
 // An interrupt that a poll() wait can watch: an eventfd that stays readable
-// while raised.
+// while raised, and the wait on a descriptor that also watches it.
 #include <atomic>
+#include <chrono>
 
-namespace velmora::drivers {
+namespace velmora {
 
 class CWakeSignal {
 public:
@@ -22,4 +23,10 @@ private:
     std::atomic<bool> m_raised{false};
 };
 
-}  // namespace velmora::drivers
+enum class WaitResult { kReady, kTimedOut, kWoken };
+
+// Waits for `events` on the descriptor (or only for the wake signal when fd <
+// 0); a failed poll counts as a time-out.
+WaitResult WaitFor(int fd, short events, const CWakeSignal& wake, std::chrono::milliseconds timeout);
+
+}  // namespace velmora

@@ -1,0 +1,30 @@
+#include "transport/soap_target.h"
+
+namespace velmora::client {
+
+uint16_t LocalWebPort(int whichPort) {
+    switch (whichPort) {
+    case 1: return 81;
+    case 2: return 8080;
+    case 3: return 8086;
+    case 4: return 8088;
+    default: return 80;
+    }
+}
+
+SoapDestination ResolveDestination(const SoapTarget& target, bool local) {
+    if (local && target.localMode) return {kLoopbackAddress, LocalWebPort(target.whichPort), kReplyWait};
+    return {target.gatewayAddress, kGatewayPort, kReplyWait};
+}
+
+std::string RemoteSoapUrl(const std::string& address) { return "http://" + address + "/soap"; }
+
+std::string ModeSoapUrl(const SoapTarget& target, bool serverFramePoll) {
+    if (!target.localMode) return RemoteSoapUrl(target.gatewayAddress);
+    const bool named = target.whichPort == 1 || target.whichPort == 2 ||
+                       (serverFramePoll && (target.whichPort == 3 || target.whichPort == 4));
+    if (!named) return "http://127.0.0.1/soap";
+    return "http://127.0.0.1:" + std::to_string(LocalWebPort(target.whichPort)) + "/soap";
+}
+
+}  // namespace velmora::client

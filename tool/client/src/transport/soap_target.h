@@ -1,0 +1,43 @@
+#pragma once
+// Where the tool's SOAP calls go: the runtime on this machine (local mode, the
+// port of the project's web-port choice) or the gateway's address on port 80,
+// and the URL text each call names in its request line.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace velmora::client {
+
+// The connection of one exchange.
+struct SoapDestination {
+    std::string address;  // dotted IPv4
+    uint16_t port = 80;
+    std::chrono::milliseconds replyWait{10000};  // longest wait for the next reply bytes
+};
+
+// The document's settings that pick the connection.
+struct SoapTarget {
+    bool localMode = true;
+    int whichPort = 0;           // the project's WhichPort
+    std::string gatewayAddress;  // the document's gateway address
+};
+
+inline constexpr const char* kLoopbackAddress = "127.0.0.1";
+inline constexpr uint16_t kGatewayPort = 80;
+inline constexpr std::chrono::milliseconds kReplyWait{10000};
+inline constexpr std::chrono::milliseconds kNetworkSettingsReplyWait{1000};
+
+// 1 gives 81, 2 gives 8080, 3 gives 8086, 4 gives 8088, any other value 80.
+uint16_t LocalWebPort(int whichPort);
+
+// The connection of a call that follows the local mode (local set) or always
+// goes to the gateway (local clear).
+SoapDestination ResolveDestination(const SoapTarget& target, bool local);
+
+// "http://%s/soap" with the gateway address.
+std::string RemoteSoapUrl(const std::string& address);
+// The URL of a call that follows the local mode. Local URLs name 81 and 8080
+// only, and 8086 and 8088 as well for the server-frame poll.
+std::string ModeSoapUrl(const SoapTarget& target, bool serverFramePoll = false);
+
+}  // namespace velmora::client
