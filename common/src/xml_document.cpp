@@ -117,6 +117,12 @@ std::string CXmlDocument::GetText() const {
     return out.str();
 }
 
+std::string CXmlDocument::GetIndentedText() const {
+    std::ostringstream out;
+    m_state->doc.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
 bool CXmlDocument::LoadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -21,6 +21,8 @@ public:
     bool SetText(std::string_view utf8);
     // The document as UTF-8 text, without declaration unless the document has one.
     std::string GetText() const;
+    // The same, one element a line, indented by tabs.
+    std::string GetIndentedText() const;
 
     // Detects the encoding (BOM, declaration, UTF-8 validity) and parses; the
     // mark option follows whether the file began with a UTF-8 byte-order mark.

@@ -140,6 +140,13 @@ void CTagItem::PlaceModbusAddress() {
     }
 }
 
+void CTagItem::EnterModbusAddress() {
+    if (!GetOwner()) return;
+    CModbusRegistry& registry = GetOwner()->GetRegistry();
+    const UnitId unit = GetRegistryUnit();
+    if (registry.GetTagHandle(unit, ModbusType, ModbusAddr) == kNoTag) registry.SetTagHandle(unit, ModbusType, ModbusAddr, Id());
+}
+
 void CTagItem::ReleaseModbusAddress() {
     if (!GetOwner()) return;
     CModbusRegistry& registry = GetOwner()->GetRegistry();

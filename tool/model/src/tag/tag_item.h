@@ -108,6 +108,8 @@ public:
     // True when the tag's registers collide with no other tag; registers the
     // tag when its first address is free.
     bool CheckModbusConflicts();
+    // Stores the tag at its first address when no tag is registered there.
+    void EnterModbusAddress();
     // Clears the tag's first address in its unit when it holds this tag.
     void ReleaseModbusAddress();
 

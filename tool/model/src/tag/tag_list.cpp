@@ -5,7 +5,7 @@
 
 #include "common/ascii_case.h"
 #include "tag/tag_item.h"
-#include "common/utf8_text.h"
+#include "text/unique_name.h"
 
 namespace velmora::tool {
 namespace {
@@ -35,6 +35,13 @@ void CTagList::InsertSorted(CTagItem* tag) {
     m_tags.insert(position, tag);
 }
 
+bool CTagList::Remove(const CTagItem* tag) {
+    const auto found = std::ranges::find(m_tags, tag);
+    if (found == m_tags.end()) return false;
+    m_tags.erase(found);
+    return true;
+}
+
 CTagItem* CTagList::FindByName(std::string_view name) const {
     const auto found = std::ranges::find_if(m_tags, [&](const CTagItem* tag) { return EqualsIgnoreCase(tag->Name, name); });
     return found == m_tags.end() ? nullptr : *found;
@@ -48,26 +55,7 @@ CTagItem* CTagList::FindByAddress(int registerId, std::string_view address) cons
 }
 
 bool CTagList::MakeUniqueName(std::string& name) const {
-    if (!FindByName(name)) return true;
-    std::string base = Utf8Prefix(name, kMaxNameChars);
-    const std::size_t digitsStart = base.find_last_not_of("0123456789") + 1;
-    long long counter = 1;
-    if (digitsStart < base.size()) {
-        const unsigned long long digits = LeadingDigitsValue(std::string_view(base).substr(digitsStart));
-        if (digits >= static_cast<unsigned long long>(INT_MAX)) return false;
-        counter = static_cast<long long>(digits) + 1;
-        base.erase(digitsStart);
-    }
-    for (; counter <= INT_MAX; ++counter) {
-        const std::string number = std::to_string(counter);
-        if (number.size() >= kMaxNameChars) return false;
-        std::string candidate = Utf8Prefix(base, kMaxNameChars - number.size()) + number;
-        if (!FindByName(candidate)) {
-            name = std::move(candidate);
-            return true;
-        }
-    }
-    return false;
+    return MakeUniqueText(name, [this](std::string_view candidate) { return FindByName(candidate) != nullptr; });
 }
 
 }  // namespace velmora::tool

@@ -12,12 +12,13 @@ class CTagItem;
 
 class CTagList {
 public:
-    static constexpr std::size_t kMaxNameChars = 32;
-
     // Before the first member of a higher RegisterID or, under the same one,
     // of a higher address (digit addresses) or a later name (other addresses);
     // equal keys keep their insertion order.
     void InsertSorted(CTagItem* tag);
+
+    // Takes the tag off the list; false when it is not there.
+    bool Remove(const CTagItem* tag);
 
     // Name compared without regard to case.
     CTagItem* FindByName(std::string_view name) const;

@@ -6,24 +6,18 @@
 #include "tag/register_def.h"
 #include "tag/tag_item.h"
 #include "tag/tag_owner.h"
+#include "text/trim_text.h"
 
 namespace velmora::tool {
 namespace {
 
 constexpr long long kMaskBits = 32;
-constexpr const char* kBlanks = " \t\r\n";
 
 // Files before version 1 hold a bit number; one outside the 32 bits selects nothing.
 uint32_t ReadSubAddress(const CXmlDocument& doc, int fileVersion) {
     const long long stored = TextToInteger(doc.GetAttribute("SubAddress"));
     if (fileVersion >= 1) return static_cast<uint32_t>(stored);
     return stored >= 0 && stored < kMaskBits ? 1u << stored : 0u;
-}
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 void ReadScaling(CXmlDocument& doc, CTagItem& tag) {
@@ -42,7 +36,11 @@ void CTagItem::LoadXml(CXmlDocument& doc, int fileVersion) {
         Digital = definition->IsDigital;
         Writable = definition->Writable;
     } else {
-        RegisterName = "Error";
+        // A kind the description lacks: what the file says is kept.
+        RegisterName = doc.GetAttribute("RegisterName");
+        if (RegisterName.empty()) RegisterName = "Error";
+        if (!doc.GetAttribute("Digital").empty()) Digital = ReadIntAttribute(doc, "Digital");
+        if (!doc.GetAttribute("Writable").empty()) Writable = ReadIntAttribute(doc, "Writable");
     }
     Address = doc.GetAttribute("Address");
     EnableSubAddr = ReadIntAttribute(doc, "EnableSubAddr");
@@ -89,7 +87,7 @@ void CTagItem::LoadVariableXml(CXmlDocument& doc) {
 }
 
 void CTagItem::SaveVariableXml(CXmlDocument& doc) {
-    Value = Trimmed(Value);
+    Value = TrimChars(Value);
     doc.AddElement("Tag");
     doc.SetAttribute("ID", Id());
     doc.SetAttribute("ItemName", Name);

@@ -11,14 +11,21 @@ struct StringEntry {
 };
 
 constexpr StringEntry kStrings[] = {
+    {kStrOpenProject, "Open Project '%s'"},
     {kStrLinkSucceeded, "Succeed to link Modbus Register!"},
     {kStrAddressDuplicate, "Between %s with %s modbus register address %d is duplicate!"},
     {kStrAddressOverlapping, "Between %s with %s modbus register address %d is overlapping!"},
     {kStrAddressAdjusted, "'%s'modbus register type %s address adjust to %d."},
     {kStrRegisterFull, "Modbus register %s is full, failed to link '%s'!"},
+    {kStrRunTimeStopped, "VelmoraRunTime is stop!"},
+    {kStrRunTimeRunning, "VelmoraRunTime is running now!"},
+    {kStrChannelPortAboveCom4, "'%s.%s' port  is more than COM4"},
+    {kStrServerPortAboveCom4, "ModbusRTU Server is more than COM4"},
     {kStrMaskOverflow, "'%s' Maskbit overflow!"},
     {kStrScaleError, "'%s' Scale Error!"},
+    {kStrNameHasDots, "Name does not accept Dots!"},
     {kStrRegisterNumber, "register number:%d (Modbus server station:%d)"},
+    {kStrCommStatusDescription, "Device Communication Status"},
 };
 
 bool IsFieldFlagOrWidth(char c) { return std::strchr("-+ #0123456789", c) != nullptr; }

@@ -8,14 +8,21 @@
 namespace velmora::tool {
 
 enum ToolStringId : int {
+    kStrOpenProject = 106,
     kStrLinkSucceeded = 147,
     kStrAddressDuplicate = 151,
     kStrAddressOverlapping = 152,
     kStrAddressAdjusted = 153,
     kStrRegisterFull = 154,
+    kStrRunTimeStopped = 176,
+    kStrRunTimeRunning = 177,
+    kStrChannelPortAboveCom4 = 179,
+    kStrServerPortAboveCom4 = 180,
     kStrMaskOverflow = 181,
     kStrScaleError = 182,
+    kStrNameHasDots = 183,
     kStrRegisterNumber = 184,
+    kStrCommStatusDescription = 61221,
 };
 
 // The text of a number; the empty text for an unknown number.

@@ -122,15 +122,26 @@ TEST_F(TagXmlTest, DeviceTagReadsBackWithTheDriversRegisterKind) {
     EXPECT_EQ(read.Scaling.MaxRawRange, 4095);
 }
 
-TEST_F(TagXmlTest, UnknownRegisterKindReadsAsErrorAndKeepsTheFlags) {
-    CTagItem tag;
-    tag.SetOwner(&device);
-    tag.Digital = 1;
-    tag.Writable = 1;
-    Load(tag, R"(<Tag ItemID="T" RegisterID="77" Digital="0" Writable="0"/>)", 1);
-    EXPECT_EQ(tag.RegisterName, "Error");
-    EXPECT_EQ(tag.Digital, 1);
-    EXPECT_EQ(tag.Writable, 1);
+TEST_F(TagXmlTest, UnknownRegisterKindKeepsWhatTheFileSays) {
+    struct Case {
+        const char* element;
+        const char* registerName;
+        int digital;
+        int writable;
+    };
+    for (const Case& c : {Case{R"(<Tag ItemID="T" RegisterID="77" RegisterName="Timer" Digital="1" Writable="0"/>)",
+                               "Timer", 1, 0},
+                          Case{R"(<Tag ItemID="T" RegisterID="77" Digital="0" Writable="1"/>)", "Error", 0, 1},
+                          Case{R"(<Tag ItemID="T" RegisterID="77"/>)", "Error", 1, 1}}) {
+        CTagItem tag;
+        tag.SetOwner(&device);
+        tag.Digital = 1;
+        tag.Writable = 1;
+        Load(tag, c.element, 1);
+        EXPECT_EQ(tag.RegisterName, c.registerName) << c.element;
+        EXPECT_EQ(tag.Digital, c.digital) << c.element;
+        EXPECT_EQ(tag.Writable, c.writable) << c.element;
+    }
 }
 
 TEST_F(TagXmlTest, OldFilesHoldABitNumber) {

@@ -1,0 +1,122 @@
+#include "nodes/group_node.h"
+
+#include <memory>
+#include <vector>
+
+#include "common/xml_document.h"
+#include "nodes/device_node.h"
+#include "nodes/driver_node.h"
+#include "nodes/project_model.h"
+#include "tag/tag_item.h"
+
+namespace velmora::tool {
+
+CGroupNode::CGroupNode(CProjectModel& model) : CProjectNode(model) {}
+
+CGroupNode::~CGroupNode() { CGroupNode::ClearTags(true); }
+
+CChannelNode* CGroupNode::GetChannel() const {
+    const CDeviceNode* device = GetDevice();
+    return device ? device->GetChannel() : nullptr;
+}
+
+CDeviceNode* CGroupNode::GetDevice() const {
+    CProjectNode* parent = GetParent();
+    return parent && parent != this ? parent->GetDevice() : nullptr;
+}
+
+UnitId CGroupNode::GetUnit() const {
+    const CDeviceNode* device = GetDevice();
+    return device ? device->GetUnit() : kNoUnit;
+}
+
+const CRegisterDef* CGroupNode::FindRegisterById(int regId) const {
+    const CDriverNode* driver = GetDriver();
+    return driver ? driver->FindRegisterById(regId) : nullptr;
+}
+
+CModbusRegistry& CGroupNode::GetRegistry() const { return Model().Registry(); }
+
+void CGroupNode::AddTags(std::span<CTagItem* const> tags, bool alreadyInPlace) {
+    Model().AddToTagCount(static_cast<int>(tags.size()));
+    if (alreadyInPlace) return;
+    for (CTagItem* tag : tags) {
+        tag->SetOwner(this);
+        m_tags.InsertSorted(tag);
+    }
+}
+
+void CGroupNode::RemoveTags(std::span<CTagItem* const> tags, bool deleteThem) {
+    Model().AddToTagCount(-static_cast<int>(tags.size()));
+    if (!deleteThem) return;
+    for (CTagItem* tag : tags) {
+        if (m_tags.Remove(tag)) delete tag;
+    }
+}
+
+void CGroupNode::ClearTags(bool deleteThem) {
+    if (!deleteThem) {
+        for (CTagItem* tag : m_tags) tag->ResetValue(false);
+        return;
+    }
+    const std::vector<CTagItem*> tags(m_tags.begin(), m_tags.end());
+    RemoveTags(tags, true);
+}
+
+CTagItem* CGroupNode::FindTagByName(std::string_view name) const {
+    for (CTagItem* tag : m_tags) {
+        if (tag->Name == name) return tag;
+    }
+    return nullptr;
+}
+
+CTagItem* CGroupNode::FindTagByAddress(int registerId, std::string_view address) const {
+    return m_tags.FindByAddress(registerId, address);
+}
+
+bool CGroupNode::MakeUniqueAddress(int registerId, std::string& address) const {
+    return MakeUniqueText(address, [&](std::string_view candidate) {
+        return FindTagByAddress(registerId, candidate) != nullptr;
+    });
+}
+
+void CGroupNode::AdoptTag(CTagItem* tag) {
+    tag->SetOwner(this);
+    m_tags.InsertSorted(tag);
+    Model().AddToTagCount(1);
+}
+
+void CGroupNode::LoadTagsXml(CXmlDocument& doc, int fileVersion) {
+    if (!doc.FindElement("Tags")) return;
+    doc.IntoElement();
+    while (doc.FindElement("Tag")) {
+        auto tag = std::make_unique<CTagItem>();
+        tag->SetOwner(this);
+        tag->LoadXml(doc, fileVersion);
+        AdoptTag(tag.release());
+    }
+    doc.OutOfElement();
+}
+
+void CGroupNode::SaveTagsXml(CXmlDocument& doc) const {
+    doc.AddElement("Tags");
+    doc.IntoElement();
+    for (const CTagItem* tag : m_tags) tag->SaveXml(doc);
+    doc.OutOfElement();
+}
+
+void CGroupNode::LoadXml(CXmlDocument& doc, int fileVersion) {
+    CProjectNode::LoadXml(doc, fileVersion);
+    doc.IntoElement();
+    LoadTagsXml(doc, fileVersion);
+    doc.OutOfElement();
+}
+
+void CGroupNode::SaveXml(CXmlDocument& doc) {
+    CProjectNode::SaveXml(doc);
+    doc.IntoElement();
+    SaveTagsXml(doc);
+    doc.OutOfElement();
+}
+
+}  // namespace velmora::tool

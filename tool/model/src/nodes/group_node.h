@@ -1,0 +1,69 @@
+#pragma once
+// A group of a device: a named, sorted list of tags that the node owns. The
+// device is a group node too, holding its own tags the same way.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nodes/project_node.h"
+#include "tag/tag_list.h"
+#include "tag/tag_owner.h"
+
+namespace velmora::tool {
+
+class CTagItem;
+
+class CGroupNode : public CProjectNode, public ITagOwner {
+public:
+    explicit CGroupNode(CProjectModel& model);
+    // Deletes the tags, each taken off the document's tag count.
+    ~CGroupNode() override;
+
+    int GetNodeType() const override { return kNodeGroup; }
+    CChannelNode* GetChannel() const override;
+    CDeviceNode* GetDevice() const override;
+    CProjectNode* FindChild(std::string_view) const override { return nullptr; }
+
+    // ITagOwner
+    std::string GetFullName() const override { return CProjectNode::GetFullName(); }
+    bool IsVariableDevice() const override { return false; }
+    bool IsCommStatusTag(const CTagItem&) const override { return false; }
+    UnitId GetUnit() const override;
+    const CRegisterDef* FindRegisterById(int regId) const override;
+    CModbusRegistry& GetRegistry() const override;
+
+    const CTagList& Tags() const { return m_tags; }
+    // Adds the count to the document's tag count; unless already in place,
+    // inserts each tag into the sorted list (the node takes ownership).
+    void AddTags(std::span<CTagItem* const> tags, bool alreadyInPlace = false);
+    // Takes the count off the document's tag count; with the flag, removes and
+    // deletes each tag.
+    void RemoveTags(std::span<CTagItem* const> tags, bool deleteThem);
+    // Flag set: every tag of this node and of its child nodes is removed,
+    // deleted and uncounted; clear: every such tag is reset.
+    virtual void ClearTags(bool deleteThem);
+    // The first tag whose name equals the text exactly.
+    CTagItem* FindTagByName(std::string_view name) const;
+    // The first tag here, then in the child nodes, of that register kind whose
+    // address equals the text without regard to case.
+    virtual CTagItem* FindTagByAddress(int registerId, std::string_view address) const;
+    // The unique-name rule on the address text, tested by FindTagByAddress.
+    bool MakeUniqueAddress(int registerId, std::string& address) const;
+
+    void LoadXml(CXmlDocument& doc, int fileVersion) override;
+    void SaveXml(CXmlDocument& doc) override;
+
+protected:
+    // Reads every Tag of the current element's Tags child into the list.
+    void LoadTagsXml(CXmlDocument& doc, int fileVersion);
+    // Adds Tags after the current element's content with one Tag per tag.
+    void SaveTagsXml(CXmlDocument& doc) const;
+    // Takes a tag the node made itself: owner set, inserted sorted, counted.
+    void AdoptTag(CTagItem* tag);
+
+private:
+    CTagList m_tags;
+};
+
+}  // namespace velmora::tool
