@@ -29,7 +29,7 @@ std::string ProjectFileBytes(CProjectModel& model);
 // False, with the reason, when the file cannot be written; the old file stays.
 bool SaveProjectFile(CProjectModel& model, const std::filesystem::path& path, std::string& error);
 // Reads and parses the file into the document; false, with the reason, when
-// it cannot be read or is not well-formed XML.
+// it cannot be read or is not well-formed XML (an empty file included).
 bool ParseProjectFile(const std::filesystem::path& path, CXmlDocument& doc, std::string& error);
 
 }  // namespace velmora::tool

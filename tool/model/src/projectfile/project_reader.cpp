@@ -114,9 +114,15 @@ void LoadProjectXml(CProjectModel& model, CXmlDocument& doc) {
 }
 
 bool ParseProjectFile(const std::filesystem::path& path, CXmlDocument& doc, std::string& error) {
-    if (doc.LoadFile(path)) return true;
-    error = doc.LastError();
-    return false;
+    if (!doc.LoadFile(path)) {
+        error = doc.LastError();
+        return false;
+    }
+    if (doc.GetText().empty()) {
+        error = "no XML element in " + path.string();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace velmora::tool

@@ -47,7 +47,7 @@ TEST(ProjectFile, SavingReplacesTheFileWholeOrNotAtAll) {
 
 TEST(ProjectFile, FilesThatAreNotWellFormedAreRefusedWithAReason) {
     TempFolder folder;
-    for (const char* bytes : {"<KVZ Version=\"1\"><Vars></KVZ>", "<KVZ/><KVZ/>", "plain text",
+    for (const char* bytes : {"<KVZ Version=\"1\"><Vars></KVZ>", "<KVZ/><KVZ/>", "plain text", "", "\xEF\xBB\xBF",
                               "<!DOCTYPE KVZ [<!ENTITY e \"x\">]><KVZ/>"}) {
         CXmlDocument doc;
         std::string error;

@@ -1,0 +1,170 @@
+// The document's file and contents.
+#include "document/doc.h"
+
+#include <chrono>
+#include <thread>
+
+#include "common/profile_store.h"
+#include "common/xml_document.h"
+#include "document/recent_files.h"
+#include "document/register_usage.h"
+#include "log/event_log.h"
+#include "projectfile/project_file.h"
+#include "text/tool_strings.h"
+
+namespace velmora::tool {
+namespace {
+
+constexpr auto kMonitorSettle = std::chrono::milliseconds(100);
+constexpr const char* kUntitled = "Untitled";
+constexpr const char* kModifiedMark = " *";
+
+std::atomic<CDoc*> g_document{nullptr};
+
+}  // namespace
+
+CDoc::CDoc(Services services) : m_services(services), m_title(kUntitled) {
+    m_model.Settings.GatewayIP = ProfileGatewayIP();
+    m_localMode = ReadRegDword(kToolCompany, kToolApplication, "Setting", "LocalMode", 0) != 0;
+    g_document = this;
+}
+
+CDoc::~CDoc() {
+    CDoc* self = this;
+    g_document.compare_exchange_strong(self, nullptr);
+}
+
+CDoc* CDoc::GetDoc() { return g_document.load(); }
+
+void CDoc::Update(int hint, const void* object) {
+    if (m_services.views) m_services.views->OnUpdate(hint, object);
+}
+
+void CDoc::SetTitle(std::string title) {
+    if (title == m_title) return;
+    m_title = std::move(title);
+    if (m_services.views) m_services.views->OnTitleChanged(m_title);
+}
+
+void CDoc::SetModified(bool modified) {
+    m_modified = modified;
+    std::string title = m_title;
+    if (modified) {
+        if (title.find(kModifiedMark) == std::string::npos) title += kModifiedMark;
+    } else if (title.find(kModifiedMark) != std::string::npos) {
+        title.erase(title.find_last_not_of(" *") + 1);
+    }
+    SetTitle(std::move(title));
+}
+
+bool CDoc::OnNewDocument() {
+    DeleteContents();
+    m_path.clear();
+    m_model.Settings.GatewayIP = ProfileGatewayIP();
+    m_model.Settings.Version = 0;
+    SetTitle(kUntitled);
+    SetModified(false);
+    return true;
+}
+
+void CDoc::DeleteContents() {
+    if (m_monitoring.exchange(false)) std::this_thread::sleep_for(kMonitorSettle);
+    Update(kHintContentsCleared);
+    auto lock = LockModel();
+    while (std::unique_ptr<CDriverNode> driver = m_model.Drivers().TakeFirst()) {
+        driver->StopMonitoring();
+        Update(kHintDriverRemoved, driver.get());
+    }
+    while (m_model.Variables().Tags().GetCount() > 0) m_model.RemoveVariable(m_model.Variables().Tags().GetAt(0));
+    m_model.Scripts().RemoveAll();
+    m_current = nullptr;
+    m_model.Settings.UpdateInterval = 0;
+    m_model.Settings.SaveHistory = 0;
+    for (CRtuServerSettings& server : m_model.Servers.Rtu) server.EnablePort = 0;
+}
+
+bool CDoc::OnOpenDocument(const std::filesystem::path& path) {
+    CXmlDocument doc;
+    std::string error;
+    if (!ParseProjectFile(path, doc, error)) {
+        if (m_services.prompts) m_services.prompts->ShowMessage("Cannot open '" + path.string() + "': " + error);
+        return false;
+    }
+    DeleteContents();
+    {
+        auto lock = LockModel();
+        LoadProjectXml(m_model, doc);
+    }
+    m_path = path;
+    SetTitle(path.filename().string());
+    SetModified(false);
+    Update(kHintProjectLoaded);
+    LogEventFormat(kEventInfo, kStrOpenProject, {path.string()});
+    return true;
+}
+
+bool CDoc::OnSaveDocument(const std::filesystem::path& path) {
+    std::string error;
+    auto lock = LockModel();
+    m_linkResult = ReportRegisterUsage() ? 1 : 0;
+    if (SaveProjectFile(m_model, path, error)) return true;
+    if (m_services.prompts) m_services.prompts->ShowMessage("Cannot save '" + path.string() + "': " + error);
+    return false;
+}
+
+bool CDoc::DoFileSave() {
+    std::filesystem::path path = m_path;
+    if (path.empty()) {
+        const std::optional<std::filesystem::path> chosen = m_services.prompts ? m_services.prompts->AskSavePath() : std::nullopt;
+        if (!chosen) return false;
+        path = *chosen;
+    }
+    WriteRecentFile(path);
+    const bool wasModified = m_modified;
+    SetModified(false);
+    if (!OnSaveDocument(path)) {
+        SetModified(wasModified);
+        return false;
+    }
+    m_path = path;
+    SetTitle(path.filename().string());
+    return true;
+}
+
+bool CDoc::SaveModified() {
+    if (!m_modified || !m_services.prompts) return true;
+    if (!m_services.prompts->AskYesNo("Save changes to " + m_title + "?")) return true;
+    return DoFileSave();
+}
+
+bool CDoc::ReportRegisterUsage() {
+    auto lock = LockModel();
+    return tool::ReportRegisterUsage(m_model);
+}
+
+void CDoc::SetShowASCII(int on) {
+    m_model.Settings.ShowASCII = on;
+    SetModified(true);
+}
+
+void CDoc::SetResetValue(int on) {
+    m_model.Settings.ResetValue = on;
+    SetModified(true);
+}
+
+void CDoc::SetLittleEndian(int on) {
+    m_model.Settings.LittleEndian = on;
+    SetModified(true);
+}
+
+void CDoc::ToggleFloat2Long() {
+    m_model.Settings.Float2Long = m_model.Settings.Float2Long ? 0 : 1;
+    SetModified(true);
+}
+
+void CDoc::SetLocalMode(bool local) {
+    m_localMode = local;
+    WriteRegDword(kToolCompany, kToolApplication, "Setting", "LocalMode", local ? 1 : 0);
+}
+
+}  // namespace velmora::tool

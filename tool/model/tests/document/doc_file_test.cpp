@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/profile_store.h"
+#include "document/doc.h"
+#include "document/doc_fakes.h"
+#include "document/recent_files.h"
+#include "support/event_capture.h"
+#include "support/project_builder.h"
+#include "support/protocol_folder.h"
+#include "support/temp_folder.h"
+#include "tag/tag_item.h"
+#include "temp_config_home.h"
+
+namespace velmora::tool {
+namespace {
+
+using namespace testing;
+
+const std::filesystem::path kFixtures = PROJECT_FIXTURES;
+
+class DocFileTest : public ::testing::Test {
+protected:
+    DocFileTest() { WriteRegString(kToolCompany, kToolApplication, "Adapter", "IP", "10.1.2.3"); }
+
+    CDoc& Doc() {
+        if (!m_doc) m_doc = std::make_unique<CDoc>(CDoc::Services{&views, nullptr, &prompts, nullptr});
+        return *m_doc;
+    }
+
+    velmora::testing::TempConfigHome profile;
+    ProtocolFolder shipped;
+    TempFolder folder;
+    FakeViews views;
+    FakePrompts prompts;
+
+private:
+    std::unique_ptr<CDoc> m_doc;
+};
+
+TEST_F(DocFileTest, ANewProjectSavedAtOnceIsTheEmptyProject) {
+    ASSERT_TRUE(Doc().OnNewDocument());
+    ASSERT_TRUE(Doc().OnSaveDocument(folder / "new.zvp"));
+    EXPECT_EQ(folder.Read("new.zvp"), TempFolder::ReadFile(kFixtures / "new_project.zvp"));
+    EXPECT_EQ(Doc().GetLinkResult(), 1);
+}
+
+TEST_F(DocFileTest, TheTitleCarriesTheModifiedMark) {
+    CDoc& doc = Doc();
+    doc.ToggleFloat2Long();
+    doc.ToggleFloat2Long();
+    EXPECT_EQ(doc.Model().Settings.Float2Long, 0);
+    EXPECT_EQ(doc.GetTitle(), "Untitled *");
+    doc.SetModified(true);
+    EXPECT_EQ(doc.GetTitle(), "Untitled *");
+    doc.SetModified(false);
+    EXPECT_EQ(doc.GetTitle(), "Untitled");
+    EXPECT_EQ(views.titles, (std::vector<std::string>{"Untitled *", "Untitled"}));
+}
+
+TEST_F(DocFileTest, AFileThatIsNotWellFormedLeavesTheOpenProjectAlone) {
+    CDoc& doc = Doc();
+    ASSERT_TRUE(doc.OnOpenDocument(kFixtures / "handmade.zvp"));
+    const int tags = doc.Model().GetTagCount();
+    for (const char* bytes : {"<KVZ Version=\"1\"><Driver Name=\"X\">", "", "\xEF\xBB\xBF<KVZ></kvz>"}) {
+        const auto bad = folder.Write("bad.zvp", bytes);
+        EXPECT_FALSE(doc.OnOpenDocument(bad)) << bytes;
+        ASSERT_EQ(prompts.messages.size(), 1u) << bytes;
+        EXPECT_NE(prompts.messages[0].find("bad.zvp"), std::string::npos);
+        prompts.messages.clear();
+        EXPECT_EQ(doc.Model().Drivers().GetCount(), 2u);
+        EXPECT_EQ(doc.Model().GetTagCount(), tags);
+        EXPECT_EQ(doc.GetPath(), kFixtures / "handmade.zvp");
+    }
+    EXPECT_FALSE(doc.OnOpenDocument(folder / "absent.zvp"));
+    EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+TEST_F(DocFileTest, OpeningReplacesTheContentsAndTellsTheViews) {
+    CDoc& doc = Doc();
+    AddVariable(doc.Model(), "Old", kTypeWord, kModbusHoldingRegisters, 1);
+    EventCapture events;
+    ASSERT_TRUE(doc.OnOpenDocument(kFixtures / "handmade.zvp"));
+    EXPECT_EQ(doc.Model().Variables().FindTagByName("Old"), nullptr);
+    EXPECT_EQ(doc.GetTitle(), "handmade.zvp");
+    const std::vector<int> hints = views.Hints();
+    ASSERT_FALSE(hints.empty());
+    EXPECT_EQ(hints.front(), kHintContentsCleared);
+    EXPECT_EQ(hints.back(), kHintProjectLoaded);
+    EXPECT_EQ(events.Texts(), (std::vector<std::string>{"Open Project '" + (kFixtures / "handmade.zvp").string() + "'"}));
+}
+
+TEST_F(DocFileTest, SavingRecordsTheProjectAsTheNewestRecentFile) {
+    CDoc& doc = Doc();
+    prompts.savePath = folder / "first.zvp";
+    doc.SetModified(true);
+    ASSERT_TRUE(doc.DoFileSave());
+    EXPECT_EQ(prompts.pathsAsked, 1);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetTitle(), "first.zvp");
+    const auto copy = folder.Write("copy.zvp", TempFolder::ReadFile(kFixtures / "handmade.zvp"));
+    ASSERT_TRUE(doc.OnOpenDocument(copy));
+    ASSERT_TRUE(doc.DoFileSave());
+    EXPECT_EQ(ReadRecentFiles(), (std::vector<std::string>{copy.string(), (folder / "first.zvp").string()}));
+    EXPECT_EQ(prompts.pathsAsked, 1);
+
+    prompts.savePath = folder / "first.zvp";
+    ASSERT_TRUE(doc.OnOpenDocument(folder / "first.zvp"));
+    ASSERT_TRUE(doc.DoFileSave());
+    EXPECT_EQ(ReadRecentFiles(), (std::vector<std::string>{(folder / "first.zvp").string(), copy.string()}));
+}
+
+TEST_F(DocFileTest, AFailedSaveIsReportedAndKeepsTheMark) {
+    CDoc& doc = Doc();
+    prompts.savePath = folder / "missing" / "p.zvp";
+    doc.SetModified(true);
+    EXPECT_FALSE(doc.DoFileSave());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+TEST_F(DocFileTest, ClearingKeepsTheProjectSettingsButNotTheTree) {
+    CDoc& doc = Doc();
+    ASSERT_TRUE(doc.OnOpenDocument(kFixtures / "handmade.zvp"));
+    views.updates.clear();
+    doc.DeleteContents();
+    const CProjectModel& model = doc.Model();
+    EXPECT_TRUE(model.Drivers().IsEmpty());
+    EXPECT_EQ(model.Variables().Tags().GetCount(), 0u);
+    EXPECT_EQ(model.Scripts().GetCount(), 0u);
+    EXPECT_EQ(model.GetTagCount(), 0);
+    EXPECT_EQ(model.Settings.UpdateInterval, 0);
+    EXPECT_EQ(model.Servers.Rtu[0].EnablePort, 0);
+    EXPECT_EQ(model.Servers.Rtu[0].ComPort, 1);
+    EXPECT_EQ(model.Settings.LittleEndian, 1);
+    EXPECT_EQ(model.Settings.GatewayIP, "10.1.2.3");
+    EXPECT_EQ(views.Hints(), (std::vector<int>{kHintContentsCleared, kHintDriverRemoved, kHintDriverRemoved}));
+}
+
+}  // namespace
+}  // namespace velmora::tool
