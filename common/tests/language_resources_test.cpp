@@ -21,7 +21,7 @@ const std::string kLongText = [] {
 
 const StringEntry kTable[] = {{kLog, "Log"}, {kDate, "Date"}, {kLong, kLongText}};
 
-std::string g_locale;
+const char* g_locale = "C";
 std::string TestLocale() { return g_locale; }
 
 class LanguageResources : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "common/profile_store.h"
 #include "control_ids.h"
 #include "run_time_strings.h"
+#include "window_text.h"
 
 namespace velmora {
 namespace {
@@ -21,7 +22,6 @@ constexpr int kTimeWidth = 80;
 constexpr int kMinEventWidth = 200;
 constexpr int kTimerMs = 100;
 
-wxString Utf8(const std::string& text) { return wxString::FromUTF8(text); }
 
 }  // namespace
 
@@ -37,11 +37,11 @@ wxString CLogList::OnGetItemText(long item, long column) const {
     const LogRecord& record = shown[static_cast<std::size_t>(item)];
     switch (column) {
         case 0:
-            return Utf8(FormatRegionalDate(m_format, LocalTimeOf(record.time)));
+            return WxText(FormatRegionalDate(m_format, LocalTimeOf(record.time)));
         case 1:
-            return Utf8(FormatRegionalTime(m_format, LocalTimeOf(record.time), true));
+            return WxText(FormatRegionalTime(m_format, LocalTimeOf(record.time), true));
         default:
-            return Utf8(record.text);
+            return WxText(record.text);
     }
 }
 
@@ -64,9 +64,10 @@ CDlgLog::CDlgLog(wxWindow* parent)
 
     // Never narrower than the widest date and time texts in this font (the image comes first).
     const LocalTimeFields widest{2000, 12, 0, 28, 23, 58, 58, 0};
-    const int dateWidth = std::max(kDateWidth, m_list->GetTextExtent(Utf8(FormatRegionalDate(m_format, widest))).x + 32);
+    const int dateWidth =
+        std::max(kDateWidth, m_list->GetTextExtent(WxText(FormatRegionalDate(m_format, widest))).x + 32);
     const int timeWidth =
-        std::max(kTimeWidth, m_list->GetTextExtent(Utf8(FormatRegionalTime(m_format, widest, true))).x + 16);
+        std::max(kTimeWidth, m_list->GetTextExtent(WxText(FormatRegionalTime(m_format, widest, true))).x + 16);
     const auto storedWidth = static_cast<int>(ReadRunTimeDword(kSection, kEventWidth, 0));
     m_list->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, dateWidth);
     m_list->AppendColumn(wxString(), wxLIST_FORMAT_LEFT, timeWidth);
@@ -102,7 +103,7 @@ void CDlgLog::Relabel() {
     for (int column = 0; column < 3; ++column) {
         wxListItem item;
         item.SetMask(wxLIST_MASK_TEXT);
-        item.SetText(Utf8(LoadResString(ids[column])));
+        item.SetText(WxResString(ids[column]));
         m_list->SetColumn(column, item);
     }
 }

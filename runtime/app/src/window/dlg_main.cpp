@@ -13,13 +13,9 @@
 #include "run_time_control.h"
 #include "run_time_strings.h"
 #include "run_time_tray_icon.h"
+#include "window_text.h"
 
 namespace velmora {
-namespace {
-
-wxString Utf8(const std::string& text) { return wxString::FromUTF8(text); }
-
-}  // namespace
 
 CDlgMain::CDlgMain(IRunTimeControl& control, IBrowserLauncher& browser, std::filesystem::path programFolder)
     : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(640, 420)),
@@ -49,7 +45,7 @@ void CDlgMain::StartRunTime() { m_control.Start(); }
 
 void CDlgMain::AskQuit() {
     if (m_quitting) return;
-    wxMessageDialog question(this, Utf8(LoadResString(IDS_QUIT_QUESTION)), Utf8(LoadResString(IDS_APP_TITLE)),
+    wxMessageDialog question(this, WxResString(IDS_QUIT_QUESTION), WxResString(IDS_APP_TITLE),
                              wxYES_NO | wxICON_QUESTION);
     if (question.ShowModal() != wxID_NO) QuitNow();
 }
@@ -77,10 +73,10 @@ void CDlgMain::OnWebCommand(int action) {
 }
 
 void CDlgMain::Relabel() {
-    const wxString title = Utf8(LoadResString(IDS_APP_TITLE));
+    const wxString title = WxResString(IDS_APP_TITLE);
     SetTitle(title);
-    m_tabs->SetPageText(0, Utf8(LoadResString(IDS_SETTING_TAB)));
-    m_tabs->SetPageText(1, Utf8(LoadResString(IDS_LOG_TAB)));
+    m_tabs->SetPageText(0, WxResString(IDS_SETTING_TAB));
+    m_tabs->SetPageText(1, WxResString(IDS_LOG_TAB));
     m_project->Relabel();
     m_log->Relabel();
     if (m_tray) m_tray->Relabel();

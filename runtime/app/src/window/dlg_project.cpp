@@ -11,22 +11,18 @@
 #include "browser_launcher.h"
 #include "common/profile_store.h"
 #include "control_ids.h"
-#include "run_time_control.h"
 #include "manager/run_time_manager.h"
+#include "run_time_control.h"
 #include "run_time_strings.h"
+#include "window_text.h"
 
 namespace velmora {
-namespace {
-
-wxString Utf8(const std::string& text) { return wxString::FromUTF8(text); }
-
-}  // namespace
 
 CDlgProject::CDlgProject(wxWindow* parent, IRunTimeControl& control, IBrowserLauncher& browser,
                          std::function<void()> languageChanged)
     : wxPanel(parent, IDD_PROJECT), m_control(control), m_browser(browser), m_languageChanged(std::move(languageChanged)) {
     m_projectLabel = new wxStaticText(this, IDC_PROJECT_LABEL, wxString());
-    m_path = new wxTextCtrl(this, IDC_PROJECT_PATH, Utf8(RecentProjectPath()), wxDefaultPosition, wxDefaultSize,
+    m_path = new wxTextCtrl(this, IDC_PROJECT_PATH, WxText(RecentProjectPath()), wxDefaultPosition, wxDefaultSize,
                             wxTE_READONLY);
     auto* browse = new wxButton(this, IDC_BROWSE, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     m_languageLabel = new wxStaticText(this, IDC_LANGUAGE_LABEL, wxString());
@@ -34,7 +30,7 @@ CDlgProject::CDlgProject(wxWindow* parent, IRunTimeControl& control, IBrowserLau
                                  wxCB_READONLY);
     const uint16_t current = RunTimeLanguage().GetLanguage();
     for (uint16_t langId : RunTimeLanguage().ListLanguages()) {
-        const int row = m_languages->Append(Utf8(LanguageDisplayName(langId)),
+        const int row = m_languages->Append(WxText(LanguageDisplayName(langId)),
                                             reinterpret_cast<void*>(static_cast<uintptr_t>(langId)));
         if (langId == current) m_languages->SetSelection(row);
     }
@@ -63,19 +59,22 @@ CDlgProject::CDlgProject(wxWindow* parent, IRunTimeControl& control, IBrowserLau
 }
 
 void CDlgProject::Relabel() {
-    m_projectLabel->SetLabel(Utf8(LoadResString(IDS_PROJECT_LABEL)));
-    m_languageLabel->SetLabel(Utf8(LoadResString(IDS_LANGUAGE_LABEL)));
-    m_openWeb->SetLabel(Utf8(LoadResString(IDS_OPEN_WEB)));
+    m_projectLabel->SetLabel(WxResString(IDS_PROJECT_LABEL));
+    m_languageLabel->SetLabel(WxResString(IDS_LANGUAGE_LABEL));
+    m_openWeb->SetLabel(WxResString(IDS_OPEN_WEB));
     Layout();
 }
 
 void CDlgProject::OnBrowse(wxCommandEvent&) {
     wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(), "Velmora Files (*.zvp)|*.zvp",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK) return;
-    const wxString path = dialog.GetPath();
-    m_path->SetValue(path);
-    WriteRegString(kToolCompany, kToolApplication, "Recent File List", "File1", std::string(path.utf8_str()));
+    if (dialog.ShowModal() == wxID_OK) UseProject(std::string(dialog.GetPath().utf8_str()));
+}
+
+void CDlgProject::UseProject(const std::string& path) {
+    if (path.empty()) return;
+    m_path->SetValue(WxText(path));
+    WriteRegString(kToolCompany, kToolApplication, "Recent File List", "File1", path);
     m_control.Start();
 }
 

@@ -4,6 +4,7 @@
 #include <wx/panel.h>
 
 #include <functional>
+#include <string>
 
 class wxButton;
 class wxComboBox;
@@ -23,6 +24,9 @@ public:
 
     // Labels in the current language.
     void Relabel();
+    // The project chosen with "...": shown, stored as the tool's newest recent
+    // file, and the runtime restarted with it. An empty path changes nothing.
+    void UseProject(const std::string& path);
 
 private:
     void OnBrowse(wxCommandEvent& event);

@@ -5,6 +5,7 @@
 #include "control_ids.h"
 #include "dlg_main.h"
 #include "run_time_strings.h"
+#include "window_text.h"
 
 namespace velmora {
 
@@ -14,11 +15,11 @@ CRunTimeTrayIcon::CRunTimeTrayIcon(CDlgMain& main) : m_main(main) {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_main.AskQuit(); }, ID_APP_EXIT);
 }
 
-void CRunTimeTrayIcon::Relabel() { SetIcon(m_main.GetIcon(), wxString::FromUTF8(LoadResString(IDS_APP_TITLE))); }
+void CRunTimeTrayIcon::Relabel() { SetIcon(m_main.GetIcon(), WxResString(IDS_APP_TITLE)); }
 
 wxMenu* CRunTimeTrayIcon::CreatePopupMenu() {
     auto* menu = new wxMenu;
-    menu->Append(ID_APP_EXIT, wxString::FromUTF8(LoadResString(IDS_QUIT)));
+    menu->Append(ID_APP_EXIT, WxResString(IDS_QUIT));
     return menu;
 }
 

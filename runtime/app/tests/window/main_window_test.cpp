@@ -5,6 +5,7 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -85,7 +86,7 @@ TEST_F(WindowTest, LogLinesFromOtherThreadsAppearAfterATick) {
         main.LogPage().List().GetItem(item);
         EXPECT_EQ(item.GetImage(), 1) << "errors show the error image";
     }
-    EXPECT_FALSE(LogColumn(0)[0].empty());
+    EXPECT_NE(LogColumn(0)[0].find('/'), std::string::npos) << "the runtime's date separator";
     EXPECT_NE(LogColumn(1)[0].find(':'), std::string::npos);
     main.Tabs().SetSelection(1);
     SaveScreenshot(main, "runtime_window_log_page");
@@ -149,6 +150,23 @@ TEST_F(WindowTest, OpenWebAsksTheBrowserForTheLoopbackWebPort) {
     CDlgMain& main = Open();
     Click(main.ProjectPage(), IDC_OPEN_WEB);
     EXPECT_EQ(browser.urls, std::vector<std::string>{"http://127.0.0.1:18081"});
+}
+
+TEST_F(WindowTest, AChosenProjectIsStoredAndRestartsTheRuntime) {
+    CDlgMain& main = Open();
+    wxTEST_DIALOG(Click(main.ProjectPage(), IDC_BROWSE),
+                  wxExpectModal<wxFileDialog>(wxString::FromUTF8((folder / "other.zvp").string()), wxID_CANCEL));
+    EXPECT_EQ(control.Calls(), std::vector<std::string>{"Start"}) << "a cancelled choice restarts nothing";
+
+    const std::string chosen = (folder / "other.zvp").string();
+    main.ProjectPage().UseProject(chosen);
+    EXPECT_EQ(Text(Find<wxTextCtrl>(main.ProjectPage(), IDC_PROJECT_PATH).GetValue()), chosen);
+    EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "Recent File List", "File1", ""), chosen);
+    EXPECT_EQ(control.Calls(), (std::vector<std::string>{"Start", "Start"}));
+
+    main.ProjectPage().UseProject("");
+    EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "Recent File List", "File1", ""), chosen);
+    EXPECT_EQ(control.Calls().size(), 2u);
 }
 
 TEST_F(WindowTest, QuitAfterYesStopsTheRuntimeAndEndsTheWindow) {
