@@ -117,6 +117,8 @@ std::string CXmlDocument::GetText() const {
     return out.str();
 }
 
+bool CXmlDocument::IsEmpty() const { return CountRootElements(m_state->doc) == 0; }
+
 std::string CXmlDocument::GetIndentedText() const {
     std::ostringstream out;
     m_state->doc.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);

@@ -23,6 +23,8 @@ public:
     std::string GetText() const;
     // The same, one element a line, indented by tabs.
     std::string GetIndentedText() const;
+    // True when the document holds no element (nothing loaded, or an empty file).
+    bool IsEmpty() const;
 
     // Detects the encoding (BOM, declaration, UTF-8 validity) and parses; the
     // mark option follows whether the file began with a UTF-8 byte-order mark.

@@ -118,7 +118,7 @@ bool ParseProjectFile(const std::filesystem::path& path, CXmlDocument& doc, std:
         error = doc.LastError();
         return false;
     }
-    if (doc.GetText().empty()) {
+    if (doc.IsEmpty()) {
         error = "no XML element in " + path.string();
         return false;
     }
