@@ -32,7 +32,7 @@ SoapCall ModeCall(const SoapTarget& target, const CWakeSignal* cancel, bool serv
 }
 
 SoapCall GatewayCall(const std::string& address, const CWakeSignal* cancel) {
-    return {{address, kGatewayPort, kReplyWait}, RemoteSoapUrl(address), cancel};
+    return {{address, 80, kReplyWait}, RemoteSoapUrl(address), cancel};
 }
 
 SoapResult CallRead(const SoapCall& call, const CReadRequest& request, CReadResponse& response) {

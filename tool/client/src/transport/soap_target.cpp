@@ -14,13 +14,22 @@ uint16_t LocalWebPort(int whichPort) {
 
 SoapDestination ResolveDestination(const SoapTarget& target, bool local) {
     if (local && target.localMode) return {kLoopbackAddress, LocalWebPort(target.whichPort), kReplyWait};
-    return {target.gatewayAddress, kGatewayPort, kReplyWait};
+    return {target.gatewayAddress, target.gatewayPort, kReplyWait};
 }
 
-std::string RemoteSoapUrl(const std::string& address) { return "http://" + address + "/soap"; }
+std::string RemoteSoapUrl(const std::string& address, uint16_t port) {
+    std::string url = "http://";
+    url += address;
+    if (port != 80) {
+        url += ':';
+        url += std::to_string(port);
+    }
+    url += "/soap";
+    return url;
+}
 
 std::string ModeSoapUrl(const SoapTarget& target, bool serverFramePoll) {
-    if (!target.localMode) return RemoteSoapUrl(target.gatewayAddress);
+    if (!target.localMode) return RemoteSoapUrl(target.gatewayAddress, target.gatewayPort);
     const bool named = target.whichPort == 1 || target.whichPort == 2 ||
                        (serverFramePoll && (target.whichPort == 3 || target.whichPort == 4));
     if (!named) return "http://127.0.0.1/soap";

@@ -20,10 +20,10 @@ struct SoapTarget {
     bool localMode = true;
     int whichPort = 0;           // the project's WhichPort
     std::string gatewayAddress;  // the document's gateway address
+    uint16_t gatewayPort = 80;   // where the gateway answers
 };
 
 inline constexpr const char* kLoopbackAddress = "127.0.0.1";
-inline constexpr uint16_t kGatewayPort = 80;
 inline constexpr std::chrono::milliseconds kReplyWait{10000};
 inline constexpr std::chrono::milliseconds kNetworkSettingsReplyWait{1000};
 
@@ -34,8 +34,8 @@ uint16_t LocalWebPort(int whichPort);
 // goes to the gateway (local clear).
 SoapDestination ResolveDestination(const SoapTarget& target, bool local);
 
-// "http://%s/soap" with the gateway address.
-std::string RemoteSoapUrl(const std::string& address);
+// "http://%s/soap" with the gateway address, and the port when it is not 80.
+std::string RemoteSoapUrl(const std::string& address, uint16_t port = 80);
 // The URL of a call that follows the local mode. Local URLs name 81 and 8080
 // only, and 8086 and 8088 as well for the server-frame poll.
 std::string ModeSoapUrl(const SoapTarget& target, bool serverFramePoll = false);

@@ -7,8 +7,6 @@
 namespace velmora::client {
 namespace {
 
-using namespace std::chrono_literals;
-
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
 std::string Enveloped(const std::string& method) {
@@ -59,7 +57,8 @@ TEST(RequestText, EveryMethodWritesItsElementsAndAttributesInOrder) {
 
 TEST(RequestText, ACallPostsTheHeadForItsMethodAndUrlWithTheBody) {
     testing::CScriptedHttpServer server({{testing::OkReply("")}});
-    SoapCall call{{"127.0.0.1", static_cast<uint16_t>(server.Port()), 10s}, "http://127.0.0.1:81/soap", nullptr};
+    SoapCall call = ModeCall({false, 0, "127.0.0.1", static_cast<uint16_t>(server.Port())});
+    call.url = "http://127.0.0.1:81/soap";
     CFrameListResponse frames;
     ASSERT_EQ(CallGetFrameList(call, {true, 3}, frames), SoapResult::kOk);
     const std::string body = CFrameListRequest{true, 3}.Build();

@@ -58,6 +58,9 @@ TEST(SoapTarget, PortsAndUrlsFollowTheModeAndTheWebPortChoice) {
         EXPECT_EQ(gateway.address, "10.0.0.7") << "always-remote calls ignore the local mode";
         EXPECT_EQ(gateway.port, 80);
     }
+    const SoapTarget otherPort{false, 0, "10.0.0.7", 8081};
+    EXPECT_EQ(ResolveDestination(otherPort, true).port, 8081);
+    EXPECT_EQ(ModeSoapUrl(otherPort), "http://10.0.0.7:8081/soap") << "a port other than 80 is named";
 }
 
 }  // namespace

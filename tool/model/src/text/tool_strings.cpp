@@ -12,6 +12,9 @@ struct StringEntry {
 
 constexpr StringEntry kStrings[] = {
     {kStrOpenProject, "Open Project '%s'"},
+    {kStrWriteFailed, "'%s' failed to write value!"},
+    {kStrWriteSucceeded, "'%s' succeed to write value!"},
+    {kStrWebServiceFailed, "Failed to call '%s' WEB Service!"},
     {kStrLinkSucceeded, "Succeed to link Modbus Register!"},
     {kStrAddressDuplicate, "Between %s with %s modbus register address %d is duplicate!"},
     {kStrAddressOverlapping, "Between %s with %s modbus register address %d is overlapping!"},

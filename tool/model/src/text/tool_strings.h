@@ -9,6 +9,9 @@ namespace velmora::tool {
 
 enum ToolStringId : int {
     kStrOpenProject = 106,
+    kStrWriteFailed = 110,
+    kStrWriteSucceeded = 111,
+    kStrWebServiceFailed = 133,
     kStrLinkSucceeded = 147,
     kStrAddressDuplicate = 151,
     kStrAddressOverlapping = 152,
