@@ -10,6 +10,7 @@ libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
 python3-xlrd python3-xlwt
 socat sqlcipher curl mbpoll xvfb xauth locales fonts-wqy-microhei
 chromium chromium-driver python3-selenium
+clang libclang-rt-14-dev
 "
 
 missing=""

@@ -132,6 +132,10 @@ bool CXmlDocument::LoadFile(const std::filesystem::path& path) {
         return false;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return LoadBytes(bytes);
+}
+
+bool CXmlDocument::LoadBytes(std::string_view bytes) {
     m_utf8Bom = bytes.rfind("\xEF\xBB\xBF", 0) == 0;  // saved back the way it came
     std::string error;
     const auto text = xml::DecodeFileBytes(bytes, error);

@@ -76,7 +76,9 @@ void CRequestHandler::Build(CSlaveDevice& device, const uint8_t* pdu, size_t len
     const uint16_t start = ReadBe16(pdu + 1);
     const uint16_t count = HasQuantity(function) ? ReadBe16(pdu + 3) : 1;
     const size_t dataBytes = IsBitFunction(function) ? (count + 7u) / 8u : 2u * count;
-    if (HasQuantity(function) && dataBytes > kMaxDataBytes) {
+    // A quantity of 0 reads or writes nothing: refused as an illegal value, so
+    // that the host is never told of an empty read or write.
+    if (HasQuantity(function) && (count == 0 || dataBytes > kMaxDataBytes)) {
         return Exception(function, kIllegalDataValue);
     }
     if ((function == 15 || function == 16) && length - 6 < dataBytes) {

@@ -1,10 +1,14 @@
 #include "rtu_frame.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace slavekit {
 namespace {
 
 constexpr size_t kMinFrame = 6;
 constexpr size_t kReadRequest = 8;
+constexpr uint8_t kHighestUnit = 247;
 
 }  // namespace
 
@@ -54,6 +58,20 @@ FrameCheck CheckRtuFrame(const uint8_t* bytes, size_t n, const std::function<boo
     }
     if (n < length) return {};
     return {FrameState::kComplete, length};
+}
+
+RtuScanResult ScanRtuBuffer(uint8_t* bytes, size_t& n, const std::function<bool(uint8_t)>& isLocalUnit) {
+    if (n >= kRtuFrameLimit) return {RtuScan::kDrop, n};
+    const size_t noise = std::find_if(bytes, bytes + n, [](uint8_t b) { return b <= kHighestUnit; }) - bytes;
+    if (noise > 0) {
+        std::memmove(bytes, bytes + noise, n - noise);
+        n -= noise;
+        if (n == 0) return {RtuScan::kDrop, 0};
+    }
+    const FrameCheck check = CheckRtuFrame(bytes, n, isLocalUnit);
+    if (check.state == FrameState::kInvalid) return {RtuScan::kDrop, check.length};
+    if (check.state == FrameState::kComplete) return {RtuScan::kRequest, check.length};
+    return {};
 }
 
 int CharacterGapMs(uint32_t baudRate) { return baudRate == 0 ? 0 : static_cast<int>(35000u / baudRate); }

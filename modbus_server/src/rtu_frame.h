@@ -22,6 +22,24 @@ struct FrameCheck {
 // isLocalUnit tells whether a unit identifier belongs to a device of the library.
 FrameCheck CheckRtuFrame(const uint8_t* bytes, size_t n, const std::function<bool(uint8_t)>& isLocalUnit);
 
+// Frames longer than a Modbus RTU frame are line noise.
+constexpr size_t kRtuFrameLimit = 260;
+
+enum class RtuScan {
+    kReadMore,  // no whole frame yet
+    kRequest,   // a frame of `length` bytes lies at the front
+    kDrop,      // the line is out of step: `length` bytes (maybe 0) are reported, the rest purged
+};
+
+struct RtuScanResult {
+    RtuScan action = RtuScan::kReadMore;
+    size_t length = 0;
+};
+
+// Looks at the n bytes gathered at the front of the buffer after each read.
+// Leading bytes that no unit identifier can be are removed (n shrinks).
+RtuScanResult ScanRtuBuffer(uint8_t* bytes, size_t& n, const std::function<bool(uint8_t)>& isLocalUnit);
+
 // 3.5 characters of 10 bits, in whole milliseconds (0 at high rates).
 int CharacterGapMs(uint32_t baudRate);
 // The pause before the second try at reading one more byte of a frame.

@@ -1,12 +1,12 @@
 #include "rtu_server.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
 #include <system_error>
 
 #include "common/serial_port_name.h"
+#include "request_frames.h"
 #include "rtu_frame.h"
 
 namespace slavekit {
@@ -17,7 +17,6 @@ constexpr size_t kFirstRead = 8;
 constexpr int kReadTotalMs = 300;
 constexpr int kWriteBaseMs = 2000;
 constexpr int kWritePerByteMs = 60;
-constexpr uint8_t kHighestUnit = 247;
 constexpr std::chrono::milliseconds kTurnPause{1};
 
 }  // namespace
@@ -93,26 +92,16 @@ bool CRtuSlaveServer::ReadFrames(velmora::CStopSignal& stop) {
             }
             n += got;
         }
-        if (n >= kFrameLimit) {
-            m_callbacks.FrameReceived(buffer, n);
+        const RtuScanResult scan = ScanRtuBuffer(buffer, n, isLocal);
+        if (scan.action == RtuScan::kDrop) {
+            if (scan.length > 0) m_callbacks.FrameReceived(buffer, scan.length);
             return false;
         }
-        const size_t noise = std::find_if(buffer, buffer + n, [](uint8_t b) { return b <= kHighestUnit; }) - buffer;
-        if (noise > 0) {
-            std::memmove(buffer, buffer + noise, n - noise);
-            n -= noise;
-            if (n == 0) return false;
-        }
-        const FrameCheck check = CheckRtuFrame(buffer, n, isLocal);
-        if (check.state == FrameState::kInvalid) {
-            m_callbacks.FrameReceived(buffer, check.length);
-            return false;
-        }
-        if (check.state == FrameState::kComplete) {
-            HandleRequest(buffer, check.length, stop);
-            if (n == check.length) return true;
-            std::memmove(buffer, buffer + check.length, n - check.length);
-            n -= check.length;
+        if (scan.action == RtuScan::kRequest) {
+            HandleRequest(buffer, scan.length, stop);
+            if (n == scan.length) return true;
+            std::memmove(buffer, buffer + scan.length, n - scan.length);
+            n -= scan.length;
         }
         if (stop.IsStopping()) {
             m_callbacks.FrameReceived(buffer, n);
@@ -123,17 +112,9 @@ bool CRtuSlaveServer::ReadFrames(velmora::CStopSignal& stop) {
 
 void CRtuSlaveServer::HandleRequest(const uint8_t* frame, size_t length, const velmora::CStopSignal& stop) {
     m_callbacks.FrameReceived(frame, length);
-    const bool intact = HasValidCrc(frame, length);
-    if (!m_handler.Answer(frame[0], frame + 1, length - 3, intact)) return;
-
-    std::array<uint8_t, 1 + kMaxReplyPdu + 2> reply;
-    const size_t pduLength = m_handler.ReplyLength();
-    reply[0] = frame[0];
-    std::copy_n(m_handler.Reply(), pduLength, reply.begin() + 1);
-    const uint16_t crc = Crc16(reply.data(), 1 + pduLength);
-    reply[1 + pduLength] = static_cast<uint8_t>(crc);
-    reply[2 + pduLength] = static_cast<uint8_t>(crc >> 8);
-    const size_t replyLength = 3 + pduLength;
+    std::array<uint8_t, kMaxRtuReply> reply;
+    const size_t replyLength = AnswerRtuRequest(m_handler, frame, length, reply);
+    if (replyLength == 0) return;
 
     m_port.Purge();
     if (stop.IsStopping()) return;

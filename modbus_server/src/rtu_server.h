@@ -30,9 +30,6 @@ private:
     // Runs under the control lock; reports nothing, so that no host code runs under it.
     StartResult StartLocked(const char* portName, const SerialSettings& settings);
 
-    // Frames longer than a Modbus RTU frame are line noise.
-    static constexpr size_t kFrameLimit = 260;
-
     void Run(velmora::CStopSignal& stop);
     // True to read on at once; false to purge the port first.
     bool ReadFrames(velmora::CStopSignal& stop);

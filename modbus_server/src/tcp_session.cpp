@@ -7,14 +7,10 @@
 #include <array>
 #include <system_error>
 
+#include "request_frames.h"
 #include "socket_io.h"
 
 namespace slavekit {
-namespace {
-
-constexpr size_t kHeaderSize = 6;  // transaction, protocol, length
-
-}  // namespace
 
 CTcpSession::CTcpSession(int fd, CSlaveDeviceList& devices, const CHostCallbacks& callbacks,
                          const TcpSessionTimeouts& timeouts)
@@ -58,7 +54,7 @@ bool CTcpSession::ReceiveHeader(const velmora::CStopSignal& stop) {
     // The header's bytes are taken as they come, so that poll sleeps until the
     // next one; a stop shuts the socket down, which ends the wait at once.
     size_t received = 0;
-    if (ReceiveExact(m_fd, m_frame.data(), kHeaderSize, m_timeouts.idle, stop, received, true) ==
+    if (ReceiveExact(m_fd, m_frame.data(), kMbapHeaderSize, m_timeouts.idle, stop, received, true) ==
         ReceiveStatus::kComplete) {
         return true;
     }
@@ -68,39 +64,27 @@ bool CTcpSession::ReceiveHeader(const velmora::CStopSignal& stop) {
 
 bool CTcpSession::HandleOneRequest(const velmora::CStopSignal& stop) {
     uint8_t* const frame = m_frame.data();
-    const size_t bodyLength = static_cast<size_t>(frame[4] << 8 | frame[5]);
-    if (kHeaderSize + bodyLength > kFrameSize) {
+    const size_t bodyLength = MbapBodyLength(frame);
+    if (kMbapHeaderSize + bodyLength > kMaxTcpRequest) {
         // Reported as the header and six zero bytes; the oversized body is dropped.
-        std::fill_n(frame + kHeaderSize, kHeaderSize, 0);
-        m_callbacks.FrameReceived(frame, 2 * kHeaderSize);
+        std::fill_n(frame + kMbapHeaderSize, kMbapHeaderSize, 0);
+        m_callbacks.FrameReceived(frame, 2 * kMbapHeaderSize);
         return Discard(m_fd, bodyLength, m_timeouts.body, stop) == ReceiveStatus::kComplete;
     }
     // The body may follow in later segments; it is waited for, within bounds.
     size_t received = 0;
     const ReceiveStatus status =
-        ReceiveExact(m_fd, frame + kHeaderSize, bodyLength, m_timeouts.body, stop, received);
-    m_callbacks.FrameReceived(frame, kHeaderSize + received);
+        ReceiveExact(m_fd, frame + kMbapHeaderSize, bodyLength, m_timeouts.body, stop, received);
+    m_callbacks.FrameReceived(frame, kMbapHeaderSize + received);
     // A body that did not arrive in time leaves the stream out of step: whatever
     // follows cannot be told from a header, so the connection goes.
     if (status != ReceiveStatus::kComplete) return false;
-    // A request without unit and function code gets no reply.
-    if (bodyLength < 2) return true;
 
-    const uint8_t unitId = frame[6];
-    if (!m_handler.Answer(unitId, frame + 7, bodyLength - 1)) return true;
-
-    std::array<uint8_t, 7 + kMaxReplyPdu> reply;
-    const size_t pduLength = m_handler.ReplyLength();
-    reply[0] = frame[0];
-    reply[1] = frame[1];
-    reply[2] = 0;
-    reply[3] = 0;
-    reply[4] = static_cast<uint8_t>((pduLength + 1) >> 8);
-    reply[5] = static_cast<uint8_t>(pduLength + 1);
-    reply[6] = unitId;
-    std::copy_n(m_handler.Reply(), pduLength, reply.begin() + 7);
-    SendReply(m_fd, reply.data(), 7 + pduLength);
-    m_callbacks.FrameSent(reply.data(), 7 + pduLength);
+    std::array<uint8_t, kMaxTcpReply> reply;
+    const size_t replyLength = AnswerTcpRequest(m_handler, frame, bodyLength, reply);
+    if (replyLength == 0) return true;
+    SendReply(m_fd, reply.data(), replyLength);
+    m_callbacks.FrameSent(reply.data(), replyLength);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/stoppable_thread.h"
 #include "modbus_request.h"
+#include "request_frames.h"
 
 namespace slavekit {
 
@@ -44,10 +45,8 @@ private:
 
     int m_fd;
     std::atomic<bool> m_running{true};
-    static constexpr size_t kFrameSize = 4096;
-
     const TcpSessionTimeouts m_timeouts;
-    std::array<uint8_t, kFrameSize> m_frame{};
+    std::array<uint8_t, kMaxTcpRequest> m_frame{};
     const CHostCallbacks& m_callbacks;
     CRequestHandler m_handler;
     velmora::CStoppableThread m_thread;

@@ -68,6 +68,38 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"unknown_function", {1, 0x41, 0, 0, 0, 0, 0}, FrameState::kInvalid, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RtuFrameTest, ScanDropsNoiseAndTellsWhatToDoNext) {
+    struct ScanCase {
+        const char* name;
+        Bytes bytes;
+        RtuScan action;
+        size_t length;
+        Bytes left;  // the buffer's front after the scan
+    };
+    const Bytes request = WithCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});
+    Bytes noisyRequest = {0xF8, 0xFF};
+    noisyRequest.insert(noisyRequest.end(), request.begin(), request.end());
+    const ScanCase cases[] = {
+        {"request", request, RtuScan::kRequest, 8, request},
+        {"noise_before_request", noisyRequest, RtuScan::kRequest, 8, request},
+        {"only_noise", {0xF8, 0xF9, 0xFF}, RtuScan::kDrop, 0, {}},
+        {"part_of_a_request", {0xFF, 0x01, 0x03, 0x00}, RtuScan::kReadMore, 0, {0x01, 0x03, 0x00}},
+        {"exception_of_another_unit", {0x02, 0x83, 0x02, 0xC0, 0xF1, 0x00}, RtuScan::kDrop, 5, {0x02, 0x83, 0x02, 0xC0, 0xF1}},
+        {"unknown_function", {0x01, 0x41, 0, 0, 0, 0, 0}, RtuScan::kDrop, 7, {0x01, 0x41, 0, 0, 0, 0, 0}},
+        {"frame_limit", Bytes(kRtuFrameLimit, 0x01), RtuScan::kDrop, kRtuFrameLimit, Bytes(kRtuFrameLimit, 0x01)},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes buffer = c.bytes;
+        size_t n = buffer.size();
+        const RtuScanResult scan = ScanRtuBuffer(buffer.data(), n, [](uint8_t unit) { return unit == 1; });
+        EXPECT_EQ(scan.action, c.action);
+        EXPECT_EQ(scan.length, c.length);
+        ASSERT_GE(n, c.left.size());
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.left.size()), c.left);
+    }
+}
+
 TEST(RtuFrameTest, CharacterTiming) {
     struct Timing { uint32_t baud; int gap; int secondChance; };
     for (const Timing& t : {Timing{9600, 3, 4}, Timing{115200, 0, 1}, Timing{1200, 29, 30}, Timing{19200, 1, 2}}) {

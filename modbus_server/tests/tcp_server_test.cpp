@@ -184,6 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"write_registers_short_body", Hex("10 00 00 00 0A 14 00 01 00 02"), Hex("90 03"), 9},
         ExchangeCase{"write_coils_short_body", Hex("0F 00 00 00 10 02 FF"), Hex("8F 03"), 9},
         ExchangeCase{"read_without_quantity", Hex("03 00 00"), Hex("83 03"), 9},
+        ExchangeCase{"read_zero_registers", Hex("03 00 00 00 00"), Hex("83 03"), 9},
+        ExchangeCase{"read_zero_coils", Hex("01 00 00 00 00"), Hex("81 03"), 9},
+        ExchangeCase{"write_zero_registers", Hex("10 00 01 00 00 00"), Hex("90 03"), 9},
+        ExchangeCase{"write_zero_coils", Hex("0F 00 01 00 00 00"), Hex("8F 03"), 9},
         ExchangeCase{"write_register_without_value", Hex("06 00 01"), Hex("86 03"), 9}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -210,6 +214,9 @@ TEST_F(TcpServerTest, ShortWriteNeverReachesTheWriteCallback) {
     EXPECT_EQ(client.Receive(), Mbap(1, Hex("90 03")));
     client.Send(Mbap(1, Hex("0F 00 00 00 10 02 FF")));
     EXPECT_EQ(client.Receive(), Mbap(1, Hex("8F 03")));
+    // A write of no registers at the block's end.
+    client.Send(Mbap(1, Hex("10 27 10 00 00 00")));
+    EXPECT_EQ(client.Receive(), Mbap(1, Hex("90 03")));
     EXPECT_TRUE(recorder.Writes().empty());
 }
 

@@ -29,6 +29,8 @@ public:
     // Detects the encoding (BOM, declaration, UTF-8 validity) and parses; the
     // mark option follows whether the file began with a UTF-8 byte-order mark.
     bool LoadFile(const std::filesystem::path& path);
+    // The same for the bytes of a file already read.
+    bool LoadBytes(std::string_view bytes);
     // Writes the declaration, in the declaration's encoding (UTF-8 or UTF-16),
     // with a UTF-8 byte-order mark when the mark option is set. Atomic.
     bool SaveFile(const std::filesystem::path& path);

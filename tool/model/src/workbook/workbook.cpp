@@ -35,12 +35,17 @@ bool CWorkbook::New(int sheetCount) {
 
 bool CWorkbook::Load(const std::filesystem::path& path) {
     m_sheets.clear();
-    m_lastError.clear();
     std::string file;
     if (!ReadWholeFile(path, file)) {
         m_lastError = "The file cannot be opened or read.";
         return false;
     }
+    return LoadBytes(file);
+}
+
+bool CWorkbook::LoadBytes(std::string_view file) {
+    m_sheets.clear();
+    m_lastError.clear();
     std::string stream;
     std::vector<std::unique_ptr<CWorksheet>> sheets;
     if (!workbook::ReadCompoundStream(file, kStreamName, stream, m_lastError) ||

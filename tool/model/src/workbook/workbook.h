@@ -109,6 +109,8 @@ public:
     // Reads a workbook file, replacing the contents. False (with an empty
     // workbook and LastError set) when the file cannot be opened or read.
     bool Load(const std::filesystem::path& path);
+    // The same for the bytes of a file already read.
+    bool LoadBytes(std::string_view file);
     // Writes a new file at the path, replacing an existing one. False with
     // LastError set on failure.
     bool SaveAs(const std::filesystem::path& path);
