@@ -38,7 +38,8 @@ for source in fuzz/*.cpp; do
     status=$?
     set -e
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-    count=$(find "$findings" -type f | wc -l)
+    # Slow units are kept for a look but are no finding.
+    count=$(find "$findings" -type f ! -name 'slow-unit-*' | wc -l)
     targets=$((targets + 1))
     if [ "$status" -ne 0 ] || [ "$count" -ne 0 ]; then
         failures=$((failures + 1))
