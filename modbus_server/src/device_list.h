@@ -2,7 +2,7 @@
 // The unit devices of the library in creation order, guarded by the library lock.
 #include <array>
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "slave_device.h"
@@ -11,9 +11,11 @@ namespace slavekit {
 
 class CSlaveDeviceList {
 public:
-    // The library lock: held by every export that touches devices or cells and by
-    // a server from its device lookup until the request's data is taken.
-    std::recursive_mutex& Lock() { return m_lock; }
+    // The library lock: held alone by every export that touches devices or cells,
+    // and shared by a server from its device lookup until the request's data is
+    // taken, so that servers on several connections never wait for each other.
+    // Nothing that holds it calls out of the library, so it need not be recursive.
+    std::shared_mutex& Lock() { return m_lock; }
 
     // Callers hold the lock for all of these.
     CSlaveDevice* Add(uint8_t unitId);
@@ -25,7 +27,7 @@ public:
     void Clear();
 
 private:
-    std::recursive_mutex m_lock;
+    std::shared_mutex m_lock;
     std::vector<std::unique_ptr<CSlaveDevice>> m_devices;
     std::array<CSlaveDevice*, 256> m_byUnit{};
 };

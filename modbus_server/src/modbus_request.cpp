@@ -1,7 +1,7 @@
 #include "modbus_request.h"
 
 #include <cstring>
-#include <mutex>
+#include <shared_mutex>
 
 namespace slavekit {
 namespace {
@@ -46,7 +46,7 @@ size_t FixedDataBytes(uint8_t function) {
 
 bool CRequestHandler::Answer(uint8_t unitId, const uint8_t* pdu, size_t length, bool intact) {
     {
-        std::lock_guard lock(m_devices.Lock());
+        std::shared_lock lock(m_devices.Lock());
         CSlaveDevice* device = m_devices.FindByUnit(unitId);
         if (!device) return false;
         m_device = device;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <shared_mutex>
 #include <system_error>
 
 #include "common/serial_port_name.h"
@@ -67,7 +68,7 @@ void CRtuSlaveServer::Run(velmora::CStopSignal& stop) {
 }
 
 bool CRtuSlaveServer::IsLocalUnit(uint8_t unitId) {
-    std::lock_guard lock(m_devices.Lock());
+    std::shared_lock lock(m_devices.Lock());
     return m_devices.FindByUnit(unitId) != nullptr;
 }
 

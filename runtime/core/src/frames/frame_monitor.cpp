@@ -1,6 +1,7 @@
 #include "frames/frame_monitor.h"
 
 #include <algorithm>
+#include <shared_mutex>
 
 #include "common/time_text.h"
 #include "frames/frame_text.h"
@@ -14,6 +15,9 @@ constexpr const char* kReceived = "(RX) ";
 size_t KeptLength(int length) {
     return length > 0 ? std::min(static_cast<size_t>(length), CFrameMonitor::kMaxFrameBytes) : 0;
 }
+
+// Running ids wrap: a is newer than b when it lies less than half the range ahead.
+bool IsNewer(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 
 }  // namespace
 
@@ -43,16 +47,19 @@ void CFrameMonitor::Add(Ring& ring, const std::string& devicePrefix, const char*
     const size_t kept = bytes ? KeptLength(length) : 0;
     const bool showAscii = m_showAscii.load(std::memory_order_relaxed);
     const auto now = std::chrono::system_clock::now();
-    std::lock_guard guard(ring.lock);
-    CFrameRecord& slot = ring.ring.SlotFor(ring.nextId);
-    slot.id = ring.nextId;
+    std::shared_lock gate(ring.gate);
+    const uint32_t id = ring.nextId.fetch_add(1, std::memory_order_relaxed);  // unsigned: wraps without harm
+    std::lock_guard slotGuard(ring.slotLocks[id % CFrameRing::kSlots]);
+    CFrameRecord& slot = ring.ring.SlotFor(id);
+    // A writer that stalled this long leaves the newer frame in place.
+    if (slot.used && IsNewer(slot.id, id)) return;
+    slot.id = id;
     slot.time = now;
     slot.devicePrefix = devicePrefix;
     slot.direction = direction;
     slot.showAscii = showAscii;
     slot.used = true;
     slot.bytes.assign(bytes, bytes + kept);  // reuses the slot's buffer
-    ++ring.nextId;  // unsigned: wraps without harm
 }
 
 void CFrameMonitor::AddDriverTx(const std::string& devicePrefix, const uint8_t* bytes, int length) {
@@ -75,11 +82,12 @@ CFrameMonitor::Snapshot CFrameMonitor::Copy(const Ring& ring) {
     std::array<CFrameRecord, CFrameRing::kSlots> records;
     Snapshot snapshot;
     {
-        std::lock_guard guard(ring.lock);
-        snapshot.nextId = ring.nextId;
+        // Closed, the gate holds no writer: every id taken has its slot filled.
+        std::unique_lock gate(ring.gate);
+        snapshot.nextId = ring.nextId.load(std::memory_order_relaxed);
         for (uint32_t i = 0; i < CFrameRing::kSlots; ++i) records[i] = ring.ring.GetSlot(i);
     }
-    // The texts are made outside the lock, so that writers never wait for them.
+    // The texts are made with the gate open, so that writers never wait for them.
     snapshot.slots.reserve(CFrameRing::kSlots);
     for (const CFrameRecord& record : records) snapshot.slots.push_back(record.ToSlot());
     return snapshot;

@@ -1,7 +1,10 @@
 #pragma once
 // The last frames of the drivers and of the Modbus servers in two rings of ten
 // slots numbered by running ids. A ring keeps each frame's bytes, time and
-// prefix; the texts are made only when a reader asks for the frames.
+// prefix; the texts are made only when a reader asks for the frames. Writers
+// pass the ring's gate together, take their id from an atomic counter and lock
+// only their slot, so that server threads adding frames at once never queue
+// behind one lock; a reader closes the gate while it copies the slots.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -9,6 +12,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "frames/frame_gate.h"
 
 namespace velmora {
 
@@ -50,10 +55,7 @@ public:
     static constexpr size_t kMaxFrameBytes = 4096;
 
     // Both rings number their frames from `firstId` on.
-    explicit CFrameMonitor(uint32_t firstId = 0) {
-        m_driver.nextId = firstId;
-        m_server.nextId = firstId;
-    }
+    explicit CFrameMonitor(uint32_t firstId = 0) : m_driver(firstId), m_server(firstId) {}
 
     // Printable bytes shown as characters (the project's ShowASCII).
     void SetShowAscii(bool on) { m_showAscii.store(on, std::memory_order_relaxed); }
@@ -64,7 +66,7 @@ public:
     void AddServerTx(const uint8_t* bytes, int length);
     void AddServerRx(const uint8_t* bytes, int length);
 
-    // The slots with their texts, copied under the ring's lock, with the id the
+    // The slots with their texts, copied with the gate closed, with the id the
     // next frame will get.
     struct Snapshot {
         uint32_t nextId = 0;
@@ -78,8 +80,10 @@ public:
 
 private:
     struct Ring {
-        mutable std::mutex lock;
-        uint32_t nextId = 0;
+        explicit Ring(uint32_t firstId) : nextId(firstId) {}
+        mutable CFrameGate gate;
+        std::atomic<uint32_t> nextId;
+        std::array<std::mutex, CFrameRing::kSlots> slotLocks;
         CFrameRing ring;
     };
     void Add(Ring& ring, const std::string& devicePrefix, const char* direction, const uint8_t* bytes, int length);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -74,6 +76,34 @@ TEST(FrameMonitor, WritersAndReadersAtOnce) {
     }
     for (auto& writer : writers) writer.join();
     EXPECT_EQ(monitor.ServerFrames().nextId, 20000u);
+}
+
+// Writers fill their slots without a ring lock; a reader still sees every
+// listed id in its own slot, as when each frame was added under one lock, and
+// gets its copy while writers flood the ring.
+TEST(FrameMonitor, ListedIdsFindTheirOwnFramesWhileWritersRun) {
+    CFrameMonitor monitor;
+    std::atomic<bool> done{false};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w) {
+        writers.emplace_back([&monitor, &done] {
+            const uint8_t byte = 0x11;
+            while (!done) monitor.AddServerTx(&byte, 1);
+        });
+    }
+    int mismatches = 0;
+    for (int r = 0; r < 2000 && mismatches == 0; ++r) {
+        const CFrameMonitor::Snapshot snapshot = monitor.ServerFrames();
+        const uint32_t listed = std::min<uint32_t>(snapshot.nextId, CFrameRing::kSlots);
+        for (uint32_t id = snapshot.nextId - listed; id != snapshot.nextId; ++id) {
+            const CFrameSlot& slot = snapshot.slots[id % CFrameRing::kSlots];
+            EXPECT_EQ(slot.id, id) << "read " << r;
+            EXPECT_EQ(slot.text, "11 ");
+            if (slot.id != id) ++mismatches;
+        }
+    }
+    done = true;
+    for (auto& writer : writers) writer.join();
 }
 
 TEST(FrameMonitor, TextsInHexOrWithPrintableCharacters) {
