@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "common/number_text.h"
 
@@ -62,6 +63,15 @@ bool IsValidUtf8(std::string_view bytes) {
     size_t i = 0;
     char32_t cp;
     while (i < bytes.size()) {
+        // Runs of ASCII, the bulk of every SOAP text, are passed eight bytes at a time.
+        uint64_t word;
+        if (i + sizeof word <= bytes.size()) {
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         if (!DecodeUtf8(bytes, i, cp)) return false;
     }
     return true;

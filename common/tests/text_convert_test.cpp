@@ -45,6 +45,28 @@ TEST(TextConvert, InvalidUtf8GivesNothing) {
     }
 }
 
+// Long ASCII runs are checked a word at a time: a bad or a good sequence at
+// any offset from a word's start, and a character across a word's end, must
+// be judged as byte by byte.
+TEST(TextConvert, Utf8CheckAtEveryOffsetOfALongText) {
+    struct Case {
+        const char* sequence;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"\x80", false}, {"\xC3", false}, {"\xC0\xAF", false}, {"\xED\xA0\x80", false}, {"\xFF", false},
+        {"\xC3\xBC", true}, {"\xE6\xB8\xA9", true}, {"\xF0\x9F\x98\x80", true},
+    };
+    for (const Case& c : cases) {
+        for (size_t offset = 0; offset <= 17; ++offset) {
+            const std::string text = std::string(offset, 'a') + c.sequence + std::string(17, 'z');
+            EXPECT_EQ(IsValidUtf8(text), c.valid) << offset << " " << c.sequence;
+            const std::string atEnd = std::string(offset, 'a') + c.sequence;
+            EXPECT_EQ(IsValidUtf8(atEnd), c.valid) << offset << " at the end " << c.sequence;
+        }
+    }
+}
+
 TEST(TextConvert, FileCodePageIsUtf8) {
     EXPECT_EQ(WideToFileCodePage(u"Grüße"), std::optional<std::string>("Grüße"));
     EXPECT_EQ(Utf8ToNarrow("温度.zvp"), std::optional<std::string>("温度.zvp"));

@@ -9,4 +9,4 @@ velmora_add_test(runtime_project_tests LABEL runtime_core
     ${CMAKE_CURRENT_LIST_DIR}/project/tag_index_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/project/value_text_check_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/project/tag_lock_test.cpp
-  LIBS velmora_runtime_core)
+  LIBS velmora_runtime_core velmora_test_headers)

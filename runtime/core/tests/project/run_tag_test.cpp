@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "project/run_channel.h"
 #include "project/run_tag.h"
 #include "project_test_support.h"
+#include "support/time_zone_override.h"
 
 namespace velmora {
 namespace {
@@ -283,10 +282,7 @@ TEST(RunTagText, StringWithoutTextReadsEmpty) {
 }
 
 TEST(RunTagText, TimeStampInLocalTime) {
-    const char* oldTz = std::getenv("TZ");
-    const std::string saved = oldTz ? oldTz : "";
-    setenv("TZ", "UTC", 1);
-    tzset();
+    testing::CTimeZoneOverride timeZone("UTC");
     auto tree = LoadText(Project("", R"(<Tag ItemID="W" DataType="2"/>)"));
     const auto when = std::chrono::system_clock::from_time_t(1709618828);  // 2024-03-05 06:07:08 UTC
     tree->Context().SetClock([when] { return when; });
@@ -295,12 +291,6 @@ TEST(RunTagText, TimeStampInLocalTime) {
     std::string text;
     DeviceOf(*tree).Tag(0).GetTimeStampText(text);
     EXPECT_EQ(text, "2024-03-05T06:07:08");
-    if (oldTz) {
-        setenv("TZ", saved.c_str(), 1);
-    } else {
-        unsetenv("TZ");
-    }
-    tzset();
 }
 
 TEST(RunTagMemory, InitialValuesFromTheValueText) {
