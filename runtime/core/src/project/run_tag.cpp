@@ -269,9 +269,13 @@ void CRunTag::FormatValue(std::string& text) const {
     text = FormatLocked();
 }
 
+std::string CRunTag::ValueTextLocked() const {
+    return m_quality == kQualityGood || !Context().settings.ResetValue ? FormatLocked() : "0";
+}
+
 void CRunTag::GetValueText(std::string& text) const {
     std::lock_guard lock(m_lock);
-    text = m_quality == kQualityGood || !Context().settings.ResetValue ? FormatLocked() : "0";
+    text = ValueTextLocked();
 }
 
 void CRunTag::GetTimeStampText(std::string& text) const {
@@ -279,13 +283,23 @@ void CRunTag::GetTimeStampText(std::string& text) const {
     text = FormatRunLocalTime(m_timeStamp);
 }
 
-TagSnapshot CRunTag::Snapshot() const {
+TagSnapshot CRunTag::SnapshotLocked() const {
     TagSnapshot snapshot;
-    std::lock_guard lock(m_lock);
     snapshot.value = m_value;
     snapshot.quality = m_quality;
     snapshot.timeStamp = m_timeStamp;
     return snapshot;
+}
+
+TagSnapshot CRunTag::Snapshot() const {
+    std::lock_guard lock(m_lock);
+    return SnapshotLocked();
+}
+
+TagSnapshot CRunTag::SnapshotWithText(std::string& valueText) const {
+    std::lock_guard lock(m_lock);
+    valueText = ValueTextLocked();
+    return SnapshotLocked();
 }
 
 uint16_t CRunTag::Quality() const {

@@ -104,6 +104,8 @@ public:
     bool ValueFromRegisters(int start, std::span<const uint16_t> values, TagValue& output) const;
 
     TagSnapshot Snapshot() const;
+    // Snapshot with the text of GetValueText, both taken under one lock.
+    TagSnapshot SnapshotWithText(std::string& valueText) const;
     uint16_t Quality() const;
 
     const std::string& Name() const { return m_name; }
@@ -136,6 +138,8 @@ private:
     // The details, made on first use.
     CRunTagDetails& Details();
     std::string FormatLocked() const;
+    std::string ValueTextLocked() const;
+    TagSnapshot SnapshotLocked() const;
     // Stores under the held lock; true when the value changed.
     bool StoreLocked(const TagValue& value);
     void ReadSubAddress(const CXmlDocument& doc);

@@ -69,16 +69,16 @@ void ListRootItems(CRunProjectTree& tree, std::vector<CBrowseElement>& list) {
 std::optional<XmlDaItem> CRunTimeXmlDaSource::FindItem(std::string_view itemName) {
     const CRunTag* tag = m_manager.FindItem(itemName);
     if (!tag) return std::nullopt;
-    // The copy is taken before the texts: should the value change in between,
-    // the texts are the newer ones and the next refresh reports the change again.
-    const TagSnapshot snapshot = tag->Snapshot();
+    // The value and its texts are taken at one moment, under the tag's lock.
     XmlDaItem item;
+    const TagSnapshot snapshot = tag->SnapshotWithText(item.valueText);
     item.itemType = ReportedType(*tag);
     item.valueType = snapshot.value.Get().type;
     item.quality = snapshot.quality;
     item.value = CopyValue(snapshot.value.Get());
-    tag->GetValueText(item.valueText);
-    tag->GetTimeStampText(item.timeStamp);
+    // Replies hold many time stamps of the same hour; each worker thread keeps its own cache.
+    thread_local CLocalTimeCache localTimes;
+    item.timeStamp = FormatRunLocalTime(localTimes.Convert(snapshot.timeStamp));
     item.writable = tag->Writable() != 0;
     item.scanRate = static_cast<uint32_t>(tag->GetDevice().IntervalDelay());
     item.description = tag->Description();

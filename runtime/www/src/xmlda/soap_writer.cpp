@@ -5,10 +5,32 @@ namespace velmora::www {
 CSoapReplyWriter::CSoapReplyWriter(const char* envelopeNamespace, SoapNamespaceOrder order) {
     pugi::xml_node envelope = m_document.append_child("soap:Envelope");
     if (order == SoapNamespaceOrder::kSoapFirst) envelope.append_attribute("xmlns:soap") = envelopeNamespace;
-    envelope.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
-    envelope.append_attribute("xmlns:xsd") = "http://www.w3.org/2001/XMLSchema";
+    envelope.append_attribute("xmlns:xsi") = kXsiNamespace;
+    envelope.append_attribute("xmlns:xsd") = kXsdNamespace;
     if (order == SoapNamespaceOrder::kSoapLast) envelope.append_attribute("xmlns:soap") = envelopeNamespace;
     m_body = envelope.append_child("soap:Body");
+}
+
+namespace {
+
+// Enough for the envelope and a few dozen items without growing.
+constexpr size_t kInitialReplyBytes = 8192;
+
+}  // namespace
+
+CSoapTextReply::CSoapTextReply() {
+    m_text.reserve(kInitialReplyBytes);
+    m_text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    m_writer.Open("soap:Envelope");
+    m_writer.Attribute("xmlns:soap", kSoap11Namespace);
+    m_writer.Attribute("xmlns:xsi", kXsiNamespace);
+    m_writer.Attribute("xmlns:xsd", kXsdNamespace);
+    m_writer.Open("soap:Body");
+}
+
+std::string CSoapTextReply::Text() {
+    m_writer.CloseAll();
+    return std::move(m_text);
 }
 
 namespace {

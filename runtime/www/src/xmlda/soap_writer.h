@@ -6,10 +6,14 @@
 
 #include <pugixml.hpp>
 
+#include "xmlda/xml_text_writer.h"
+
 namespace velmora::www {
 
 inline constexpr const char* kSoap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
 inline constexpr const char* kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
+inline constexpr const char* kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+inline constexpr const char* kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
 inline constexpr const char* kXmlDaNamespace = "http://opcfoundation.org/webservices/XMLDA/1.0/";
 
 // Where the envelope declares xmlns:soap: before xmlns:xsi and xmlns:xsd, or after them.
@@ -26,6 +30,21 @@ public:
 private:
     pugi::xml_document m_document;
     pugi::xml_node m_body;
+};
+
+// The same reply written straight into its text, for replies that are built
+// often and large (SOAP 1.1, xmlns:soap first).
+class CSoapTextReply {
+public:
+    CSoapTextReply();
+    // Inside soap:Body.
+    CXmlTextWriter& Body() { return m_writer; }
+    // Closes every open element and hands the text over.
+    std::string Text();
+
+private:
+    std::string m_text;
+    CXmlTextWriter m_writer{m_text};
 };
 
 // Appends a child element with a text content.

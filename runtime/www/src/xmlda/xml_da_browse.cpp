@@ -43,27 +43,28 @@ std::string CXmlDaService::GetProperties(const CSoapRequest& request) {
     const bool returnErrorText = BoolAttribute(operation, "ReturnErrorText");
     const PropertyRequest properties = ReadPropertyRequest(operation, true);
 
-    CSoapReplyWriter writer;
-    pugi::xml_node response = AddResponse(writer.Body(), "GetProperties");
+    CSoapTextReply reply;
+    CXmlTextWriter& response = reply.Body();
+    AddResponse(response, "GetProperties");
     FinishResponse(response);
     AddResultHeader(response, "GetProperties", TextAttribute(operation, "ClientRequestHandle"));
     CXmlDaErrors errors;
     for (pugi::xml_node child = operation.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element || !EqualsIgnoreCase(child.name(), "ItemIDs")) continue;
         const std::string name = TextAttribute(child, "ItemName");
-        pugi::xml_node list = response.append_child("PropertyLists");
-        AddAttribute(list, "ItemPath", "");
-        AddAttribute(list, "ItemName", name);
-        const std::optional<XmlDaItem> item = m_source.FindItem(name);
-        if (!item) {
-            AddAttribute(list, "ResultID", kUnknownItemName);
+        response.Open("PropertyLists");
+        response.Attribute("ItemPath", "");
+        response.Attribute("ItemName", name);
+        if (const std::optional<XmlDaItem> item = m_source.FindItem(name)) {
+            WriteItemProperties(response, properties, *item);
+        } else {
+            response.Attribute("ResultID", kUnknownItemName);
             errors.AddUnknownItem(returnErrorText);
-            continue;
         }
-        WriteItemProperties(list, properties, *item);
+        response.Close();
     }
     errors.Write(response);
-    return writer.Text();
+    return reply.Text();
 }
 
 std::string CXmlDaService::Browse(const CSoapRequest& request) {
@@ -93,27 +94,30 @@ std::string CXmlDaService::Browse(const CSoapRequest& request) {
         elements.resize(maxElements);
     }
 
-    CSoapReplyWriter writer;
-    pugi::xml_node response = AddResponse(writer.Body(), "Browse");
-    AddAttributeIfNotEmpty(response, "ContinuationPoint", nextContinuation);
+    CSoapTextReply reply;
+    CXmlTextWriter& response = reply.Body();
+    AddResponse(response, "Browse");
+    response.AttributeIfNotEmpty("ContinuationPoint", nextContinuation);
     FinishResponse(response);
     AddResultHeader(response, "Browse", TextAttribute(operation, "ClientRequestHandle"));
     for (const XmlDaBrowseElement& element : elements) {
-        pugi::xml_node entry = response.append_child("Elements");
-        AddAttribute(entry, "Name", element.name);
-        AddAttribute(entry, "ItemPath", "");
-        AddAttribute(entry, "ItemName", element.itemName);
-        AddAttribute(entry, "IsItem", element.isItem ? "true" : "false");
-        AddAttribute(entry, "HasChildren", element.isItem ? "false" : "true");
-        if (!element.isItem) continue;
-        if (const std::optional<XmlDaItem> item = m_source.FindItem(element.itemName)) {
-            WriteItemProperties(entry, properties, *item);
-        } else {
-            errors.AddUnknownItem(returnErrorText);
+        response.Open("Elements");
+        response.Attribute("Name", element.name);
+        response.Attribute("ItemPath", "");
+        response.Attribute("ItemName", element.itemName);
+        response.Attribute("IsItem", element.isItem ? "true" : "false");
+        response.Attribute("HasChildren", element.isItem ? "false" : "true");
+        if (element.isItem) {
+            if (const std::optional<XmlDaItem> item = m_source.FindItem(element.itemName)) {
+                WriteItemProperties(response, properties, *item);
+            } else {
+                errors.AddUnknownItem(returnErrorText);
+            }
         }
+        response.Close();
     }
     errors.Write(response);
-    return writer.Text();
+    return reply.Text();
 }
 
 }  // namespace velmora::www

@@ -54,44 +54,47 @@ const char* QualityText(uint16_t quality) {
     return "bad";
 }
 
-pugi::xml_node AddResponse(pugi::xml_node body, std::string_view operation) {
-    return body.append_child((std::string(operation) + "Response").c_str());
+void AddResponse(CXmlTextWriter& body, std::string_view operation) {
+    body.Open(std::string(operation) + "Response");
 }
 
-void FinishResponse(pugi::xml_node response) { response.append_attribute("xmlns") = kXmlDaNamespace; }
+void FinishResponse(CXmlTextWriter& response) { response.Attribute("xmlns", kXmlDaNamespace); }
 
-pugi::xml_node AddResultHeader(pugi::xml_node response, std::string_view operation,
-                               std::string_view clientRequestHandle) {
-    pugi::xml_node result = response.append_child((std::string(operation) + "Result").c_str());
+void AddResultHeader(CXmlTextWriter& response, std::string_view operation, std::string_view clientRequestHandle) {
+    response.Open(std::string(operation) + "Result");
     const std::string now = FormatRunLocalTime();
-    AddAttribute(result, "RcvTime", now);
-    AddAttribute(result, "ReplyTime", now);
-    AddAttribute(result, "ClientRequestHandle", clientRequestHandle);
-    AddAttribute(result, "RevisedLocaleID", "en-us");
-    AddAttribute(result, "ServerState", "running");
-    return result;
+    response.Attribute("RcvTime", now);
+    response.Attribute("ReplyTime", now);
+    response.Attribute("ClientRequestHandle", clientRequestHandle);
+    response.Attribute("RevisedLocaleID", "en-us");
+    response.Attribute("ServerState", "running");
+    response.Close();
 }
 
-void WriteItemValue(pugi::xml_node element, const XmlDaOptions& options, std::string_view clientItemHandle,
+void WriteItemValue(CXmlTextWriter& element, const XmlDaOptions& options, std::string_view clientItemHandle,
                     std::string_view itemName, const XmlDaItem& item) {
-    AddAttributeIfNotEmpty(element, "ClientItemHandle", clientItemHandle);
-    if (options.returnItemTime) AddAttribute(element, "Timestamp", item.timeStamp);
-    AddAttribute(element, "ValueTypeQualifier", ValueTypeQualifier(item.itemType));
-    if (options.returnItemName) AddAttribute(element, "ItemName", itemName);
-    pugi::xml_node value = AddTextElement(element, "Value", item.valueText);
-    AddAttribute(value, "xsi:type", XsdTypeName(item.itemType));
-    AddAttribute(element.append_child("Quality"), "QualityField", QualityText(item.quality));
+    element.AttributeIfNotEmpty("ClientItemHandle", clientItemHandle);
+    if (options.returnItemTime) element.Attribute("Timestamp", item.timeStamp);
+    element.Attribute("ValueTypeQualifier", ValueTypeQualifier(item.itemType));
+    if (options.returnItemName) element.Attribute("ItemName", itemName);
+    element.Open("Value");
+    element.Attribute("xsi:type", XsdTypeName(item.itemType));
+    element.Text(item.valueText);
+    element.Close();
+    element.Open("Quality");
+    element.Attribute("QualityField", QualityText(item.quality));
+    element.Close();
 }
 
-void WriteUnknownItem(pugi::xml_node element, std::string_view clientItemHandle, std::string_view itemName) {
+void WriteUnknownItem(CXmlTextWriter& element, std::string_view clientItemHandle, std::string_view itemName) {
     WriteItemError(element, clientItemHandle, itemName, kUnknownItemName);
 }
 
-void WriteItemError(pugi::xml_node element, std::string_view clientItemHandle, std::string_view itemName,
+void WriteItemError(CXmlTextWriter& element, std::string_view clientItemHandle, std::string_view itemName,
                     const char* code) {
-    AddAttributeIfNotEmpty(element, "ClientItemHandle", clientItemHandle);
-    AddAttribute(element, "ResultID", code);
-    AddAttribute(element, "ItemName", itemName);
+    element.AttributeIfNotEmpty("ClientItemHandle", clientItemHandle);
+    element.Attribute("ResultID", code);
+    element.Attribute("ItemName", itemName);
 }
 
 void CXmlDaErrors::Add(const char* code, std::string_view text, bool withText) {
@@ -113,11 +116,12 @@ void CXmlDaErrors::AddOutOfRange(bool withText) { Add(kOutOfRange, kOutOfRangeTe
 
 void CXmlDaErrors::AddOutOfMemory(bool withText) { Add(kOutOfMemory, kOutOfMemoryText, withText); }
 
-void CXmlDaErrors::Write(pugi::xml_node response) const {
+void CXmlDaErrors::Write(CXmlTextWriter& response) const {
     for (const Entry& entry : m_entries) {
-        pugi::xml_node errors = response.append_child("Errors");
-        AddAttribute(errors, "ID", entry.code);
-        if (!entry.text.empty()) AddTextElement(errors, "Text", entry.text);
+        response.Open("Errors");
+        response.Attribute("ID", entry.code);
+        if (!entry.text.empty()) response.TextElement("Text", entry.text);
+        response.Close();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "xmlda/xml_da_source.h"
+#include "xmlda/xml_text_writer.h"
 
 namespace velmora::www {
 
@@ -34,21 +35,20 @@ const char* XsdTypeName(uint16_t typeCode);
 // "good", "uncertain" or "bad".
 const char* QualityText(uint16_t quality);
 
-// Adds the "<Operation>Response" element; its extra attributes are added by the
-// caller before calling FinishResponse, which puts xmlns last.
-pugi::xml_node AddResponse(pugi::xml_node body, std::string_view operation);
-void FinishResponse(pugi::xml_node response);
+// Opens the "<Operation>Response" element; its extra attributes are added by
+// the caller before calling FinishResponse, which puts xmlns last.
+void AddResponse(CXmlTextWriter& body, std::string_view operation);
+void FinishResponse(CXmlTextWriter& response);
 // The "<Operation>Result" element with the reply header attributes.
-pugi::xml_node AddResultHeader(pugi::xml_node response, std::string_view operation,
-                               std::string_view clientRequestHandle);
+void AddResultHeader(CXmlTextWriter& response, std::string_view operation, std::string_view clientRequestHandle);
 
-// Item value element attributes and children for a known tag.
-void WriteItemValue(pugi::xml_node element, const XmlDaOptions& options, std::string_view clientItemHandle,
+// Attributes and children of an open item value element for a known tag.
+void WriteItemValue(CXmlTextWriter& element, const XmlDaOptions& options, std::string_view clientItemHandle,
                     std::string_view itemName, const XmlDaItem& item);
 // The same for a name that finds no tag.
-void WriteUnknownItem(pugi::xml_node element, std::string_view clientItemHandle, std::string_view itemName);
+void WriteUnknownItem(CXmlTextWriter& element, std::string_view clientItemHandle, std::string_view itemName);
 // An item refused with an error code: its handle, the code and its name, no value.
-void WriteItemError(pugi::xml_node element, std::string_view clientItemHandle, std::string_view itemName,
+void WriteItemError(CXmlTextWriter& element, std::string_view clientItemHandle, std::string_view itemName,
                     const char* code);
 
 // Errors of one reply, each code once, in the order first met.
@@ -63,7 +63,7 @@ public:
     void AddOutOfRange(bool withText);
     // A Subscribe past the subscription limits.
     void AddOutOfMemory(bool withText);
-    void Write(pugi::xml_node response) const;
+    void Write(CXmlTextWriter& response) const;
 
 private:
     struct Entry {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "xmlda/soap_request.h"
-#include "xmlda/soap_writer.h"
 #include "xmlda/xml_da_items.h"
 
 namespace velmora::www {
@@ -48,25 +47,32 @@ const Property* FindProperty(std::string_view name) {
     return nullptr;
 }
 
-void WriteProperty(pugi::xml_node parent, const Property& property, bool withValue, const XmlDaItem& item) {
-    pugi::xml_node element = parent.append_child("Properties");
-    AddAttribute(element, "Name", property.name);
-    AddAttribute(element, "Description", property.description);
+void WriteProperty(CXmlTextWriter& parent, const Property& property, bool withValue, const XmlDaItem& item) {
+    parent.Open("Properties");
+    parent.Attribute("Name", property.name);
+    parent.Attribute("Description", property.description);
     const PropertyValue value = withValue ? property.value(item) : PropertyValue{};
-    AddAttribute(AddTextElement(element, "Value", value.text), "xsi:type", value.type);
+    parent.Open("Value");
+    parent.Attribute("xsi:type", value.type);
+    parent.Text(value.text);
+    parent.Close();
+    parent.Close();
 }
 
-void WriteInvalidProperty(pugi::xml_node parent, std::string_view name) {
-    pugi::xml_node element = parent.append_child("Properties");
-    AddAttribute(element, "Name", name);
-    AddAttribute(element, "Description", "");
-    AddAttribute(element, "ResultID", kInvalidPropertyId);
-    AddAttribute(element.append_child("Value"), "xsi:type", "");
+void WriteInvalidProperty(CXmlTextWriter& parent, std::string_view name) {
+    parent.Open("Properties");
+    parent.Attribute("Name", name);
+    parent.Attribute("Description", "");
+    parent.Attribute("ResultID", kInvalidPropertyId);
+    parent.Open("Value");
+    parent.Attribute("xsi:type", "");
+    parent.Close();
+    parent.Close();
 }
 
 }  // namespace
 
-void WriteItemProperties(pugi::xml_node parent, const PropertyRequest& request, const XmlDaItem& item) {
+void WriteItemProperties(CXmlTextWriter& parent, const PropertyRequest& request, const XmlDaItem& item) {
     if (request.returnAll) {
         for (const Property& property : kProperties) WriteProperty(parent, property, request.returnValues, item);
         return;

@@ -4,9 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "xmlda/xml_da_source.h"
+#include "xmlda/xml_text_writer.h"
 
 namespace velmora::www {
 
@@ -17,7 +16,7 @@ struct PropertyRequest {
     std::vector<std::string> names;  // prefixes removed, in request order
 };
 
-// Appends the Properties elements of a known item.
-void WriteItemProperties(pugi::xml_node parent, const PropertyRequest& request, const XmlDaItem& item);
+// Appends the Properties elements of a known item to the open element.
+void WriteItemProperties(CXmlTextWriter& parent, const PropertyRequest& request, const XmlDaItem& item);
 
 }  // namespace velmora::www

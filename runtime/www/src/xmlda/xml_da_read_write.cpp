@@ -14,7 +14,7 @@ std::string WriteValueText(pugi::xml_node item) {
 }
 
 // Queues a Write item's value; a refused one leaves its error on the element.
-bool QueueWrite(IXmlDaSource& source, pugi::xml_node element, CXmlDaErrors& errors, const XmlDaOptions& options,
+bool QueueWrite(IXmlDaSource& source, CXmlTextWriter& element, CXmlDaErrors& errors, const XmlDaOptions& options,
                 std::string_view clientHandle, std::string_view name, std::string_view valueText) {
     switch (source.QueueValueWrite(name, valueText)) {
     case XmlDaWriteResult::kQueued: return true;
@@ -40,18 +40,19 @@ std::string CXmlDaService::GetStatus(const CSoapRequest& request) {
     const pugi::xml_node operation = request.Operation("GetStatus");
     const XmlDaStatus status = m_source.Status();
 
-    CSoapReplyWriter writer;
-    pugi::xml_node response = AddResponse(writer.Body(), "GetStatus");
+    CSoapTextReply reply;
+    CXmlTextWriter& response = reply.Body();
+    AddResponse(response, "GetStatus");
     FinishResponse(response);
     AddResultHeader(response, "GetStatus", TextAttribute(operation, "ClientRequestHandle"));
-    pugi::xml_node statusElement = response.append_child("Status");
-    AddAttribute(statusElement, "ProductVersion", status.productVersion);
-    AddAttribute(statusElement, "StartTime", status.startTime);
-    AddTextElement(statusElement, "StatusInfo", "Running");
-    AddTextElement(statusElement, "VendorInfo", status.vendorInfo);
-    AddTextElement(statusElement, "SupportedLocaleIDs", "en-us");
-    AddTextElement(statusElement, "SupportedInterfaceVersions", "XML_DA_Version_1_0");
-    return writer.Text();
+    response.Open("Status");
+    response.Attribute("ProductVersion", status.productVersion);
+    response.Attribute("StartTime", status.startTime);
+    response.TextElement("StatusInfo", "Running");
+    response.TextElement("VendorInfo", status.vendorInfo);
+    response.TextElement("SupportedLocaleIDs", "en-us");
+    response.TextElement("SupportedInterfaceVersions", "XML_DA_Version_1_0");
+    return reply.Text();
 }
 
 std::string CXmlDaService::Read(const CSoapRequest& request) { return ReadOrWrite(request, "Read", false); }
@@ -70,29 +71,30 @@ std::string CXmlDaService::ReadOrWrite(const CSoapRequest& request, const char* 
     const XmlDaOptions options = ReadOptions(ChildAnyCase(operation, "Options"));
     const pugi::xml_node itemList = ChildAnyCase(operation, "ItemList");
 
-    CSoapReplyWriter writer;
-    pugi::xml_node response = AddResponse(writer.Body(), operationName);
+    CSoapTextReply reply;
+    CXmlTextWriter& response = reply.Body();
+    AddResponse(response, operationName);
     FinishResponse(response);
     AddResultHeader(response, operationName, options.clientRequestHandle);
-    pugi::xml_node replyItems = response.append_child("RItemList");
+    response.Open("RItemList");
     CXmlDaErrors errors;
     for (pugi::xml_node item = itemList.child("Items"); item; item = item.next_sibling("Items")) {
         const std::string name = TextAttribute(item, "ItemName");
         const std::string clientHandle = TextAttribute(item, "ClientItemHandle");
-        pugi::xml_node element = replyItems.append_child("Items");
+        response.Open("Items");
         const std::optional<XmlDaItem> found = m_source.FindItem(name);
         if (!found) {
-            WriteUnknownItem(element, clientHandle, name);
+            WriteUnknownItem(response, clientHandle, name);
             errors.AddUnknownItem(options.returnErrorText);
-            continue;
+        } else if (!queueWrites ||
+                   QueueWrite(m_source, response, errors, options, clientHandle, name, WriteValueText(item))) {
+            WriteItemValue(response, options, clientHandle, name, *found);
         }
-        if (queueWrites && !QueueWrite(m_source, element, errors, options, clientHandle, name, WriteValueText(item))) {
-            continue;
-        }
-        WriteItemValue(element, options, clientHandle, name, *found);
+        response.Close();
     }
+    response.Close();
     errors.Write(response);
-    return writer.Text();
+    return reply.Text();
 }
 
 }  // namespace velmora::www

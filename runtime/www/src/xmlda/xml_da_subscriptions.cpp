@@ -18,13 +18,17 @@ uint32_t ExpiryIntervalMs(int pingRateSeconds) {
 }
 
 // Subscribe's reply item when values are not returned: no state yet.
-void WriteItemWithoutValue(pugi::xml_node element, const XmlDaOptions& options, std::string_view clientHandle,
+void WriteItemWithoutValue(CXmlTextWriter& element, const XmlDaOptions& options, std::string_view clientHandle,
                            std::string_view itemName) {
-    AddAttributeIfNotEmpty(element, "ClientItemHandle", clientHandle);
-    AddAttribute(element, "ValueTypeQualifier", "");
-    if (options.returnItemName) AddAttribute(element, "ItemName", itemName);
-    AddAttribute(element.append_child("Value"), "xsi:type", "");
-    AddAttribute(element.append_child("Quality"), "QualityField", "bad");
+    element.AttributeIfNotEmpty("ClientItemHandle", clientHandle);
+    element.Attribute("ValueTypeQualifier", "");
+    if (options.returnItemName) element.Attribute("ItemName", itemName);
+    element.Open("Value");
+    element.Attribute("xsi:type", "");
+    element.Close();
+    element.Open("Quality");
+    element.Attribute("QualityField", "bad");
+    element.Close();
 }
 
 }  // namespace
@@ -56,33 +60,38 @@ std::string CXmlDaService::Subscribe(const CSoapRequest& request) {
     // Past a limit nothing is kept and every found item reports the lack of room.
     const bool added = m_subscriptions.Add(std::move(subscription));
 
-    CSoapReplyWriter writer;
-    pugi::xml_node response = AddResponse(writer.Body(), "Subscribe");
-    AddAttribute(response, "ServerSubHandle", added ? std::to_string(handle) : std::string());
+    CSoapTextReply reply;
+    CXmlTextWriter& response = reply.Body();
+    AddResponse(response, "Subscribe");
+    response.Attribute("ServerSubHandle", added ? std::to_string(handle) : std::string());
     FinishResponse(response);
     AddResultHeader(response, "Subscribe", options.clientRequestHandle);
-    pugi::xml_node replyItems = response.append_child("RItemList");
-    AddAttribute(replyItems, "RevisedSamplingRate", "1000");
+    response.Open("RItemList");
+    response.Attribute("RevisedSamplingRate", "1000");
     CXmlDaErrors errors;
     auto result = found.begin();
     for (pugi::xml_node item = itemList.child("Items"); item; item = item.next_sibling("Items"), ++result) {
         const std::string name = TextAttribute(item, "ItemName");
         const std::string clientHandle = TextAttribute(item, "ClientItemHandle");
-        pugi::xml_node element = replyItems.append_child("Items").append_child("ItemValue");
+        response.Open("Items");
+        response.Open("ItemValue");
         if (!*result) {
-            WriteUnknownItem(element, clientHandle, name);
+            WriteUnknownItem(response, clientHandle, name);
             errors.AddUnknownItem(options.returnErrorText);
         } else if (!added) {
-            WriteItemError(element, clientHandle, name, kOutOfMemory);
+            WriteItemError(response, clientHandle, name, kOutOfMemory);
             errors.AddOutOfMemory(options.returnErrorText);
         } else if (returnValues) {
-            WriteItemValue(element, options, clientHandle, name, **result);
+            WriteItemValue(response, options, clientHandle, name, **result);
         } else {
-            WriteItemWithoutValue(element, options, clientHandle, name);
+            WriteItemWithoutValue(response, options, clientHandle, name);
         }
+        response.Close();
+        response.Close();
     }
+    response.Close();
     errors.Write(response);
-    return writer.Text();
+    return reply.Text();
 }
 
 std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request) {
@@ -107,31 +116,37 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
         }
     }
 
-    CSoapReplyWriter writer;
-    pugi::xml_node response = AddResponse(writer.Body(), "SubscriptionPolledRefresh");
+    CSoapTextReply reply;
+    CXmlTextWriter& response = reply.Body();
+    AddResponse(response, "SubscriptionPolledRefresh");
     FinishResponse(response);
     AddResultHeader(response, "SubscriptionPolledRefresh", options.clientRequestHandle);
-    for (const std::string& text : invalid) AddTextElement(response, "InvalidServerSubHandles", text);
+    for (const std::string& text : invalid) response.TextElement("InvalidServerSubHandles", text);
     CXmlDaErrors errors;
     for (const Live& entry : live) {
         entry.subscription->Touch(m_ticks());
-        pugi::xml_node list = response.append_child("RItemList");
-        AddAttribute(list, "SubscriptionHandle", entry.handleText);
+        response.Open("RItemList");
+        response.Attribute("SubscriptionHandle", entry.handleText);
         for (CSubscribedItem& item : entry.subscription->Items()) {
             const std::optional<XmlDaItem> found = m_source.FindItem(item.itemName);
             if (!found) {
-                WriteUnknownItem(list.append_child("Items"), item.clientItemHandle, item.itemName);
+                response.Open("Items");
+                WriteUnknownItem(response, item.clientItemHandle, item.itemName);
+                response.Close();
                 errors.AddUnknownItemOfRefresh(options.returnErrorText);
                 continue;
             }
             if (!returnAll && found->quality == item.lastQuality && ValuesEqual(found->value, item.lastValue)) continue;
             item.lastValue = found->value;
             item.lastQuality = found->quality;
-            WriteItemValue(list.append_child("Items"), options, item.clientItemHandle, item.itemName, *found);
+            response.Open("Items");
+            WriteItemValue(response, options, item.clientItemHandle, item.itemName, *found);
+            response.Close();
         }
+        response.Close();
     }
     errors.Write(response);
-    return writer.Text();
+    return reply.Text();
 }
 
 std::string CXmlDaService::SubscriptionCancel(const CSoapRequest& request) {
@@ -139,11 +154,12 @@ std::string CXmlDaService::SubscriptionCancel(const CSoapRequest& request) {
     const pugi::xml_node operation = request.Operation("SubscriptionCancel");
     m_subscriptions.Remove(LeadingInteger(TextAttribute(operation, "ServerSubHandle")));
 
-    CSoapReplyWriter writer;
-    pugi::xml_node response = AddResponse(writer.Body(), "SubscriptionCancel");
-    AddAttribute(response, "ClientRequestHandle", TextAttribute(operation, "ClientRequestHandle"));
+    CSoapTextReply reply;
+    CXmlTextWriter& response = reply.Body();
+    AddResponse(response, "SubscriptionCancel");
+    response.Attribute("ClientRequestHandle", TextAttribute(operation, "ClientRequestHandle"));
     FinishResponse(response);
-    return writer.Text();
+    return reply.Text();
 }
 
 }  // namespace velmora::www

@@ -1,0 +1,102 @@
+#include "xmlda/xml_text_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+namespace velmora::www {
+namespace {
+
+// pugixml's raw output of a tree, the bytes the replies were always made of.
+std::string PugiText(const pugi::xml_document& document) {
+    struct Writer : pugi::xml_writer {
+        std::string text;
+        void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    } writer;
+    document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return writer.text;
+}
+
+// One item element as the replies write it: attributes, a text child and an
+// empty child with an attribute.
+std::string PugiItem(const std::string& value) {
+    pugi::xml_document document;
+    pugi::xml_node item = document.append_child("Items");
+    item.append_attribute("ItemName").set_value(value.c_str());
+    pugi::xml_node text = item.append_child("Value");
+    text.append_attribute("xsi:type").set_value("xsd:string");
+    if (!value.empty()) text.text().set(value.c_str());
+    item.append_child("Quality").append_attribute("QualityField").set_value(value.c_str());
+    return PugiText(document);
+}
+
+std::string WriterItem(const std::string& value) {
+    std::string text;
+    CXmlTextWriter writer(text);
+    writer.Open("Items");
+    writer.Attribute("ItemName", value);
+    writer.Open("Value");
+    writer.Attribute("xsi:type", "xsd:string");
+    writer.Text(value);
+    writer.Close();
+    writer.Open("Quality");
+    writer.Attribute("QualityField", value);
+    writer.CloseAll();
+    return text;
+}
+
+TEST(XmlTextWriter, EveryByteAsPugixmlWritesIt) {
+    for (int byte = 1; byte < 256; ++byte) {
+        const std::string value = std::string("a") + static_cast<char>(byte) + "b";
+        EXPECT_EQ(WriterItem(value), PugiItem(value)) << "byte " << byte;
+    }
+}
+
+TEST(XmlTextWriter, TextsAsPugixmlWritesThem) {
+    const std::vector<std::string> values = {
+        "",
+        "plain",
+        "<&>\"'",
+        "\t\r\n",
+        "Grüße 温度 \xF0\x9F\x98\x80",
+        "\xFF\xFE broken \xC3",
+        std::string("cut\0here", 8),
+        std::string("\0leading", 8),
+        "&amp; already escaped",
+        std::string(5000, '<'),
+    };
+    for (const std::string& value : values) EXPECT_EQ(WriterItem(value), PugiItem(value)) << value;
+}
+
+TEST(XmlTextWriter, EmptyAndNestedElements) {
+    pugi::xml_document document;
+    pugi::xml_node outer = document.append_child("soap:Body");
+    outer.append_child("Empty");
+    pugi::xml_node list = outer.append_child("RItemList");
+    list.append_child("Items").append_child("ItemValue").append_attribute("ResultID").set_value("E_UNKNOWNITEMNAME");
+    outer.append_child("Errors").append_attribute("ID").set_value("E_RANGE");
+
+    std::string text;
+    CXmlTextWriter writer(text);
+    writer.Open("soap:Body");
+    writer.Open("Empty");
+    writer.Close();
+    writer.Open("RItemList");
+    writer.Open("Items");
+    writer.Open("ItemValue");
+    writer.Attribute("ResultID", "E_UNKNOWNITEMNAME");
+    writer.Close();
+    writer.Close();
+    writer.Close();
+    writer.Open("Errors");
+    writer.AttributeIfNotEmpty("ID", "E_RANGE");
+    writer.AttributeIfNotEmpty("Text", "");
+    writer.CloseAll();
+    EXPECT_EQ(text, PugiText(document));
+}
+
+}  // namespace
+}  // namespace velmora::www
