@@ -73,7 +73,7 @@ TEST_F(AdminRunTimeTest, GetSystemTimeAnswersTheIntervalAndTheLocalTime) {
     std::string reply = Admin("GetSystemTime", "").body;
     const std::size_t time = reply.find("DateTime=\"") + 10;
     ASSERT_TRUE(IsRunTimeText(reply.substr(time, 19))) << reply;
-    EXPECT_EQ(reply.replace(time, 19, "@"), AdminReplyText("<GetSystemTimeResponse><GetSystemTimeResult UpdateInterval=\"0\" "
+    EXPECT_EQ(reply.replace(time, 19, 1, '@'), AdminReplyText("<GetSystemTimeResponse><GetSystemTimeResult UpdateInterval=\"0\" "
                                        "DateTime=\"@\"/></GetSystemTimeResponse>"));
 }
 

@@ -80,9 +80,10 @@ TEST(NetmbapTest, AReplyWithAnotherTransactionIdSendsTheSameRequestAgain) {
     peer.Set(Table::HoldingRegisters, 0, 7);
     hosted.Tag(hosted.Device(hosted.Channel(500), users[0]), 3, "1", kTypeWord, users[1]);
 
-    // One mismatch: sent again with the same identifier, then decoded.
+    // One mismatch: sent again with the same identifier, then decoded. The long
+    // interval keeps the check to the first poll.
     peer.CorruptNextTransactionIds(1);
-    ASSERT_EQ(1, hosted.Api().DOStart(20));
+    ASSERT_EQ(1, hosted.Api().DOStart(10000));
     ASSERT_TRUE(log.WaitUntil([&](const Events& events) {
         return GoodReads(events, users[1], 7) >= 1 && Count(events, users[0], EventKind::Polled) >= 1;
     }));

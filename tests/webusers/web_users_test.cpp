@@ -48,18 +48,14 @@ TEST_F(WebUsersRunTimeTest, LoginOpensThePagesAndForgedCookiesDoNot) {
     }
 }
 
-TEST_F(WebUsersRunTimeTest, AnIdleSessionExpires) {
-    // Two gaps shorter than the idle time but longer together: only a restart
-    // of the idle time on each request keeps the session.
-    m_runtime.SetRunTimeSetting("WebServer", "SessionIdleSeconds", "6");
+TEST_F(WebUsersRunTimeTest, TheIdleSettingEndsASession) {
+    // The restart of the idle time on each use is shown on the session table
+    // with its own clock; here only the setting reaches the real program.
+    m_runtime.SetRunTimeSetting("WebServer", "SessionIdleSeconds", "5");
     ASSERT_TRUE(Launch()) << m_runtime.Output();
     ASSERT_TRUE(LogIn("browser", "admin", kAdminPassword));
     EXPECT_EQ(Get("browser", "/users.html").status, 200);
-    std::this_thread::sleep_for(3500ms);
-    EXPECT_EQ(Get("browser", "/users.html").status, 200);
-    std::this_thread::sleep_for(3500ms);
-    EXPECT_EQ(Get("browser", "/users.html").status, 200) << "a request restarts the idle time";
-    std::this_thread::sleep_for(8s);
+    std::this_thread::sleep_for(7s);
     EXPECT_EQ(Get("browser", "/users.html").status, 302);
 }
 

@@ -59,7 +59,9 @@ TEST(SessionTable, TheOldestSessionGivesWayAtTheCap) {
     std::string newest;
     for (std::size_t i = 1; i <= CSessionTable::kMaxSessions; ++i) {
         now += std::chrono::seconds(1);
-        newest = table.Open("u" + std::to_string(i));
+        std::string user = "u";
+        user += std::to_string(i);
+        newest = table.Open(user);
     }
     EXPECT_EQ(table.Touch(oldest), std::nullopt);
     EXPECT_TRUE(table.Touch(newest).has_value());

@@ -251,6 +251,17 @@ FAKE_EXPORT int EnableCommStatusNotify(StatusProc callback) {
 }
 
 #ifdef FAKE_PLUGIN_BATCH
+namespace {
+
+std::string BatchText(const Batch* batch) {
+    if (!batch) return "?";
+    std::string text = "B";
+    text += std::to_string(batch->id);
+    return text;
+}
+
+}  // namespace
+
 FAKE_EXPORT void* StartSetTag(void* device, void* tag) {
     std::lock_guard guard(Fake().lock);
     const int id = static_cast<int>(Fake().batches.size()) + 1;
@@ -262,14 +273,14 @@ FAKE_EXPORT void* StartSetTag(void* device, void* tag) {
 
 FAKE_EXPORT int AddTagValue(void* batch, void* tag, const FakeValue* value) {
     Batch* found = Lookup(Fake().batches, batch);
-    Record("AddTagValue", found ? "B" + std::to_string(found->id) : "?", AddressOf(Lookup(Fake().tags, tag)),
+    Record("AddTagValue", BatchText(found), AddressOf(Lookup(Fake().tags, tag)),
            ValueText(value));
     return found ? 1 : 0;
 }
 
 FAKE_EXPORT int EndSetTag(void* channel, void* batch) {
     Batch* found = Lookup(Fake().batches, batch);
-    Record("EndSetTag", NameOf(Lookup(Fake().channels, channel)), found ? "B" + std::to_string(found->id) : "?");
+    Record("EndSetTag", NameOf(Lookup(Fake().channels, channel)), BatchText(found));
     if (!found) return 0;
     DeviceWrite();
     return 1;
