@@ -1,0 +1,89 @@
+#include "app/ui_strings.h"
+
+#include "common/profile_store.h"
+#include "text/tool_strings.h"
+
+namespace velmora::tool {
+namespace {
+
+constexpr StringEntry kEnglish[] = {
+    {IDS_READY, "Ready"},
+    {IDS_MONITOR_MODE, "Monitor Mode:%s"},
+    {IDS_LOCAL_PC, "Local PC"},
+    {IDS_REMOTE_GATEWAY, "Remote GateWay"},
+    {IDS_TOTAL_ITEMS, "Total Items:%d"},
+    {IDS_VALID_ITEMS, "Valid Items:%d"},
+    {IDS_INFO_PANE, "Velmora industrial communication gateway"},
+    {IDS_DATE, "Date"},
+    {IDS_TIME, "Time"},
+    {IDS_EVENT, "Event"},
+    {IDS_NODE, "Node"},
+    {IDS_SAVE_CHANGES, "Save changes to %s?"},
+    {IDS_OPEN_FAILED, "Failed to open '%s': %s"},
+    {IDS_SAVE_FAILED, "Failed to save '%s': %s"},
+    {IDS_SAVE_LOG_TITLE, "Save Log"},
+    {IDS_WEB_PORT_LOG, "Local Web Server Listening Port:%d"},
+    {IDS_NO_DISPLAY, "Velmora needs a graphical display (set DISPLAY or WAYLAND_DISPLAY)."},
+    {IDS_COM_OCCUPIED, "COM%d already occupied by '%s'"},
+    {IDS_PORT_OCCUPIED, "Port%d already occupied by  port%d"},
+    {IDS_INTERVAL_RANGE, "Please enter an integer between 250 and 10000."},
+    {IDS_INPUT_VALUE, "Please input value!"},
+    {IDS_INTERVAL_NOT_NUMBER, "Please enter an integer."},
+    {IDS_PORT_NOT_NUMBER, "Please enter a port between 1 and 65535."},
+    {IDS_MENU_FILE, "&File"},
+    {IDS_MENU_NEW, "&New\tCtrl+N"},
+    {IDS_MENU_OPEN, "&Open...\tCtrl+O"},
+    {IDS_MENU_SAVE, "&Save\tCtrl+S"},
+    {IDS_MENU_SAVE_AS, "Save &As..."},
+    {IDS_MENU_EXIT, "E&xit"},
+    {IDS_MENU_EDIT, "&Edit"},
+    {IDS_MENU_COPY, "&Copy\tCtrl+C"},
+    {IDS_MENU_VIEW, "&View"},
+    {IDS_MENU_CLEAR_MESSAGES, "&Clear Messages"},
+    {IDS_MENU_LOG_ERRORS_ONLY, "Log &Errors Only"},
+    {IDS_MENU_SAVE_LOG, "Save Log..."},
+    {IDS_MENU_SETTING, "&Setting"},
+    {IDS_MENU_MODBUS_TCP, "Modbus TCP Setting..."},
+    {IDS_MENU_MODBUS_RTU1, "Modbus RTU1"},
+    {IDS_MENU_MODBUS_RTU2, "Modbus RTU2"},
+    {IDS_MENU_MODBUS_RTU3, "Modbus RTU3"},
+    {IDS_MENU_LANGUAGE, "Language Setting..."},
+    {IDS_MENU_MONITOR, "&Monitor"},
+    {IDS_MENU_LOCAL_PC, "Local PC"},
+    {IDS_MENU_REMOTE_GATEWAY, "Remote GateWay"},
+    {IDS_MENU_HELP, "&Help"},
+    {IDS_MENU_HELP_CONTENTS, "&Help Contents"},
+    {IDS_MENU_RELEASE_NOTE, "Release Note..."},
+    {IDS_MENU_COMM_MANUAL, "Communication Manual..."},
+    {IDS_MENU_ABOUT, "&About Velmora..."},
+};
+
+constexpr const char* kSetting = "Setting";
+constexpr const char* kLanguage = "Language";
+
+}  // namespace
+
+CLanguageResources& ToolLanguage() {
+    static CLanguageResources language(kEnglish);
+    return language;
+}
+
+void SelectStoredToolLanguage(const std::filesystem::path& folder) {
+    ToolLanguage().SetLanguageFolder(folder);
+    ToolLanguage().SelectLanguage(static_cast<uint16_t>(ReadRegDword(kToolCompany, kToolApplication, kSetting, kLanguage, 0)));
+}
+
+void SelectAndStoreToolLanguage(uint16_t langId) {
+    ToolLanguage().SelectLanguage(langId);
+    WriteRegDword(kToolCompany, kToolApplication, kSetting, kLanguage, langId);
+}
+
+std::string LoadUiString(int id) { return ToolLanguage().LoadResString(id); }
+
+wxString UiText(int id) { return wxString::FromUTF8(LoadUiString(id)); }
+
+wxString UiFormat(int id, std::initializer_list<std::string_view> fields) {
+    return wxString::FromUTF8(FillFields(LoadUiString(id), fields));
+}
+
+}  // namespace velmora::tool

@@ -1,0 +1,78 @@
+#pragma once
+// The tool's user-interface texts by string id, and its process-wide language.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <wx/string.h>
+
+#include "common/language_resources.h"
+
+namespace velmora::tool {
+
+enum UiStringId : int {
+    IDS_READY = 100,
+    IDS_MONITOR_MODE = 101,
+    IDS_LOCAL_PC = 102,
+    IDS_REMOTE_GATEWAY = 103,
+    IDS_TOTAL_ITEMS = 104,
+    IDS_VALID_ITEMS = 105,
+    IDS_INFO_PANE = 106,
+    IDS_DATE = 110,
+    IDS_TIME = 111,
+    IDS_EVENT = 112,
+    IDS_NODE = 113,
+    IDS_SAVE_CHANGES = 120,
+    IDS_OPEN_FAILED = 121,
+    IDS_SAVE_FAILED = 122,
+    IDS_SAVE_LOG_TITLE = 123,
+    IDS_WEB_PORT_LOG = 124,
+    IDS_NO_DISPLAY = 125,
+    IDS_COM_OCCUPIED = 130,
+    IDS_PORT_OCCUPIED = 131,
+    IDS_INTERVAL_RANGE = 132,
+    IDS_INPUT_VALUE = 133,
+    IDS_INTERVAL_NOT_NUMBER = 134,
+    IDS_PORT_NOT_NUMBER = 135,
+    // menus
+    IDS_MENU_FILE = 200,
+    IDS_MENU_NEW,
+    IDS_MENU_OPEN,
+    IDS_MENU_SAVE,
+    IDS_MENU_SAVE_AS,
+    IDS_MENU_EXIT,
+    IDS_MENU_EDIT,
+    IDS_MENU_COPY,
+    IDS_MENU_VIEW,
+    IDS_MENU_CLEAR_MESSAGES,
+    IDS_MENU_LOG_ERRORS_ONLY,
+    IDS_MENU_SAVE_LOG,
+    IDS_MENU_SETTING,
+    IDS_MENU_MODBUS_TCP,
+    IDS_MENU_MODBUS_RTU1,
+    IDS_MENU_MODBUS_RTU2,
+    IDS_MENU_MODBUS_RTU3,
+    IDS_MENU_LANGUAGE,
+    IDS_MENU_MONITOR,
+    IDS_MENU_LOCAL_PC,
+    IDS_MENU_REMOTE_GATEWAY,
+    IDS_MENU_HELP,
+    IDS_MENU_HELP_CONTENTS,
+    IDS_MENU_RELEASE_NOTE,
+    IDS_MENU_COMM_MANUAL,
+    IDS_MENU_ABOUT,
+};
+
+CLanguageResources& ToolLanguage();
+// Start-up: the language folder, and the language stored as Setting/Language
+// (0 when absent) selected.
+void SelectStoredToolLanguage(const std::filesystem::path& folder);
+// Selects a language chosen by the user and stores it as Setting/Language.
+void SelectAndStoreToolLanguage(uint16_t langId);
+// The text of a string id in the tool's language.
+std::string LoadUiString(int id);
+wxString UiText(int id);
+// The text with its "%s" and "%d" fields filled in order.
+wxString UiFormat(int id, std::initializer_list<std::string_view> fields);
+
+}  // namespace velmora::tool

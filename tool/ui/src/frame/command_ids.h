@@ -1,0 +1,36 @@
+#pragma once
+// Command and control ids of the main frame, as tests find them (the toolkit
+// takes ids below 32767 only).
+namespace velmora::tool {
+
+enum ToolCommandId : int {
+    ID_FILE_NEW = 30100,
+    ID_FILE_OPEN = 30101,
+    ID_FILE_SAVE = 30103,
+    ID_FILE_SAVE_AS = 30104,
+    ID_FILE_MRU_FILE1 = 30116,  // to ID_FILE_MRU_FILE1 + 3
+    ID_EDIT_COPY = 30134,
+    ID_APP_ABOUT = 30164,
+    ID_APP_EXIT = 30165,
+    ID_CLEAR_MESSAGES = 31001,
+    ID_LOG_ERRORS_ONLY = 31002,
+    ID_SAVE_LOG = 31003,
+    ID_MODBUS_TCP = 31010,
+    ID_MODBUS_RTU1 = 31011,
+    ID_MODBUS_RTU2 = 31012,
+    ID_MODBUS_RTU3 = 31013,
+    ID_LANGUAGE = 31015,
+    ID_LOCAL_PC = 31020,
+    ID_REMOTE_GATEWAY = 31021,
+    ID_HELP_CONTENTS = 31030,
+    ID_HELP_RELEASE_NOTE = 31031,
+    ID_HELP_COMM_MANUAL = 31032,
+    // panes
+    IDC_PROJECT_TREE = 2001,
+    IDC_TAG_VIEW = 2002,
+    IDC_EVENT_VIEW = 2003,
+    IDC_STATUS_BAR = 2004,
+    IDC_TOOL_BAR = 2005,
+};
+
+}  // namespace velmora::tool

@@ -1,0 +1,28 @@
+#pragma once
+// Which of the frame's commands are enabled and checked in a given state.
+#include <optional>
+
+#include "app/app_state.h"
+#include "document/project_session.h"
+
+namespace velmora::tool {
+
+struct CommandContext {
+    const AppState& app;
+    const CProjectSession& session;
+    bool eventLines = false;      // the event view shows at least one line
+    bool eventSelection = false;  // a line of it is selected
+    bool eventErrorsOnly = false;
+    bool eventViewActive = false;
+};
+
+struct CommandState {
+    bool enabled = true;
+    std::optional<bool> checked;  // nothing for a command without a check mark
+};
+
+// The few commands that stay usable while monitoring runs.
+bool AllowedWhileMonitoring(int id);
+CommandState RuleFor(int id, const CommandContext& context);
+
+}  // namespace velmora::tool

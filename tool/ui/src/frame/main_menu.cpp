@@ -1,0 +1,61 @@
+#include "frame/main_menu.h"
+
+#include "app/ui_strings.h"
+#include "frame/command_ids.h"
+
+namespace velmora::tool {
+namespace {
+
+struct MenuEntry {
+    int id;  // 0 for a separator
+    int text;
+    wxItemKind kind = wxITEM_NORMAL;
+};
+
+wxMenu* BuildMenu(std::initializer_list<MenuEntry> entries) {
+    auto* menu = new wxMenu;
+    for (const MenuEntry& entry : entries) {
+        if (entry.id == 0)
+            menu->AppendSeparator();
+        else
+            menu->Append(entry.id, UiText(entry.text), wxString(), entry.kind);
+    }
+    return menu;
+}
+
+}  // namespace
+
+wxMenuBar* BuildMainMenu() {
+    auto* bar = new wxMenuBar;
+    bar->Append(BuildMenu({{ID_FILE_NEW, IDS_MENU_NEW},
+                           {ID_FILE_OPEN, IDS_MENU_OPEN},
+                           {ID_FILE_SAVE, IDS_MENU_SAVE},
+                           {ID_FILE_SAVE_AS, IDS_MENU_SAVE_AS},
+                           {0, 0},
+                           {ID_APP_EXIT, IDS_MENU_EXIT}}),
+                UiText(IDS_MENU_FILE));
+    bar->Append(BuildMenu({{ID_EDIT_COPY, IDS_MENU_COPY}}), UiText(IDS_MENU_EDIT));
+    bar->Append(BuildMenu({{ID_CLEAR_MESSAGES, IDS_MENU_CLEAR_MESSAGES},
+                           {ID_LOG_ERRORS_ONLY, IDS_MENU_LOG_ERRORS_ONLY, wxITEM_CHECK},
+                           {ID_SAVE_LOG, IDS_MENU_SAVE_LOG}}),
+                UiText(IDS_MENU_VIEW));
+    bar->Append(BuildMenu({{ID_MODBUS_TCP, IDS_MENU_MODBUS_TCP},
+                           {ID_MODBUS_RTU1, IDS_MENU_MODBUS_RTU1, wxITEM_CHECK},
+                           {ID_MODBUS_RTU2, IDS_MENU_MODBUS_RTU2, wxITEM_CHECK},
+                           {ID_MODBUS_RTU3, IDS_MENU_MODBUS_RTU3, wxITEM_CHECK},
+                           {0, 0},
+                           {ID_LANGUAGE, IDS_MENU_LANGUAGE}}),
+                UiText(IDS_MENU_SETTING));
+    bar->Append(BuildMenu({{ID_LOCAL_PC, IDS_MENU_LOCAL_PC, wxITEM_CHECK},
+                           {ID_REMOTE_GATEWAY, IDS_MENU_REMOTE_GATEWAY, wxITEM_CHECK}}),
+                UiText(IDS_MENU_MONITOR));
+    bar->Append(BuildMenu({{ID_HELP_CONTENTS, IDS_MENU_HELP_CONTENTS},
+                           {ID_HELP_RELEASE_NOTE, IDS_MENU_RELEASE_NOTE},
+                           {ID_HELP_COMM_MANUAL, IDS_MENU_COMM_MANUAL},
+                           {0, 0},
+                           {ID_APP_ABOUT, IDS_MENU_ABOUT}}),
+                UiText(IDS_MENU_HELP));
+    return bar;
+}
+
+}  // namespace velmora::tool

@@ -1,0 +1,44 @@
+#include "ui_fixture.h"
+
+#include "app/ui_strings.h"
+#include "common/language_table.h"
+#include "common/profile_store.h"
+#include "support/wx_test_app.h"
+
+namespace velmora::tool::testing {
+
+using velmora::testing::PumpUntil;
+
+void UiTest::SetUp() {
+    // A failed toolkit check fails the test instead of waiting in a message box.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+        ADD_FAILURE_AT(file.utf8_string().c_str(), line) << cond << " " << msg;
+    });
+    WriteRegDword(kToolCompany, kToolApplication, "Setting", "Language", kLangEnglish);
+    SelectStoredToolLanguage(std::filesystem::path(VELMORA_BIN_DIR) / "LangVelmora");
+}
+
+void UiTest::TearDown() {
+    if (frame) {
+        frame->Destroy();
+        PumpUntil([this] { return !frame; });
+    }
+    ToolLanguage().SelectLanguage(kLangEnglish);
+}
+
+CMainFrame& UiTest::OpenFrame() {
+    auto* opened = new CMainFrame(session, state, shell, std::filesystem::path(VELMORA_BIN_DIR));
+    frame = opened;
+    opened->Show();
+    opened->Raise();
+    PumpUntil([opened] { return opened->IsShownOnScreen(); });
+    return *opened;
+}
+
+std::string UiTest::Pane(int pane) const { return frame->GetStatusBar()->GetStatusText(pane).utf8_string(); }
+
+bool UiTest::WaitForLines(std::size_t count) {
+    return PumpUntil([&] { return frame->EventView().LineCount() == count; });
+}
+
+}  // namespace velmora::tool::testing

@@ -1,0 +1,96 @@
+#pragma once
+// The tool's main frame in-process, with a private profile, the built language
+// catalogs and a shell that records what it was asked to open.
+#include <gtest/gtest.h>
+
+#include <wx/modalhook.h>
+#include <wx/testing.h>
+#include <wx/weakref.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/shell_open.h"
+#include "document/project_session.h"
+#include "frame/main_frame.h"
+#include "temp_config_home.h"
+
+namespace velmora::tool::testing {
+
+class CRecordingShell : public IShellOpen {
+public:
+    bool OpenFile(const std::filesystem::path& file) override {
+        files.push_back(file);
+        return answer;
+    }
+    bool OpenUrl(const std::string& url) override {
+        urls.push_back(url);
+        return answer;
+    }
+    bool answer = true;
+    std::vector<std::filesystem::path> files;
+    std::vector<std::string> urls;
+};
+
+// A modal dialog of type T answered by a function that gets the dialog and
+// returns the code ShowModal returns.
+template <class T>
+class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
+public:
+    explicit ExpectDialog(std::function<int(T&)> answer) : m_answer(std::move(answer)) {}
+
+protected:
+    int OnInvoked(T* dialog) const override { return m_answer(*dialog); }
+
+private:
+    std::function<int(T&)> m_answer;
+};
+
+// Any dialog, which should not appear: it is cancelled and `shown` set.
+inline ExpectDialog<wxDialog> NoDialog(bool& shown) {
+    return ExpectDialog<wxDialog>([&shown](wxDialog&) {
+               shown = true;
+               return wxID_CANCEL;
+           })
+        .Optional();
+}
+
+// A message box answered with `id`, its text kept in `text`.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+public:
+    ExpectMessage(std::string& text, int id) : m_text(&text), m_id(id) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        *m_text = dialog->GetMessage().utf8_string();
+        return m_id;
+    }
+
+private:
+    std::string* m_text;
+    int m_id;
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // Destroys a frame that is still open; English again.
+    void TearDown() override;
+
+    // Opens the main frame as the program does and waits until it shows.
+    CMainFrame& OpenFrame();
+    // The text of a status bar pane.
+    std::string Pane(int pane) const;
+    // Pumps until the frame's event view shows `count` lines.
+    bool WaitForLines(std::size_t count);
+
+    velmora::testing::TempConfigHome home;
+    AppState state;
+    CProjectSession session;
+    CRecordingShell shell;
+    wxWeakRef<CMainFrame> frame;
+};
+
+}  // namespace velmora::tool::testing
