@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "files/multipart_form.h"
+#include "support/wait_until.h"
 #include "users_fixture.h"
 
 namespace velmora::www::test {
@@ -115,7 +116,8 @@ TEST_F(UploadTest, AProjectIsStoredByteExactThenTheRuntimeStopsAndQuits) {
     EXPECT_EQ(reply.status, 200) << reply.raw;
     EXPECT_EQ(ReadFile(m_folder / "Accepter.xml"), project);
     EXPECT_EQ(m_stops, 1);
-    EXPECT_EQ(m_quits, 1);
+    // The quit follows the reply.
+    EXPECT_TRUE(velmora::testing::WaitUntil([this] { return m_quits == 1; }, std::chrono::seconds(5)));
 
     const HttpReply download =
         RawExchange(m_port, "GET /goform/download?" + std::string(300, 'n') + " HTTP/1.1\r\nHost: x\r\nCookie: " +
