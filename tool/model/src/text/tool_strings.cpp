@@ -12,6 +12,8 @@ struct StringEntry {
 
 constexpr StringEntry kStrings[] = {
     {kStrOpenProject, "Open Project '%s'"},
+    {kStrExportFailed, "Failed to export '%s' file!"},
+    {kStrImportFailed, "Failed to import '%s' file!"},
     {kStrWriteFailed, "'%s' failed to write value!"},
     {kStrWriteSucceeded, "'%s' succeed to write value!"},
     {kStrWebServiceFailed, "Failed to call '%s' WEB Service!"},

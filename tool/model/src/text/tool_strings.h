@@ -9,6 +9,8 @@ namespace velmora::tool {
 
 enum ToolStringId : int {
     kStrOpenProject = 106,
+    kStrExportFailed = 108,
+    kStrImportFailed = 109,
     kStrWriteFailed = 110,
     kStrWriteSucceeded = 111,
     kStrWebServiceFailed = 133,

@@ -1,0 +1,39 @@
+#pragma once
+// The runtime program on this PC, restarted when local monitoring starts.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "process/process_table.h"
+
+namespace velmora::tool {
+
+inline constexpr const char* kRunTimeProgramName = "VelmoraRunTime";
+
+class CLocalRunTime {
+public:
+    using ProcessLister = std::function<std::vector<ProcessEntry>()>;
+
+    // The runtime program lies in the tool's folder; the running processes
+    // are those the lister gives (the system's, unless a test narrows them).
+    explicit CLocalRunTime(std::filesystem::path toolFolder, ProcessLister listProcesses = DefaultLister());
+
+    // Logs the program name, ends this user's running runtime, saves the
+    // project twice through `saveProject`, then starts the runtime from the
+    // tool's folder without arguments (it takes the project from the
+    // recent-file list); each step is logged. Returns the new runtime's
+    // process id, or -1 when the folder holds no runtime program.
+    pid_t Restart(const std::function<void()>& saveProject);
+
+    std::filesystem::path Program() const { return m_toolFolder / kRunTimeProgramName; }
+
+private:
+    static ProcessLister DefaultLister();
+
+    std::filesystem::path m_toolFolder;
+    ProcessLister m_listProcesses;
+};
+
+}  // namespace velmora::tool

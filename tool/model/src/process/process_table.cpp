@@ -1,0 +1,71 @@
+#include "process/process_table.h"
+
+#include <charconv>
+#include <fstream>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace velmora::tool {
+namespace {
+
+// What the kernel shows behind the program's link once the file was replaced.
+constexpr std::string_view kDeletedSuffix = " (deleted)";
+
+std::optional<pid_t> PidOfFolder(const std::string& name) {
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (ec != std::errc() || end != name.data() + name.size() || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+// The real and effective user ids of the status file's "Uid:" line.
+bool ReadUserIds(const std::filesystem::path& status, ProcessEntry& entry) {
+    std::ifstream in(status);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Uid:", 0) != 0) continue;
+        const char* p = line.data() + 4;
+        const char* end = line.data() + line.size();
+        uid_t ids[2] = {};
+        for (uid_t& id : ids) {
+            while (p < end && (*p == ' ' || *p == '\t')) ++p;
+            const auto result = std::from_chars(p, end, id);
+            if (result.ec != std::errc()) return false;
+            p = result.ptr;
+        }
+        entry.realUid = ids[0];
+        entry.effectiveUid = ids[1];
+        return true;
+    }
+    return false;
+}
+
+std::string ProgramName(const std::filesystem::path& exeLink) {
+    std::error_code ec;
+    std::string name = std::filesystem::read_symlink(exeLink, ec).filename().string();
+    if (ec) return {};
+    if (name.size() > kDeletedSuffix.size() && name.ends_with(kDeletedSuffix)) name.resize(name.size() - kDeletedSuffix.size());
+    return name;
+}
+
+}  // namespace
+
+std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& procRoot) {
+    std::vector<ProcessEntry> processes;
+    std::error_code ec;
+    // Processes come and go while the folder is read: no error ends the scan early but a failed step.
+    for (std::filesystem::directory_iterator folder(procRoot, ec), end; !ec && folder != end; folder.increment(ec)) {
+        const std::filesystem::path path = folder->path();
+        const std::optional<pid_t> pid = PidOfFolder(path.filename().string());
+        if (!pid) continue;
+        ProcessEntry entry;
+        entry.pid = *pid;
+        if (!ReadUserIds(path / "status", entry)) continue;
+        entry.programName = ProgramName(path / "exe");
+        processes.push_back(std::move(entry));
+    }
+    return processes;
+}
+
+}  // namespace velmora::tool

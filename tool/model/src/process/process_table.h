@@ -1,0 +1,23 @@
+#pragma once
+// The running processes as the /proc folder lists them.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velmora::tool {
+
+struct ProcessEntry {
+    pid_t pid = 0;
+    uid_t realUid = 0;
+    uid_t effectiveUid = 0;
+    // The file name of the process's program; empty when it cannot be read
+    // (another user's process, a kernel thread, a process that just ended).
+    std::string programName;
+};
+
+// Every numbered folder of the proc root whose status names its user ids.
+std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& procRoot = "/proc");
+
+}  // namespace velmora::tool
