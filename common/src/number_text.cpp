@@ -1,5 +1,7 @@
 #include "common/number_text.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -67,6 +69,10 @@ std::optional<long long> ParseInteger(std::string_view text) { return ParseWhole
 
 double TextToDouble(std::string_view text) { return ParseLeading<double>(text); }
 long long TextToInteger(std::string_view text) { return ParseLeading<long long>(text); }
+
+int TextToInt(std::string_view text) {
+    return static_cast<int>(std::clamp<long long>(TextToInteger(text), INT_MIN, INT_MAX));
+}
 
 std::string FormatFixed(double value, int precision) {
     return FormatDouble(value, std::chars_format::fixed, precision);

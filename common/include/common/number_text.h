@@ -15,6 +15,8 @@ std::optional<long long> ParseInteger(std::string_view text);
 // Leading number as atof/atoi read it: no number gives 0, trailing text is ignored.
 double TextToDouble(std::string_view text);
 long long TextToInteger(std::string_view text);
+// TextToInteger held within the int range.
+int TextToInt(std::string_view text);
 
 // printf "%.<precision>f".
 std::string FormatFixed(double value, int precision);

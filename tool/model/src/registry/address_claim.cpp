@@ -156,4 +156,8 @@ void CTagItem::ReleaseModbusAddress() {
     }
 }
 
+void CTagItem::StoreModbusAddress() {
+    if (GetOwner()) GetOwner()->GetRegistry().SetTagHandle(GetRegistryUnit(), ModbusType, ModbusAddr, Id());
+}
+
 }  // namespace velmora::tool

@@ -18,6 +18,11 @@ class CXmlDocument;
 
 namespace velmora::tool {
 
+class CArchiveReader;
+class CArchiveWriter;
+class CCsvRecord;
+class CWorksheet;
+class ITagImportTarget;
 class ITagOwner;
 using velmora::CTagScaling;
 
@@ -93,6 +98,30 @@ public:
     // Trims the initial value, which the variable keeps.
     void SaveVariableXml(CXmlDocument& doc);
 
+    // Clipboard record (exchange/tag_archive.cpp), every field but the live
+    // value, Value and ModbusID. Reading fails when the record is cut short or
+    // holds a text that is not UTF-16; the fields read so far are changed.
+    void WriteArchive(CArchiveWriter& out) const;
+    bool ReadArchive(CArchiveReader& in);
+
+    // CSV lines (exchange/tag_csv.cpp), with the line end: the project tag
+    // form and the internal-variable form, numbered by `sequence`.
+    std::string WriteCsvRow(int sequence) const;
+    std::string WriteVariableCsvRow(int sequence) const;
+    // The fields of a CSV line from column 2 on. A project tag takes its
+    // register kind from the target's driver when the name is known there.
+    void ReadCsvFields(const CCsvRecord& record, const ITagImportTarget& target);
+    void ReadVariableCsvFields(const CCsvRecord& record);
+
+    // Workbook rows (exchange/tag_sheet.cpp) of the tag view, project tree
+    // and internal-variable layouts; the tree row shows the device's station.
+    void WriteTagViewExcelRow(int row, CWorksheet& sheet) const;
+    void WriteTreeExcelRow(int row, CWorksheet& sheet, int deviceId) const;
+    void WriteVariableExcelRow(int row, CWorksheet& sheet) const;
+    // Fill the tag from a row of those layouts, then store it at its first address.
+    void ImportTagRow(int row, CWorksheet& sheet, const ITagImportTarget& target);
+    void ImportVariableRow(int row, CWorksheet& sheet);
+
     // Modbus address registry: the tag's unit, claims and the conflict check.
     UnitId GetRegistryUnit() const;
     // Places the tag on one free address, from ModbusAddr upwards.
@@ -112,6 +141,9 @@ public:
     void EnterModbusAddress();
     // Clears the tag's first address in its unit when it holds this tag.
     void ReleaseModbusAddress();
+    // Stores the tag at its first address in its unit without a conflict
+    // test, replacing what was stored there.
+    void StoreModbusAddress();
 
 private:
     mutable std::mutex m_lock;

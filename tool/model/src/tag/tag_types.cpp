@@ -15,4 +15,11 @@ void GetModbusTypeName(int modbusType, std::string& text) {
     if (modbusType >= 0 && modbusType < kModbusTypeCount) text = kModbusTypeNames[modbusType];
 }
 
+int ModbusTypeFromName(std::string_view name) {
+    for (int type = 0; type < kModbusTypeCount; ++type) {
+        if (kModbusTypeNames[type] == name) return type;
+    }
+    return kModbusCoils;
+}
+
 }  // namespace velmora::tool

@@ -3,6 +3,7 @@
 // codes (kTypeNone ... kTypeTime) are the shared ones.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/data_type_names.h"
 #include "common/tag_value_record.h"
@@ -25,5 +26,7 @@ inline constexpr uint16_t kToolQualityBad = 0;
 
 // "0X(Coil Status)" ... "4X(Holding Register)" for 0-3; any other code leaves the text.
 void GetModbusTypeName(int modbusType, std::string& text);
+// The code of a display name, matched exactly; 0 for any other text.
+int ModbusTypeFromName(std::string_view name);
 
 }  // namespace velmora::tool

@@ -14,16 +14,6 @@ namespace {
 
 constexpr std::string_view kStreamName = "Workbook";
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    bytes.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    return static_cast<bool>(in.read(bytes.data(), size));
-}
-
 }  // namespace
 
 bool CWorkbook::New(int sheetCount) {

@@ -1,0 +1,60 @@
+#include "exchange/sheet_cells.h"
+
+#include "common/number_text.h"
+#include "workbook/workbook.h"
+
+namespace velmora::tool {
+
+CWorkbookCell* CSheetRowWriter::Next() { return m_sheet.Cell(m_row, m_column++); }
+
+CSheetRowWriter& CSheetRowWriter::Integer(int value) {
+    if (CWorkbookCell* cell = Next()) cell->SetInteger(value);
+    return *this;
+}
+
+CSheetRowWriter& CSheetRowWriter::Text(std::string_view utf8) {
+    if (CWorkbookCell* cell = Next()) cell->SetWString(utf8);
+    return *this;
+}
+
+CWorkbookCell* CSheetRowReader::Cell(int column) const { return m_sheet.Cell(m_row, column); }
+
+std::string CSheetRowReader::Text(int column) const {
+    const CWorkbookCell* cell = Cell(column);
+    if (!cell) return {};
+    switch (cell->Type()) {
+    case CellType::Integer:
+        return std::to_string(cell->GetInteger());
+    case CellType::Double:
+        return FormatGeneral(cell->GetDouble());
+    case CellType::String:
+    case CellType::WString:
+        return cell->GetString();
+    default:
+        return {};
+    }
+}
+
+std::string CSheetRowReader::AddressText(int column) const {
+    const CWorkbookCell* cell = Cell(column);
+    if (cell && cell->Type() == CellType::Double) return FormatFixed(cell->GetDouble(), 0);
+    return Text(column);
+}
+
+void CSheetRowReader::Number(int column, int& value) const {
+    if (const CWorkbookCell* cell = Cell(column)) cell->GetInteger(value);
+}
+
+int CSheetRowReader::Station(int column) const {
+    const CWorkbookCell* cell = Cell(column);
+    if (!cell) return 0;
+    if (cell->HoldsNumber()) return cell->GetInteger();
+    return TextToInt(cell->GetString());
+}
+
+void WriteHeaderRow(CWorksheet& sheet, std::initializer_list<std::string_view> texts) {
+    CSheetRowWriter header(sheet, 0);
+    for (std::string_view text : texts) header.Text(text);
+}
+
+}  // namespace velmora::tool

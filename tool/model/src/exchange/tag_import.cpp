@@ -1,0 +1,66 @@
+#include "exchange/tag_import.h"
+
+#include <algorithm>
+
+#include "common/ascii_case.h"
+#include "exchange/tag_import_target.h"
+#include "log/event_log.h"
+#include "tag/register_def.h"
+#include "tag/tag_item.h"
+#include "text/tool_strings.h"
+
+namespace velmora::tool {
+
+void CTagImport::Finish() {
+    if (!m_newTags.empty()) m_target.AddImportedTags(std::move(m_newTags));
+    m_newTags.clear();
+}
+
+CTagItem* CTagImport::TagForRow(std::string_view name) {
+    if (name.empty()) return nullptr;
+    if (name.find('.') != std::string_view::npos) {
+        LogEventId(kEventError, kStrNameHasDots);
+        return nullptr;
+    }
+    CTagItem* tag = m_target.FindTagByName(name);
+    if (!tag) {
+        const auto earlier = std::ranges::find_if(
+            m_newTags, [&](const std::unique_ptr<CTagItem>& made) { return EqualsIgnoreCase(made->Name, name); });
+        if (earlier != m_newTags.end()) tag = earlier->get();
+    }
+    if (tag) {
+        tag->ReleaseModbusAddress();
+    } else {
+        tag = m_newTags.emplace_back(std::make_unique<CTagItem>()).get();
+    }
+    tag->SetOwner(&m_target.GetTagOwner());
+    tag->Name = name;
+    return tag;
+}
+
+void TakeRegisterKind(CTagItem& tag, const ITagImportTarget& target) {
+    const CRegisterDef* definition = target.FindRegisterByName(tag.RegisterName);
+    if (!definition) return;
+    tag.RegisterID = definition->RegID;
+    tag.Writable = definition->Writable;
+    tag.Digital = definition->IsDigital;
+}
+
+void SetVariableAccess(CTagItem& variable) {
+    variable.Digital = variable.ModbusType == kModbusCoils || variable.ModbusType == kModbusInputs ? 1 : 0;
+    variable.Writable = variable.ModbusType == kModbusCoils || variable.ModbusType == kModbusHoldingRegisters ? 1 : 0;
+}
+
+std::string DataTypeText(const CTagItem& tag) {
+    std::string text;
+    tag.GetDataTypeName(text);
+    return text;
+}
+
+std::string ModbusTypeText(const CTagItem& tag) {
+    std::string text;
+    tag.GetModbusTypeName(text);
+    return text;
+}
+
+}  // namespace velmora::tool

@@ -1,0 +1,200 @@
+// Tag lists written to workbooks, read by xlrd and imported back.
+#include "exchange/sheet_exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "cell_dump.h"
+#include "exchange_fixture.h"
+#include "tag/tag_item.h"
+#include "workbook/workbook.h"
+
+namespace velmora::tool {
+namespace {
+
+using testing::DumpWithXlrd;
+using testing::FakeTagTarget;
+
+// The xlrd listing of one sheet: a header row of texts, then rows whose
+// cells are numbers (given as such) or texts.
+struct SheetCell {
+    bool number;
+    std::string value;
+};
+SheetCell N(int value) { return {true, std::to_string(value)}; }
+SheetCell T(std::string value) { return {false, std::move(value)}; }
+
+std::string Listing(std::initializer_list<std::initializer_list<SheetCell>> rows) {
+    std::string out = "sheet\t0\tSheet1\n";
+    int row = 0;
+    for (const auto& cells : rows) {
+        int column = 0;
+        for (const SheetCell& cell : cells) {
+            out += std::to_string(row) + "\t" + std::to_string(column++) + (cell.number ? "\tnumber\t" : "\ttext\t") +
+                   cell.value + "\n";
+        }
+        ++row;
+    }
+    return out;
+}
+
+class SheetExchangeTest : public testing::ExchangeFixture {
+protected:
+    void SetUp() override {
+        AddValve().SetValue("1", kToolQualityGood, "");
+        CTagItem& flow = AddFlow();
+        flow.Name = "Flow_Ölstand";
+        flow.SetValue("12.5", kToolQualityGood, "");
+    }
+};
+
+TEST_F(SheetExchangeTest, TagViewLayoutReadByXlrdAndImportedBack) {
+    const auto file = dir / "tags.xls";
+    ASSERT_TRUE(ExportTagViewWorkbook(file, source.Tags()));
+    EXPECT_EQ(DumpWithXlrd(file, dir.Path()),
+              Listing({
+                  {T("ID"), T("Name"), T("RegType"), T("RegAddress"), T("DataType"), T("ModbusType"),
+                   T("ModbusAddress"), T("Description")},
+                  {N(1), T("Valve"), T("0X"), T("12"), T("Boolean"), T("0X(Coil Status)"), N(3), T("Inlet valve")},
+                  {N(2), T("Flow_Ölstand"), T("4X"), T("40001"), T("Float"), T("4X(Holding Register)"), N(40),
+                   T("Main flow")},
+              }));
+
+    ASSERT_TRUE(ImportTagWorkbook(file, target));
+    ASSERT_EQ(target.list.GetCount(), 2u);
+    EXPECT_EQ(target.importBatches, 1);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const CTagItem& original = *source.list.GetAt(i);
+        const CTagItem& imported = *target.list.GetAt(i);
+        EXPECT_EQ(imported.Name, original.Name);
+        EXPECT_EQ(imported.RegisterID, original.RegisterID);
+        EXPECT_EQ(imported.RegisterName, original.RegisterName);
+        EXPECT_EQ(imported.Address, original.Address);
+        EXPECT_EQ(imported.DataType, original.DataType);
+        EXPECT_EQ(imported.ModbusType, original.ModbusType);
+        EXPECT_EQ(imported.ModbusAddr, original.ModbusAddr);
+        EXPECT_EQ(imported.Description, original.Description);
+        EXPECT_EQ(registry.GetTag(target.owner.GetUnit(), imported.ModbusType, imported.ModbusAddr), &imported);
+    }
+    EXPECT_EQ(target.list.GetAt(0)->Digital, 1);
+    EXPECT_EQ(target.list.GetAt(1)->Writable, 1);
+}
+
+TEST_F(SheetExchangeTest, ProjectTreeLayoutShowsFullNamesValuesAndStations) {
+    const auto file = dir / "tree.xls";
+    const std::vector<TreeSheetRow> rows = {{source.list.GetAt(0), 1}, {source.list.GetAt(1), 1}};
+    ASSERT_TRUE(ExportTreeWorkbook(file, rows));
+    EXPECT_EQ(DumpWithXlrd(file, dir.Path()),
+              Listing({
+                  {T("ID"), T("Name"), T("RegType"), T("RegAddress"), T("DataType"), T("Value"), T("Modbus ID"),
+                   T("Modbus Register"), T("Modbus Address"), T("Description")},
+                  {N(1), T("D1.C1.Dev1.Valve"), T("0X"), T("12"), T("Boolean"), T("1"), N(1), T("0X(Coil Status)"),
+                   N(3), T("Inlet valve")},
+                  {N(2), T("D1.C1.Dev1.Flow_Ölstand"), T("4X"), T("40001"), T("Float"), T("12.5 *"), N(1),
+                   T("4X(Holding Register)"), N(40), T("Main flow")},
+              }));
+}
+
+TEST_F(SheetExchangeTest, VariableLayoutReadByXlrdAndImportedBackInTheirStations) {
+    CTagItem& level = variables.Add("Level", kModbusInputRegisters, 5);
+    level.ModbusID = 2;
+    level.DataType = kTypeWord;
+    level.Description = "Tank";
+    CTagItem& alarm = variables.Add("Alarm", kModbusCoils, 9);
+    alarm.ModbusID = 7;
+    alarm.Description = "Horn";
+    const auto file = dir / "variables.xls";
+    ASSERT_TRUE(ExportVariableWorkbook(file, variables.Tags()));
+    EXPECT_EQ(DumpWithXlrd(file, dir.Path()),
+              Listing({
+                  {T("ID"), T("Name"), T("DataType"), T("Modbus ID"), T("ModbusType"), T("ModbusAddress"),
+                   T("Description")},
+                  {N(1), T("Level"), T("Word"), N(2), T("3X(Input Register)"), N(5), T("Tank")},
+                  {N(2), T("Alarm"), T("Boolean"), N(7), T("0X(Coil Status)"), N(9), T("Horn")},
+              }));
+
+    FakeTagTarget imported(registry);
+    ASSERT_TRUE(ImportVariableWorkbook(file, imported));
+    ASSERT_EQ(imported.list.GetCount(), 2u);
+    const CTagItem* importedLevel = imported.list.FindByName("Level");
+    EXPECT_EQ(importedLevel->ModbusID, 2);
+    EXPECT_EQ(importedLevel->DataType, kTypeWord);
+    EXPECT_EQ(importedLevel->ModbusType, kModbusInputRegisters);
+    EXPECT_EQ(importedLevel->Digital, 0);
+    EXPECT_EQ(importedLevel->Writable, 0);
+    EXPECT_EQ(importedLevel->Description, "Tank");
+    EXPECT_EQ(registry.GetTag(registry.UnitOfStation(2), kModbusInputRegisters, 5), importedLevel);
+    const CTagItem* importedAlarm = imported.list.FindByName("Alarm");
+    EXPECT_EQ(importedAlarm->Digital, 1);
+    EXPECT_EQ(importedAlarm->Writable, 1);
+    EXPECT_EQ(registry.GetTag(registry.UnitOfStation(7), kModbusCoils, 9), importedAlarm);
+}
+
+// Cells as people type them into a sheet rather than as the export writes them.
+TEST_F(SheetExchangeTest, CellsOfOtherTypesReadAsTheImportDefines) {
+    CWorkbook book;
+    ASSERT_TRUE(book.New(1));
+    CWorksheet& sheet = *book.GetWorksheet(0);
+    sheet.Cell(1, 1)->SetInteger(42);            // a number as name
+    sheet.Cell(1, 3)->SetDouble(40001.0);        // address as a number
+    sheet.Cell(1, 4)->SetInteger(2);             // a data type given by its code
+    sheet.Cell(1, 6)->SetWString("12");          // a text Modbus address leaves it
+    sheet.Cell(2, 1)->SetWString("Pump.1");      // refused
+    sheet.Cell(3, 1)->SetDouble(7.0);            // a name from a floating-point number
+    sheet.Cell(3, 2)->SetDouble(4.0);            // register name "4"
+    sheet.Cell(3, 6)->SetDouble(17.9);           // truncated
+    sheet.Cell(3, 5)->SetWString("4X(Holding Register)");
+    ImportTagSheet(sheet, target);
+    EXPECT_EQ(events.Texts(), std::vector<std::string>{"Name does not accept Dots!"});
+    ASSERT_EQ(target.list.GetCount(), 2u);
+    const CTagItem* numbered = target.list.FindByName("42");
+    ASSERT_NE(numbered, nullptr);
+    EXPECT_EQ(numbered->Address, "40001");
+    EXPECT_EQ(numbered->DataType, kTypeNone);
+    EXPECT_EQ(numbered->ModbusAddr, 0) << "a text cell leaves the new tag's address";
+    const CTagItem* fraction = target.list.FindByName("7");
+    ASSERT_NE(fraction, nullptr);
+    EXPECT_EQ(fraction->RegisterName, "4");
+    EXPECT_EQ(fraction->ModbusAddr, 17);
+    EXPECT_EQ(fraction->ModbusType, kModbusHoldingRegisters);
+
+    CWorkbook stations;
+    ASSERT_TRUE(stations.New(1));
+    CWorksheet& variableSheet = *stations.GetWorksheet(0);
+    const struct {
+        const char* name;
+        std::function<void(CWorkbookCell&)> station;
+        int expected;
+    } cases[] = {
+        {"ByInteger", [](CWorkbookCell& cell) { cell.SetInteger(3); }, 3},
+        {"ByFraction", [](CWorkbookCell& cell) { cell.SetDouble(4.9); }, 4},
+        {"ByText", [](CWorkbookCell& cell) { cell.SetWString("5 west"); }, 5},
+        {"ByNothing", [](CWorkbookCell&) {}, 0},
+    };
+    int row = 1;
+    for (const auto& c : cases) {
+        variableSheet.Cell(row, 1)->SetWString(c.name);
+        c.station(*variableSheet.Cell(row, 3));
+        ++row;
+    }
+    ImportVariableSheet(variableSheet, variables);
+    for (const auto& c : cases) {
+        const CTagItem* variable = variables.list.FindByName(c.name);
+        ASSERT_NE(variable, nullptr) << c.name;
+        EXPECT_EQ(variable->ModbusID, c.expected) << c.name;
+    }
+}
+
+TEST_F(SheetExchangeTest, AFileThatIsNoWorkbookImportsNothing) {
+    const auto file = dir / "not.xls";
+    std::ofstream(file) << "id,Name\r\n";
+    EXPECT_FALSE(ImportTagWorkbook(file, target));
+    EXPECT_FALSE(ImportVariableWorkbook(dir / "missing.xls", variables));
+    EXPECT_EQ(target.list.GetCount(), 0u);
+    EXPECT_FALSE(ExportTagViewWorkbook(dir / "no-such-folder" / "x.xls", source.Tags()));
+}
+
+}  // namespace
+}  // namespace velmora::tool
