@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include "log/event_log.h"
 #include "process/process_control.h"
 #include "text/tool_strings.h"
@@ -18,14 +15,10 @@ CLocalRunTime::ProcessLister CLocalRunTime::DefaultLister() {
 CLocalRunTime::CLocalRunTime(std::filesystem::path toolFolder, ProcessLister listProcesses)
     : m_toolFolder(std::move(toolFolder)), m_listProcesses(std::move(listProcesses)) {}
 
-pid_t CLocalRunTime::Restart(const std::function<void()>& saveProject) {
-    using namespace std::chrono_literals;
+pid_t CLocalRunTime::RestartProgram(const std::function<void()>& saveProject) {
     LogEvent(kEventInfo, kRunTimeProgramName);
     KillProcessByName(kRunTimeProgramName, m_listProcesses(), ::getuid(), SystemProcessSignals());
-    for (int save = 0; save < 2; ++save) {
-        saveProject();
-        std::this_thread::sleep_for(10ms);
-    }
+    saveProject();
     LogEventId(kEventInfo, kStrRunTimeStopped);
     const pid_t pid = LaunchProgram(Program());
     LogEventId(kEventInfo, kStrRunTimeRunning);

@@ -6,13 +6,14 @@
 #include <functional>
 #include <vector>
 
+#include "document/doc_services.h"
 #include "process/process_table.h"
 
 namespace velmora::tool {
 
 inline constexpr const char* kRunTimeProgramName = "VelmoraRunTime";
 
-class CLocalRunTime {
+class CLocalRunTime : public ILocalRunTime {
 public:
     using ProcessLister = std::function<std::vector<ProcessEntry>()>;
 
@@ -20,12 +21,13 @@ public:
     // are those the lister gives (the system's, unless a test narrows them).
     explicit CLocalRunTime(std::filesystem::path toolFolder, ProcessLister listProcesses = DefaultLister());
 
-    // Logs the program name, ends this user's running runtime, saves the
-    // project twice through `saveProject`, then starts the runtime from the
-    // tool's folder without arguments (it takes the project from the
+    // Logs the program name, ends this user's running runtime, lets the
+    // document save the project (`saveProject`), then starts the runtime from
+    // the tool's folder without arguments (it takes the project from the
     // recent-file list); each step is logged. Returns the new runtime's
     // process id, or -1 when the folder holds no runtime program.
-    pid_t Restart(const std::function<void()>& saveProject);
+    pid_t RestartProgram(const std::function<void()>& saveProject);
+    void Restart(const std::function<void()>& saveProject) override { RestartProgram(saveProject); }
 
     std::filesystem::path Program() const { return m_toolFolder / kRunTimeProgramName; }
 

@@ -1,5 +1,5 @@
 // Restarting the runtime of this PC: the running one is ended, the project
-// saved twice, and the real VelmoraRunTime started from the tool's folder.
+// saved, and the real VelmoraRunTime started from the tool's folder.
 #include "process/local_runtime.h"
 
 #include <signal.h>
@@ -106,23 +106,25 @@ TEST_F(LocalRunTimeTest, TheRunningRunTimeIsEndedAndTheToolFoldersOneStarted) {
     CLocalRunTime local(toolFolder, [&] { return OwnProcesses(); });
     int saves = 0;
     bool endedBeforeSaving = true;
-    const pid_t runtime = local.Restart([&] {
+    const pid_t runtime = local.RestartProgram([&] {
         ++saves;
         endedBeforeSaving = endedBeforeSaving && SystemProcessSignals().HasEnded(standIn);
     });
     ASSERT_GT(runtime, 0);
     started.insert(runtime);
-    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(saves, 1);
     EXPECT_TRUE(endedBeforeSaving);
     if (endedBeforeSaving) started.erase(standIn);
     EXPECT_EQ(events.Texts(), (std::vector<std::string>{"VelmoraRunTime", "VelmoraRunTime is stop!",
                                                          "VelmoraRunTime is running now!"}));
-    EXPECT_EQ(FirstArgument(runtime), (toolFolder / kRunTimeProgramName).string());
+    // The command line reads empty while the program is still replacing its image.
+    const std::string programPath = (toolFolder / kRunTimeProgramName).string();
+    EXPECT_TRUE(WaitUntil([&] { return FirstArgument(runtime) == programPath; }, 10s)) << FirstArgument(runtime);
     EXPECT_TRUE(ServesTheProject()) << "the real runtime serves the project of the recent-file list";
 
     // Once more: the runtime started above is ended, so the new one can take
     // the single-instance lock and the Modbus port.
-    const pid_t again = local.Restart([] {});
+    const pid_t again = local.RestartProgram([] {});
     ASSERT_GT(again, 0);
     started.insert(again);
     ASSERT_TRUE(SystemProcessSignals().HasEnded(runtime));
@@ -135,8 +137,8 @@ TEST_F(LocalRunTimeTest, WithoutARunTimeProgramNothingStartsAndTheStepsAreLogged
     std::filesystem::remove(toolFolder / kRunTimeProgramName);
     CLocalRunTime local(toolFolder, [&] { return OwnProcesses(); });
     int saves = 0;
-    EXPECT_EQ(local.Restart([&] { ++saves; }), -1);
-    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(local.RestartProgram([&] { ++saves; }), -1);
+    EXPECT_EQ(saves, 1);
     EXPECT_EQ(events.Texts(), (std::vector<std::string>{"VelmoraRunTime", "VelmoraRunTime is stop!",
                                                          "VelmoraRunTime is running now!"}));
 }
