@@ -32,8 +32,12 @@ std::string Listing(std::initializer_list<std::initializer_list<SheetCell>> rows
     for (const auto& cells : rows) {
         int column = 0;
         for (const SheetCell& cell : cells) {
-            out += std::to_string(row) + "\t" + std::to_string(column++) + (cell.number ? "\tnumber\t" : "\ttext\t") +
-                   cell.value + "\n";
+            out += std::to_string(row);
+            out += '\t';
+            out += std::to_string(column++);
+            out += cell.number ? "\tnumber\t" : "\ttext\t";
+            out += cell.value;
+            out += '\n';
         }
         ++row;
     }
