@@ -35,11 +35,17 @@ public:
 
     void LoadXml(CXmlDocument& doc, int fileVersion) override;
     void SaveXml(CXmlDocument& doc) override;
+    void SaveArchive(CArchiveWriter& out) const override;
+    bool LoadArchive(CArchiveReader& in, const CPasteOptions& options) override;
 
 protected:
+    void MakePastedNameUnique() override;
     // The attributes and clipboard fields of the channel's form.
     virtual void LoadFormXml(const CXmlDocument& doc) = 0;
     virtual void SaveFormXml(CXmlDocument& doc) const = 0;
+    virtual void SaveFormArchive(CArchiveWriter& out) const = 0;
+    // Reads the form's fields and fits them to the new place.
+    virtual bool LoadFormArchive(CArchiveReader& in) = 0;
 
 private:
     CNodeList<CDeviceNode> m_devices;
@@ -56,6 +62,9 @@ public:
 protected:
     void LoadFormXml(const CXmlDocument& doc) override;
     void SaveFormXml(CXmlDocument& doc) const override;
+    void SaveFormArchive(CArchiveWriter& out) const override;
+    // A pasted channel takes the next address: the last part of IP plus 1.
+    bool LoadFormArchive(CArchiveReader& in) override;
 };
 
 class CSerialPortChannel : public CChannelNode {
@@ -73,6 +82,10 @@ public:
 protected:
     void LoadFormXml(const CXmlDocument& doc) override;
     void SaveFormXml(CXmlDocument& doc) const override;
+    void SaveFormArchive(CArchiveWriter& out) const override;
+    // A pasted channel takes the next port that no serial channel and no
+    // enabled Modbus RTU server uses.
+    bool LoadFormArchive(CArchiveReader& in) override;
 };
 
 }  // namespace velmora::tool

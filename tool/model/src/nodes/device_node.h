@@ -71,8 +71,16 @@ public:
 
     void LoadXml(CXmlDocument& doc, int fileVersion) override;
     void SaveXml(CXmlDocument& doc) override;
+    void SaveArchive(CArchiveWriter& out) const override;
+    // A pasted device takes the station after the channel's last device.
+    bool LoadArchive(CArchiveReader& in, const CPasteOptions& options) override;
+
+protected:
+    void MakePastedNameUnique() override;
 
 private:
+    // The channel's next station for a pasted device whose StationID is a plain number.
+    void TakeNextStation();
     void DropStatusTag();
     // True when another device of the project serves the same station.
     bool StationShared() const;

@@ -51,6 +51,11 @@ public:
 
     void LoadXml(CXmlDocument& doc, int fileVersion) override;
     void SaveXml(CXmlDocument& doc) override;
+    void SaveArchive(CArchiveWriter& out) const override;
+    bool LoadArchive(CArchiveReader& in, const CPasteOptions& options) override;
+
+protected:
+    void MakePastedNameUnique() override;
 
 private:
     CNodeList<CChannelNode> m_channels;

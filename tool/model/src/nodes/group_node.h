@@ -53,8 +53,14 @@ public:
 
     void LoadXml(CXmlDocument& doc, int fileVersion) override;
     void SaveXml(CXmlDocument& doc) override;
+    void SaveArchive(CArchiveWriter& out) const override;
+    bool LoadArchive(CArchiveReader& in, const CPasteOptions& options) override;
 
 protected:
+    void MakePastedNameUnique() override;
+    // The base and the tags: the group form, also the device's first part.
+    bool LoadGroupArchive(CArchiveReader& in);
+    void SaveGroupArchive(CArchiveWriter& out) const;
     // Reads every Tag of the current element's Tags child into the list.
     void LoadTagsXml(CXmlDocument& doc, int fileVersion);
     // Adds Tags after the current element's content with one Tag per tag.

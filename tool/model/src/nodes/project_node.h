@@ -16,12 +16,20 @@ class CProjectModel;
 class CDriverNode;
 class CChannelNode;
 class CDeviceNode;
+class CArchiveReader;
+class CArchiveWriter;
 
 enum NodeType : int {
     kNodeDriver = 0,
     kNodeChannel = 1,
     kNodeDevice = 2,
     kNodeGroup = 3,
+};
+
+// How a node read from the clipboard is fitted into its new place.
+struct CPasteOptions {
+    // A device is what is pasted (not a channel or driver holding devices).
+    bool pastingDevice = false;
 };
 
 class CProjectNode {
@@ -57,6 +65,15 @@ public:
     // the attributes to the current element and the subtree below it.
     virtual void LoadXml(CXmlDocument& doc, int fileVersion);
     virtual void SaveXml(CXmlDocument& doc);
+
+    // Clipboard form. Reading needs the parent set; false when the stream
+    // ended early or held something that is not a record of the node.
+    virtual void SaveArchive(CArchiveWriter& out) const;
+    virtual bool LoadArchive(CArchiveReader& in, const CPasteOptions& options);
+
+protected:
+    // Makes the name unique among the nodes it is pasted beside.
+    virtual void MakePastedNameUnique();
 
 
 private:
