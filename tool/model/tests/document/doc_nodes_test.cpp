@@ -80,7 +80,7 @@ TEST_F(DocNodesTest, NewDevicesTakeTheirStationAndNewTagsAreChecked) {
     dialogs.tag = [](CGroupNode& owner) {  // the dialog places the tag it makes
         auto tag = std::make_unique<CTagItem>();
         tag->SetOwner(&owner);
-        tag->Name = "T";
+        tag->Name = std::string("T");
         tag->DataType = kTypeWord;
         tag->ModbusType = kModbusHoldingRegisters;
         tag->ModbusAddr = 4;

@@ -26,7 +26,7 @@ std::string WithoutIds(std::string text) {
     const std::string key = " ID=\"";
     for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
         const std::size_t digits = at + key.size();
-        text.replace(digits, text.find('"', digits) - digits, "#");
+        text.replace(digits, text.find('"', digits) - digits, 1, '#');
     }
     return text;
 }

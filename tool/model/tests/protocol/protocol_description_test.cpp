@@ -117,7 +117,7 @@ TEST_F(ProtocolTest, UnreadableOrUnknownDescriptionsKeepTheDefaults) {
     for (const char* file : {"", "not xml at all <", "<Other/>", R"(<PLC DriverType="Fieldbus" IP="1.2.3.4"/>)"}) {
         folder.Write("p.xml", file);
         CDriverNode driver(model);
-        driver.PluginName = "p";
+        driver.PluginName = std::string("p");
         driver.LoadProtocol();
         EXPECT_EQ(driver.PluginType, kPluginUnknown) << file;
         EXPECT_EQ(driver.Defaults.IP, defaults.IP) << file;
