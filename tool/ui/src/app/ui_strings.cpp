@@ -56,6 +56,16 @@ constexpr StringEntry kEnglish[] = {
     {IDS_MENU_RELEASE_NOTE, "Release Note..."},
     {IDS_MENU_COMM_MANUAL, "Communication Manual..."},
     {IDS_MENU_ABOUT, "&About Velmora..."},
+
+    // main frame and project files
+
+    // project tree and node dialogs, tag and variable dialogs
+
+    // tag view, batch modify and monitoring
+
+    // script editing
+
+    // gateway upload, download, settings and ping
 };
 
 constexpr const char* kSetting = "Setting";

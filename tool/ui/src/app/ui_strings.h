@@ -61,6 +61,16 @@ enum UiStringId : int {
     IDS_MENU_RELEASE_NOTE,
     IDS_MENU_COMM_MANUAL,
     IDS_MENU_ABOUT,
+
+    // main frame and project files (300-399)
+
+    // project tree and node dialogs, tag and variable dialogs (400-599)
+
+    // tag view, batch modify and monitoring (600-799)
+
+    // script editing (800-999)
+
+    // gateway upload, download, settings and ping (1000-1199)
 };
 
 CLanguageResources& ToolLanguage();

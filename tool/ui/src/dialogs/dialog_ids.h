@@ -23,6 +23,17 @@ enum ToolDialogId : int {
     // about box
     IDC_ABOUT_VERSION = 1130,
     IDC_ABOUT_BUILD = 1131,
+
+    // main frame and small dialogs
+
+    // node, tag and variable dialogs
+
+    // tag view dialogs
+
+    // script dialogs
+
+    // gateway dialogs
+
 };
 
 }  // namespace velmora::tool

@@ -25,6 +25,17 @@ enum ToolCommandId : int {
     ID_HELP_CONTENTS = 31030,
     ID_HELP_RELEASE_NOTE = 31031,
     ID_HELP_COMM_MANUAL = 31032,
+
+    // main frame and project files (31100-31199)
+
+    // project tree and node commands (31200-31299)
+
+    // tag view, batch modify and monitoring (31300-31399)
+
+    // script editing (31400-31499)
+
+    // gateway upload, download, settings and ping (31500-31599)
+
     // panes
     IDC_PROJECT_TREE = 2001,
     IDC_TAG_VIEW = 2002,
