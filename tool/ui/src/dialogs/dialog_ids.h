@@ -29,6 +29,12 @@ enum ToolDialogId : int {
     // node, tag and variable dialogs
 
     // tag view dialogs
+    IDD_WRITE_VALUE = 226,
+    IDD_REPLACE = 3646,
+    IDC_WRITE_VALUE_LABEL = 3000,
+    IDC_WRITE_VALUE_TEXT = 3001,
+    IDC_REPLACE_FIND = 3002,
+    IDC_REPLACE_WITH = 3003,
 
     // script dialogs
 

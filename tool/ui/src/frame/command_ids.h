@@ -31,6 +31,22 @@ enum ToolCommandId : int {
     // project tree and node commands (31200-31299)
 
     // tag view, batch modify and monitoring (31300-31399)
+    ID_TAG_NEW = 31300,
+    ID_TAG_DELETE,
+    ID_TAG_PROPERTIES,
+    ID_TAG_COPY,
+    ID_TAG_CUT,
+    ID_TAG_PASTE,
+    ID_TAG_COPY_NAME,
+    ID_TAG_BATCH_MODIFY,
+    ID_TAG_SET0,
+    ID_TAG_SET1,
+    ID_TAG_SET_VALUE,
+    ID_TAG_EXPORT,
+    ID_TAG_IMPORT,
+    ID_TAG_SHOW_FRAME,
+    ID_START_MONITOR,
+    ID_STOP_MONITOR,
 
     // script editing (31400-31499)
 
