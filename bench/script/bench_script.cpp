@@ -16,9 +16,9 @@
 #include "database/db_jobs.h"
 #include "database/database_schema.h"
 #include "database/sqlite_access.h"
+#include "jsengine/js_platform.h"
 #include "memory_use.h"
 #include "run_cost.h"
-#include "script/js_platform.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <future>
 
 #include "bench_host.h"
-#include "script/js_platform.h"
+#include "jsengine/js_platform.h"
+#include "jsengine/script_thread.h"
 #include "script/js_thread_context.h"
 #include "script/script_clock.h"
 #include "script/script_function_set.h"
 #include "script/script_run_env.h"
-#include "script/script_thread.h"
 
 namespace velmora::bench {
 namespace {

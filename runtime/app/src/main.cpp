@@ -9,10 +9,10 @@
 #include "common/time_text.h"
 #include "first_administrator.h"
 #include "headless_shell.h"
+#include "jsengine/js_platform.h"
 #include "program_options.h"
 #include "run_time_host.h"
 #include "run_time_strings.h"
-#include "script/js_platform.h"
 #include "single_instance.h"
 #include "window/run_time_app.h"
 

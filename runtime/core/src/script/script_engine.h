@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "common/event.h"
-#include "script/js_platform.h"
+#include "common/stoppable_thread.h"
+#include "jsengine/js_platform.h"
+#include "jsengine/script_thread.h"
 #include "script/run_script.h"
 #include "script/script_function_set.h"
 #include "script/script_run_queue.h"
-#include "common/stoppable_thread.h"
-#include "script/script_thread.h"
 
 namespace velmora {
 

@@ -2,11 +2,11 @@
 
 #include <future>
 
-#include "script/js_platform.h"
+#include "jsengine/js_platform.h"
+#include "jsengine/script_thread.h"
 #include "script/js_thread_context.h"
 #include "script/script_function_set.h"
 #include "script/script_run_env.h"
-#include "script/script_thread.h"
 
 namespace velmora::testing {
 

@@ -1,4 +1,4 @@
-#include "script/script_thread.h"
+#include "jsengine/script_thread.h"
 
 namespace velmora {
 

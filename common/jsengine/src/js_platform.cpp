@@ -1,4 +1,4 @@
-#include "script/js_platform.h"
+#include "jsengine/js_platform.h"
 
 #include <js/Initialization.h>
 
