@@ -46,20 +46,20 @@ TEST_F(UiTest, FrameShowsItsPanesAndStatus) {
 
 TEST_F(UiTest, StatusPanesFollowTheState) {
     CMainFrame& main = OpenFrame();
-    state.localMode = true;
+    Doc().SetLocalMode(true);
     state.tagLimit = 4096;
     main.RefreshStatus();
     EXPECT_EQ(Pane(CMainFrame::kPaneMode), "Monitor Mode:Local PC");
     EXPECT_EQ(Pane(CMainFrame::kPaneTagLimit), "Valid Items:4096");
     // The menu command flips it back and stores it.
     main.RunCommand(ID_REMOTE_GATEWAY);
-    EXPECT_FALSE(state.localMode);
+    EXPECT_FALSE(Doc().IsLocalMode());
     EXPECT_EQ(ReadRegDword(kToolCompany, kToolApplication, "Setting", "LocalMode", 9), 0u);
     ASSERT_TRUE(PumpUntil([&] { return Pane(CMainFrame::kPaneMode).find("Remote GateWay") != std::string::npos; }));
 }
 
 TEST_F(UiTest, FirstActivationLogsTheWebPortOnce) {
-    session.Servers().whichPort = 1;
+    Doc().Model().Servers.WhichPort = 1;
     CMainFrame& main = OpenFrame();
     ASSERT_TRUE(PumpUntil([&] { return main.EventView().LineCount() == 1; }));
     EXPECT_EQ(main.EventView().Line(0).text, "Local Web Server Listening Port:81");
@@ -74,9 +74,9 @@ TEST_F(UiTest, CommandsEnableByState) {
     ASSERT_TRUE(WaitForLines(1));  // the web port line
     const std::vector<std::pair<std::function<void()>, std::vector<std::pair<int, bool>>>> steps = {
         {[] {}, {{ID_FILE_SAVE, false}, {ID_CLEAR_MESSAGES, true}, {ID_SAVE_LOG, true}, {ID_MODBUS_TCP, true}}},
-        {[&] { session.SetModified(); }, {{ID_FILE_SAVE, true}}},
+        {[&] { Doc().SetModified(true); }, {{ID_FILE_SAVE, true}}},
         {[&] { main.EventView().ClearMessages(); }, {{ID_CLEAR_MESSAGES, false}, {ID_SAVE_LOG, false}}},
-        {[&] { state.monitoring = true; },
+        {[&] { Doc().StartMonitor(); },
          {{ID_MODBUS_TCP, false},
           {ID_MODBUS_RTU1, false},
           {ID_FILE_NEW, false},
@@ -95,12 +95,12 @@ TEST_F(UiTest, CommandsEnableByState) {
     bool shown = false;
     wxTEST_DIALOG(main.RunCommand(ID_MODBUS_TCP), NoDialog(shown));
     EXPECT_FALSE(shown);
-    EXPECT_EQ(session.Servers().tcpPort, 502);
+    EXPECT_EQ(Doc().Model().Servers.Port, 502);
 }
 
 TEST_F(UiTest, MenuChecksFollowServersAndFilter) {
     CMainFrame& main = OpenFrame();
-    session.Servers().rtu[1].enable = 1;
+    Doc().Model().Servers.Rtu[1].EnablePort = 1;
     main.RunCommand(ID_LOG_ERRORS_ONLY);
     main.UpdateWindowUI(wxUPDATE_UI_RECURSE);
     wxMenuBar& bar = *main.GetMenuBar();
@@ -118,8 +118,10 @@ TEST_F(UiTest, TcpDialogStoresThePortIntoTheProject) {
                       Find<wxTextCtrl>(dialog, IDC_TCP_PORT)->SetValue("1502");
                       return dialog.TakeValues() ? wxID_OK : wxID_CANCEL;
                   }));
-    EXPECT_EQ(session.Servers().tcpPort, 1502);
-    EXPECT_TRUE(session.IsModified());
+    EXPECT_EQ(Doc().Model().Servers.Port, 1502);
+    EXPECT_TRUE(Doc().IsModified());
+    ASSERT_TRUE(Doc().DoSave(folder / "tcp.zvp"));
+    EXPECT_EQ(LoadProject(folder / "tcp.zvp")->Servers.Port, 1502);
 }
 
 TEST_F(UiTest, TcpDialogRefusesTheWebPort) {
@@ -162,15 +164,23 @@ TEST_F(UiTest, RtuDialogStoresAllSixSettings) {
                       Find<wxChoice>(dialog, IDC_RTU_PARITY)->SetSelection(2);
                       return dialog.TakeValues() ? wxID_OK : wxID_CANCEL;
                   }));
-    EXPECT_EQ(session.Servers().rtu[2], (RtuServerValues{1, 6, 10, 0, 2, 2}));
-    EXPECT_TRUE(session.IsModified());
+    EXPECT_TRUE(Doc().IsModified());
+    ASSERT_TRUE(Doc().DoSave(folder / "rtu.zvp"));
+    const auto saved = LoadProject(folder / "rtu.zvp");
+    for (const CProjectModel* model : {&Doc().Model(), saved.get()}) {
+        const CRtuServerSettings& server = model->Servers.Rtu[2];
+        EXPECT_EQ((std::array{server.EnablePort, server.ComPort, server.BaudRate, server.DataBits, server.StopBits,
+                              server.Paritybits}),
+                  (std::array{1, 6, 10, 0, 2, 2}));
+        EXPECT_EQ(model->Servers.Rtu[0].EnablePort, 0);
+    }
     main.UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_TRUE(main.GetMenuBar()->IsChecked(ID_MODBUS_RTU3));
 }
 
 TEST_F(UiTest, RtuDialogRefusesATakenPort) {
     CMainFrame& main = OpenFrame();
-    std::array<RtuServerValues, 3> servers{{{1, 0}, {0, 0}, {1, 4}}};
+    std::array<CRtuServerSettings, 3> servers{{{1, 0}, {0, 0}, {1, 4}}};
     const auto noChannel = [](int) { return std::optional<std::string>(); };
     const auto channelOnCom5 = [](int port) {
         return port == 4 ? std::optional<std::string>("serialframe.Line5") : std::nullopt;

@@ -3,6 +3,8 @@
 #include "app/ui_strings.h"
 #include "common/language_table.h"
 #include "common/profile_store.h"
+#include "common/xml_document.h"
+#include "projectfile/project_file.h"
 #include "support/wx_test_app.h"
 
 namespace velmora::tool::testing {
@@ -16,6 +18,7 @@ void UiTest::SetUp() {
     });
     WriteRegDword(kToolCompany, kToolApplication, "Setting", "Language", kLangEnglish);
     SelectStoredToolLanguage(std::filesystem::path(VELMORA_BIN_DIR) / "LangVelmora");
+    m_doc = std::make_unique<CDoc>(services.ForDocument());
 }
 
 void UiTest::TearDown() {
@@ -24,15 +27,26 @@ void UiTest::TearDown() {
         PumpUntil([this] { return !frame; });
     }
     ToolLanguage().SelectLanguage(kLangEnglish);
+    m_doc.reset();
 }
 
 CMainFrame& UiTest::OpenFrame() {
-    auto* opened = new CMainFrame(session, state, shell, std::filesystem::path(VELMORA_BIN_DIR));
+    auto* opened = new CMainFrame(*m_doc, state, shell, std::filesystem::path(VELMORA_BIN_DIR));
+    services.AttachFrame(opened);
     frame = opened;
     opened->Show();
     opened->Raise();
     PumpUntil([opened] { return opened->IsShownOnScreen(); });
     return *opened;
+}
+
+std::unique_ptr<CProjectModel> UiTest::LoadProject(const std::filesystem::path& path) {
+    auto model = std::make_unique<CProjectModel>();
+    CXmlDocument doc;
+    std::string error;
+    EXPECT_TRUE(ParseProjectFile(path, doc, error)) << error;
+    LoadProjectXml(*model, doc);
+    return model;
 }
 
 std::string UiTest::Pane(int pane) const { return frame->GetStatusBar()->GetStatusText(pane).utf8_string(); }

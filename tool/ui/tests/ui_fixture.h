@@ -1,6 +1,7 @@
 #pragma once
-// The tool's main frame in-process, with a private profile, the built language
-// catalogs and a shell that records what it was asked to open.
+// The tool's main frame in-process on a project document with the program's
+// own services, a private profile, the built language catalogs and a shell
+// that records what it was asked to open.
 #include <gtest/gtest.h>
 
 #include <wx/modalhook.h>
@@ -8,13 +9,16 @@
 #include <wx/weakref.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/shell_open.h"
-#include "document/project_session.h"
+#include "app/tool_services.h"
+#include "document/doc.h"
 #include "frame/main_frame.h"
+#include "support/temp_folder.h"
 #include "temp_config_home.h"
 
 namespace velmora::tool::testing {
@@ -86,11 +90,20 @@ protected:
     // Pumps until the frame's event view shows `count` lines.
     bool WaitForLines(std::size_t count);
 
+    // The document as the program makes it, with the frame's views attached.
+    CDoc& Doc() { return *m_doc; }
+    // The model's own reading of a saved project file.
+    static std::unique_ptr<CProjectModel> LoadProject(const std::filesystem::path& path);
+
     velmora::testing::TempConfigHome home;
+    TempFolder folder;
     AppState state;
-    CProjectSession session;
+    CToolServices services{VELMORA_BIN_DIR};
     CRecordingShell shell;
     wxWeakRef<CMainFrame> frame;
+
+private:
+    std::unique_ptr<CDoc> m_doc;
 };
 
 }  // namespace velmora::tool::testing

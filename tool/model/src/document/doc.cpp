@@ -112,8 +112,7 @@ bool CDoc::OnSaveDocument(const std::filesystem::path& path) {
     return false;
 }
 
-bool CDoc::DoFileSave() {
-    std::filesystem::path path = m_path;
+bool CDoc::DoSave(std::filesystem::path path) {
     if (path.empty()) {
         const std::optional<std::filesystem::path> chosen = m_services.prompts ? m_services.prompts->AskSavePath() : std::nullopt;
         if (!chosen) return false;
@@ -133,8 +132,14 @@ bool CDoc::DoFileSave() {
 
 bool CDoc::SaveModified() {
     if (!m_modified || !m_services.prompts) return true;
-    if (!m_services.prompts->AskYesNo("Save changes to " + m_title + "?")) return true;
-    return DoFileSave();
+    switch (m_services.prompts->AskYesNoCancel("Save changes to " + m_title + "?")) {
+        case PromptAnswer::kYes:
+            return DoFileSave();
+        case PromptAnswer::kNo:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool CDoc::ReportRegisterUsage() {

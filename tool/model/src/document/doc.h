@@ -50,8 +50,11 @@ public:
     bool OnSaveDocument(const std::filesystem::path& path);
     // Writes the recent-file list, clears the modified mark and saves to the
     // project's path (asked for when there is none).
-    bool DoFileSave();
-    // Asks whether to save a modified project; true when it may be replaced.
+    bool DoFileSave() { return DoSave(m_path); }
+    // The same to `path`, asked for when empty; the project then has that path.
+    bool DoSave(std::filesystem::path path);
+    // Asks whether to save a modified project (Yes, No, Cancel); true when it
+    // may be replaced, false on Cancel or a failed save.
     bool SaveModified();
     const std::filesystem::path& GetPath() const { return m_path; }
     const std::string& GetTitle() const { return m_title; }

@@ -62,10 +62,13 @@ public:
     virtual std::unique_ptr<CTagItem> NewTag(CGroupNode& owner) = 0;
 };
 
+enum class PromptAnswer { kYes, kNo, kCancel };
+
 class IUserPrompts {
 public:
     virtual ~IUserPrompts() = default;
     virtual bool AskYesNo(const std::string& question) = 0;
+    virtual PromptAnswer AskYesNoCancel(const std::string& question) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
     // The path to save an unnamed project to; none when cancelled.
     virtual std::optional<std::filesystem::path> AskSavePath() = 0;

@@ -54,6 +54,10 @@ public:
         questions.push_back(question);
         return answer;
     }
+    PromptAnswer AskYesNoCancel(const std::string& question) override {
+        questions.push_back(question);
+        return saveAnswer;
+    }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     std::optional<std::filesystem::path> AskSavePath() override {
         ++pathsAsked;
@@ -61,6 +65,7 @@ public:
     }
 
     bool answer = true;
+    PromptAnswer saveAnswer = PromptAnswer::kYes;
     std::optional<std::filesystem::path> savePath;
     int pathsAsked = 0;
     std::vector<std::string> questions;

@@ -120,6 +120,40 @@ TEST_F(DocFileTest, AFailedSaveIsReportedAndKeepsTheMark) {
     EXPECT_EQ(prompts.messages.size(), 1u);
 }
 
+TEST_F(DocFileTest, TheSaveQuestionSavesKeepsOrCancels) {
+    const struct {
+        PromptAnswer answer;
+        bool mayReplace;
+        bool saved;
+    } cases[] = {{PromptAnswer::kYes, true, true}, {PromptAnswer::kNo, true, false}, {PromptAnswer::kCancel, false, false}};
+    for (const auto& c : cases) {
+        CDoc doc(CDoc::Services{&views, nullptr, &prompts, nullptr});
+        const std::filesystem::path path = folder / ("answer" + std::to_string(static_cast<int>(c.answer)) + ".zvp");
+        prompts.savePath = path;
+        prompts.saveAnswer = c.answer;
+        EXPECT_TRUE(doc.SaveModified()) << "nothing to ask while unmodified";
+        doc.SetModified(true);
+        prompts.questions.clear();
+        EXPECT_EQ(doc.SaveModified(), c.mayReplace);
+        EXPECT_EQ(prompts.questions, (std::vector<std::string>{"Save changes to Untitled *?"}));
+        EXPECT_EQ(std::filesystem::exists(path), c.saved);
+        EXPECT_EQ(doc.IsModified(), !c.saved);
+    }
+}
+
+TEST_F(DocFileTest, SaveAsMovesTheProjectToTheNewPath) {
+    CDoc& doc = Doc();
+    ASSERT_TRUE(doc.DoSave(folder / "a.zvp"));
+    prompts.savePath = folder / "b.zvp";
+    doc.SetModified(true);
+    ASSERT_TRUE(doc.DoSave({}));
+    EXPECT_EQ(doc.GetPath(), folder / "b.zvp");
+    EXPECT_EQ(doc.GetTitle(), "b.zvp");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(std::filesystem::exists(folder / "a.zvp"));
+    EXPECT_EQ(ReadRecentFiles().front(), (folder / "b.zvp").string());
+}
+
 TEST_F(DocFileTest, ClearingKeepsTheProjectSettingsButNotTheTree) {
     CDoc& doc = Doc();
     ASSERT_TRUE(doc.OnOpenDocument(kFixtures / "handmade.zvp"));

@@ -1,13 +1,11 @@
 #pragma once
-// Application-wide state the tool's parts share, read and changed on the
-// user-interface thread.
+// Application-wide state the tool's parts share beside the document, read and
+// changed on the user-interface thread.
 namespace velmora::tool {
 
 struct AppState {
     static constexpr int kDefaultTagLimit = 2048;
-    bool localMode = false;   // monitor this PC (true) or a gateway
-    bool monitoring = false;  // while set, editing commands are refused
-    int tagLimit = kDefaultTagLimit;
+    int tagLimit = kDefaultTagLimit;  // highest tag count the gateway takes
 };
 
 }  // namespace velmora::tool

@@ -18,9 +18,6 @@ constexpr StringEntry kEnglish[] = {
     {IDS_TIME, "Time"},
     {IDS_EVENT, "Event"},
     {IDS_NODE, "Node"},
-    {IDS_SAVE_CHANGES, "Save changes to %s?"},
-    {IDS_OPEN_FAILED, "Failed to open '%s': %s"},
-    {IDS_SAVE_FAILED, "Failed to save '%s': %s"},
     {IDS_SAVE_LOG_TITLE, "Save Log"},
     {IDS_WEB_PORT_LOG, "Local Web Server Listening Port:%d"},
     {IDS_NO_DISPLAY, "Velmora needs a graphical display (set DISPLAY or WAYLAND_DISPLAY)."},
@@ -58,6 +55,14 @@ constexpr StringEntry kEnglish[] = {
     {IDS_MENU_ABOUT, "&About Velmora..."},
 
     // main frame and project files
+    {IDS_MENU_RECENT_FILE, "Recent File"},
+    {IDS_MENU_SHOW_HEX, "HEX"},
+    {IDS_MENU_SHOW_ASCII, "ASCII"},
+    {IDS_MENU_BAD_VALUE_UNCHANGED, "Unchanged"},
+    {IDS_MENU_BAD_VALUE_RESET, "Reset 0"},
+    {IDS_MENU_BIG_ENDIAN, "Big-Endian"},
+    {IDS_MENU_LITTLE_ENDIAN, "Little-Endian"},
+    {IDS_MENU_FLOAT_TO_LONG, "Convert Float to Long"},
 
     // project tree and node dialogs, tag and variable dialogs
 

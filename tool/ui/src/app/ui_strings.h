@@ -22,9 +22,6 @@ enum UiStringId : int {
     IDS_TIME = 111,
     IDS_EVENT = 112,
     IDS_NODE = 113,
-    IDS_SAVE_CHANGES = 120,
-    IDS_OPEN_FAILED = 121,
-    IDS_SAVE_FAILED = 122,
     IDS_SAVE_LOG_TITLE = 123,
     IDS_WEB_PORT_LOG = 124,
     IDS_NO_DISPLAY = 125,
@@ -63,6 +60,14 @@ enum UiStringId : int {
     IDS_MENU_ABOUT,
 
     // main frame and project files (300-399)
+    IDS_MENU_RECENT_FILE = 300,
+    IDS_MENU_SHOW_HEX,
+    IDS_MENU_SHOW_ASCII,
+    IDS_MENU_BAD_VALUE_UNCHANGED,
+    IDS_MENU_BAD_VALUE_RESET,
+    IDS_MENU_BIG_ENDIAN,
+    IDS_MENU_LITTLE_ENDIAN,
+    IDS_MENU_FLOAT_TO_LONG,
 
     // project tree and node dialogs, tag and variable dialogs (400-599)
 

@@ -37,7 +37,7 @@ wxChoice* AddRow(wxDialog* dialog, wxFlexGridSizer* grid, int id, const char* la
 }  // namespace
 
 CDlgModbusRTU::CDlgModbusRTU(wxWindow* parent, int number,
-                             const std::array<RtuServerValues, ServerValues::kRtuCount>& servers,
+                             const std::array<CRtuServerSettings, CServerSettings::kRtuServerCount>& servers,
                              SerialChannelFinder findSerialChannel)
     : wxDialog(parent, IDD_MODBUS_RTU, "Modbus RTU Server Setting"),
       m_number(number),
@@ -46,16 +46,16 @@ CDlgModbusRTU::CDlgModbusRTU(wxWindow* parent, int number,
       m_values(servers[static_cast<std::size_t>(number - 1)]) {
     auto* grid = new wxFlexGridSizer(2, 8, 8);
     grid->AddGrowableCol(1);
-    m_port = AddRow(this, grid, IDC_RTU_PORT, "Port:", PortNames(), m_values.port, &m_portLabel);
+    m_port = AddRow(this, grid, IDC_RTU_PORT, "Port:", PortNames(), m_values.ComPort, &m_portLabel);
     m_baud = AddRow(this, grid, IDC_RTU_BAUD, "Baud Rate:",
                     Texts({"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "56000", "57600", "115200"}),
-                    m_values.baud);
-    m_dataBits = AddRow(this, grid, IDC_RTU_DATABITS, "DataBits:", Texts({"7", "8"}), m_values.dataBits);
-    m_stopBits = AddRow(this, grid, IDC_RTU_STOPBITS, "StopBits:", Texts({"1", "1.5", "2"}), m_values.stopBits);
-    m_parity = AddRow(this, grid, IDC_RTU_PARITY, "Parity:", Texts({"None", "Odd", "Even"}), m_values.parity);
+                    m_values.BaudRate);
+    m_dataBits = AddRow(this, grid, IDC_RTU_DATABITS, "DataBits:", Texts({"7", "8"}), m_values.DataBits);
+    m_stopBits = AddRow(this, grid, IDC_RTU_STOPBITS, "StopBits:", Texts({"1", "1.5", "2"}), m_values.StopBits);
+    m_parity = AddRow(this, grid, IDC_RTU_PARITY, "Parity:", Texts({"None", "Odd", "Even"}), m_values.Paritybits);
     grid->Add(new wxStaticText(this, wxID_STATIC, "Port Enable:"), 0, wxALIGN_CENTER_VERTICAL);
     m_enable = new wxCheckBox(this, IDC_RTU_ENABLE, wxString());
-    m_enable->SetValue(m_values.enable != 0);
+    m_enable->SetValue(m_values.EnablePort != 0);
     grid->Add(m_enable);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -74,17 +74,17 @@ void CDlgModbusRTU::EnableLine() {
 }
 
 bool CDlgModbusRTU::TakeValues() {
-    RtuServerValues values{m_enable->GetValue() ? 1 : 0, m_port->GetSelection(),    m_baud->GetSelection(),
+    const CRtuServerSettings values{m_enable->GetValue() ? 1 : 0, m_port->GetSelection(),    m_baud->GetSelection(),
                            m_dataBits->GetSelection(),   m_stopBits->GetSelection(), m_parity->GetSelection()};
-    if (values.enable) {
-        if (const auto channel = m_findSerialChannel ? m_findSerialChannel(values.port) : std::nullopt) {
-            wxMessageBox(UiFormat(IDS_COM_OCCUPIED, {std::to_string(values.port + 1), *channel}), GetTitle(),
+    if (values.EnablePort) {
+        if (const auto channel = m_findSerialChannel ? m_findSerialChannel(values.ComPort) : std::nullopt) {
+            wxMessageBox(UiFormat(IDS_COM_OCCUPIED, {std::to_string(values.ComPort + 1), *channel}), GetTitle(),
                          wxOK | wxICON_EXCLAMATION, this);
             return false;
         }
-        for (int other = 1; other <= ServerValues::kRtuCount; ++other) {
-            const RtuServerValues& server = m_servers[static_cast<std::size_t>(other - 1)];
-            if (other == m_number || !server.enable || server.port != values.port) continue;
+        for (int other = 1; other <= CServerSettings::kRtuServerCount; ++other) {
+            const CRtuServerSettings& server = m_servers[static_cast<std::size_t>(other - 1)];
+            if (other == m_number || !server.EnablePort || server.ComPort != values.ComPort) continue;
             wxMessageBox(UiFormat(IDS_PORT_OCCUPIED, {std::to_string(other), std::to_string(m_number)}), GetTitle(),
                          wxOK | wxICON_EXCLAMATION, this);
             return false;

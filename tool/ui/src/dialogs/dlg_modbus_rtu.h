@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "document/project_session.h"
+#include "projectfile/project_settings.h"
 
 namespace velmora::tool {
 
@@ -22,10 +22,10 @@ public:
     using SerialChannelFinder = std::function<std::optional<std::string>(int port)>;
 
     // number: 1, 2 or 3; servers: all three as they are now.
-    CDlgModbusRTU(wxWindow* parent, int number, const std::array<RtuServerValues, ServerValues::kRtuCount>& servers,
+    CDlgModbusRTU(wxWindow* parent, int number, const std::array<CRtuServerSettings, CServerSettings::kRtuServerCount>& servers,
                   SerialChannelFinder findSerialChannel);
 
-    const RtuServerValues& Values() const { return m_values; }
+    const CRtuServerSettings& Values() const { return m_values; }
     // What OK does: takes the entered values; false (after saying why) when
     // the port is taken.
     bool TakeValues();
@@ -35,9 +35,9 @@ private:
     void OnOk(wxCommandEvent& event);
 
     const int m_number;
-    const std::array<RtuServerValues, ServerValues::kRtuCount> m_servers;
+    const std::array<CRtuServerSettings, CServerSettings::kRtuServerCount> m_servers;
     const SerialChannelFinder m_findSerialChannel;
-    RtuServerValues m_values;
+    CRtuServerSettings m_values;
     wxStaticText* m_portLabel;
     wxChoice* m_port;
     wxChoice* m_baud;

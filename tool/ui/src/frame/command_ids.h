@@ -8,7 +8,7 @@ enum ToolCommandId : int {
     ID_FILE_OPEN = 30101,
     ID_FILE_SAVE = 30103,
     ID_FILE_SAVE_AS = 30104,
-    ID_FILE_MRU_FILE1 = 30116,  // to ID_FILE_MRU_FILE1 + 3
+    ID_FILE_MRU_FILE1 = 30116,  // to ID_FILE_MRU_FILE1 + kRecentFileCount - 1
     ID_EDIT_COPY = 30134,
     ID_APP_ABOUT = 30164,
     ID_APP_EXIT = 30165,
@@ -27,6 +27,13 @@ enum ToolCommandId : int {
     ID_HELP_COMM_MANUAL = 31032,
 
     // main frame and project files (31100-31199)
+    ID_SHOW_HEX = 31100,
+    ID_SHOW_ASCII = 31101,
+    ID_BAD_VALUE_UNCHANGED = 31102,
+    ID_BAD_VALUE_RESET = 31103,
+    ID_BIG_ENDIAN = 31104,
+    ID_LITTLE_ENDIAN = 31105,
+    ID_FLOAT_TO_LONG = 31106,
 
     // project tree and node commands (31200-31299)
 

@@ -11,6 +11,7 @@ namespace {
 constexpr std::array kMonitoringCommands = {
     ID_SAVE_LOG,  ID_CLEAR_MESSAGES,    ID_HELP_CONTENTS, ID_HELP_RELEASE_NOTE,
     ID_APP_ABOUT, ID_HELP_COMM_MANUAL,  ID_LOG_ERRORS_ONLY, ID_EDIT_COPY,
+    ID_SHOW_HEX,  ID_SHOW_ASCII,
 };
 
 }  // namespace
@@ -20,11 +21,14 @@ bool AllowedWhileMonitoring(int id) {
 }
 
 CommandState RuleFor(int id, const CommandContext& context) {
-    if (context.app.monitoring && !AllowedWhileMonitoring(id)) return {false, std::nullopt};
-    const ServerValues& servers = context.session.Servers();
+    const CDoc& doc = context.doc;
+    if (doc.IsMonitoring() && !AllowedWhileMonitoring(id)) return {false, std::nullopt};
+    const CProjectModel& model = doc.Model();
     switch (id) {
         case ID_FILE_SAVE:
-            return {context.session.IsModified(), std::nullopt};
+            return {doc.IsModified(), std::nullopt};
+        case ID_FILE_MRU_FILE1:
+            return {context.recentFiles, std::nullopt};
         case ID_EDIT_COPY:
             return {context.eventViewActive && context.eventSelection, std::nullopt};
         case ID_CLEAR_MESSAGES:
@@ -35,11 +39,22 @@ CommandState RuleFor(int id, const CommandContext& context) {
         case ID_MODBUS_RTU1:
         case ID_MODBUS_RTU2:
         case ID_MODBUS_RTU3:
-            return {true, servers.rtu[static_cast<std::size_t>(id - ID_MODBUS_RTU1)].enable != 0};
+            return {true, model.Servers.Rtu[static_cast<std::size_t>(id - ID_MODBUS_RTU1)].EnablePort != 0};
         case ID_LOCAL_PC:
-            return {true, context.app.localMode};
+            return {true, doc.IsLocalMode()};
         case ID_REMOTE_GATEWAY:
-            return {true, !context.app.localMode};
+            return {true, !doc.IsLocalMode()};
+        case ID_SHOW_HEX:
+        case ID_SHOW_ASCII:
+            return {true, (model.Settings.ShowASCII != 0) == (id == ID_SHOW_ASCII)};
+        case ID_BAD_VALUE_UNCHANGED:
+        case ID_BAD_VALUE_RESET:
+            return {true, (model.Settings.ResetValue != 0) == (id == ID_BAD_VALUE_RESET)};
+        case ID_BIG_ENDIAN:
+        case ID_LITTLE_ENDIAN:
+            return {true, (model.Settings.LittleEndian != 0) == (id == ID_LITTLE_ENDIAN)};
+        case ID_FLOAT_TO_LONG:
+            return {true, model.Settings.Float2Long != 0};
         default:
             return {true, std::nullopt};
     }

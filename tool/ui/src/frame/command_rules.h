@@ -2,14 +2,13 @@
 // Which of the frame's commands are enabled and checked in a given state.
 #include <optional>
 
-#include "app/app_state.h"
-#include "document/project_session.h"
+#include "document/doc.h"
 
 namespace velmora::tool {
 
 struct CommandContext {
-    const AppState& app;
-    const CProjectSession& session;
+    const CDoc& doc;
+    bool recentFiles = false;     // the recent-file list names a file
     bool eventLines = false;      // the event view shows at least one line
     bool eventSelection = false;  // a line of it is selected
     bool eventErrorsOnly = false;

@@ -4,8 +4,10 @@
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
+#include "app/dialog_prompts.h"
 #include "app/ui_strings.h"
-#include "common/profile_store.h"
+#include "document/recent_files.h"
+#include "transport/soap_target.h"
 #include "dialogs/dlg_about.h"
 #include "dialogs/dlg_language.h"
 #include "dialogs/dlg_modbus_rtu.h"
@@ -14,6 +16,7 @@
 #include "frame/command_rules.h"
 #include "frame/frame_placement.h"
 #include "frame/main_menu.h"
+#include "nodes/channel_node.h"
 #include "log/event_log.h"
 
 namespace velmora::tool {
@@ -25,10 +28,9 @@ constexpr int kPaneMargin = 24;  // the pane's borders and some room
 
 }  // namespace
 
-CMainFrame::CMainFrame(CProjectSession& session, AppState& state, IShellOpen& shell,
-                       std::filesystem::path programFolder)
+CMainFrame::CMainFrame(CDoc& doc, AppState& state, IShellOpen& shell, std::filesystem::path programFolder)
     : wxFrame(nullptr, wxID_ANY, "Velmora", wxDefaultPosition, wxSize(1024, 700)),
-      m_session(session),
+      m_doc(doc),
       m_state(state),
       m_shell(shell),
       m_programFolder(std::move(programFolder)) {
@@ -37,6 +39,7 @@ CMainFrame::CMainFrame(CProjectSession& session, AppState& state, IShellOpen& sh
     CreatePanes();
     SetMenuBar(BuildMainMenu());
     ApplyLanguage();
+    ShowDocTitle(m_doc.GetTitle());
 
     Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -45,6 +48,10 @@ CMainFrame::CMainFrame(CProjectSession& session, AppState& state, IShellOpen& sh
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_CHAR_HOOK, &CMainFrame::OnCharHook, this);
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+        RefreshRecentFiles();
+        event.Skip();
+    });
     m_statusBar->Bind(wxEVT_LEFT_DCLICK, &CMainFrame::OnStatusDoubleClick, this);
 }
 
@@ -95,13 +102,13 @@ void CMainFrame::SetPaneText(int pane, const wxString& text) {
 }
 
 wxString CMainFrame::MonitorModeText() const {
-    const std::string mode = m_state.localMode ? LoadUiString(IDS_LOCAL_PC)
-                                               : LoadUiString(IDS_REMOTE_GATEWAY) + " " + m_session.GatewayIP();
+    const std::string mode = m_doc.IsLocalMode() ? LoadUiString(IDS_LOCAL_PC)
+                                               : LoadUiString(IDS_REMOTE_GATEWAY) + " " + m_doc.Model().Settings.GatewayIP;
     return UiFormat(IDS_MONITOR_MODE, {mode});
 }
 
 void CMainFrame::ShowMonitorMode() {
-    m_shownLocalMode = m_state.localMode ? 1 : 0;
+    m_shownLocalMode = m_doc.IsLocalMode() ? 1 : 0;
     SetPaneText(kPaneMode, MonitorModeText());
 }
 
@@ -111,9 +118,9 @@ void CMainFrame::ShowTagLimit() {
 }
 
 void CMainFrame::RefreshStatus() {
-    if (m_shownLocalMode != (m_state.localMode ? 1 : 0)) ShowMonitorMode();
-    if (m_shownTagCount != m_session.TagCount()) {
-        m_shownTagCount = m_session.TagCount();
+    if (m_shownLocalMode != (m_doc.IsLocalMode() ? 1 : 0)) ShowMonitorMode();
+    if (m_shownTagCount != m_doc.Model().GetTagCount()) {
+        m_shownTagCount = m_doc.Model().GetTagCount();
         SetPaneText(kPaneTagCount, UiFormat(IDS_TOTAL_ITEMS, {std::to_string(m_shownTagCount)}));
     }
     if (m_shownTagLimit != m_state.tagLimit) ShowTagLimit();
@@ -123,6 +130,7 @@ void CMainFrame::ApplyLanguage() {
     wxMenuBar* old = GetMenuBar();
     SetMenuBar(BuildMainMenu());
     delete old;
+    RefreshRecentFiles();
     m_eventView->Relabel();
     SetPaneText(kPanePrompt, UiText(IDS_READY));
     m_shownLocalMode = m_shownTagCount = m_shownTagLimit = -1;
@@ -138,8 +146,8 @@ bool CMainFrame::IsCommandEnabled(int id) {
 }
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
-    const CommandContext context{m_state,
-                                 m_session,
+    const CommandContext context{m_doc,
+                                 !m_recentFiles.empty(),
                                  m_eventView->LineCount() > 0,
                                  m_eventView->HasSelection(),
                                  m_eventView->ErrorsOnly(),
@@ -153,7 +161,25 @@ void CMainFrame::OnMenu(wxCommandEvent& event) { RunCommand(event.GetId()); }
 
 void CMainFrame::RunCommand(int id) {
     if (!IsCommandEnabled(id)) return;
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount) {
+        OpenRecentFile(id - ID_FILE_MRU_FILE1);
+        return;
+    }
     switch (id) {
+        case ID_FILE_NEW:
+            NewProject();
+            break;
+        case ID_FILE_OPEN:
+            OpenProject();
+            break;
+        case ID_FILE_SAVE:
+            m_doc.DoFileSave();
+            RefreshRecentFiles();
+            break;
+        case ID_FILE_SAVE_AS:
+            m_doc.DoSave({});
+            RefreshRecentFiles();
+            break;
         case ID_APP_EXIT:
             Close();
             break;
@@ -189,6 +215,21 @@ void CMainFrame::RunCommand(int id) {
         case ID_REMOTE_GATEWAY:
             ToggleLocalMode(id == ID_LOCAL_PC);
             break;
+        case ID_SHOW_HEX:
+        case ID_SHOW_ASCII:
+            m_doc.SetShowASCII(id == ID_SHOW_ASCII ? 1 : 0);
+            break;
+        case ID_BAD_VALUE_UNCHANGED:
+        case ID_BAD_VALUE_RESET:
+            m_doc.SetResetValue(id == ID_BAD_VALUE_RESET ? 1 : 0);
+            break;
+        case ID_BIG_ENDIAN:
+        case ID_LITTLE_ENDIAN:
+            m_doc.SetLittleEndian(id == ID_LITTLE_ENDIAN ? 1 : 0);
+            break;
+        case ID_FLOAT_TO_LONG:
+            m_doc.ToggleFloat2Long();
+            break;
         case ID_HELP_CONTENTS:
             OpenHelp("Velmora-En.pdf");
             break;
@@ -203,18 +244,53 @@ void CMainFrame::RunCommand(int id) {
     }
 }
 
+void CMainFrame::NewProject() {
+    if (m_doc.SaveModified()) m_doc.OnNewDocument();
+}
+
+void CMainFrame::OpenProject() {
+    if (const auto path = AskProjectPath(this, false)) OpenProjectFile(*path);
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+    const std::vector<std::string> files = ReadRecentFiles();
+    if (index < static_cast<int>(files.size())) OpenProjectFile(files[static_cast<std::size_t>(index)]);
+}
+
+void CMainFrame::OpenProjectFile(const std::filesystem::path& path) {
+    if (!m_doc.SaveModified()) return;
+    if (m_doc.OnOpenDocument(path)) WriteRecentFile(path);
+    RefreshRecentFiles();
+}
+
+void CMainFrame::RefreshRecentFiles() {
+    m_recentFiles = ReadRecentFiles();
+    if (GetMenuBar()) FillRecentFiles(*GetMenuBar(), m_recentFiles);
+}
+
+void CMainFrame::OnDocUpdate(int hint, const void* object) {
+    for (IDocViews* view : m_docViews) view->OnUpdate(hint, object);
+}
+
+void CMainFrame::ShowDocTitle(const std::string& title) { SetTitle(wxString::FromUTF8(title) + " - Velmora"); }
+
 void CMainFrame::EditTcpServer() {
-    CDlgModbusTCP dialog(this, static_cast<unsigned>(m_session.Servers().tcpPort));
+    CServerSettings& servers = m_doc.Model().Servers;
+    CDlgModbusTCP dialog(this, static_cast<unsigned>(servers.Port));
     if (dialog.ShowModal() != wxID_OK) return;
-    m_session.Servers().tcpPort = static_cast<int>(dialog.Port());
-    m_session.SetModified();
+    servers.Port = static_cast<int>(dialog.Port());
+    m_doc.SetModified(true);
 }
 
 void CMainFrame::EditRtuServer(int number) {
-    CDlgModbusRTU dialog(this, number, m_session.Servers().rtu, [](int) { return std::optional<std::string>(); });
+    CServerSettings& servers = m_doc.Model().Servers;
+    CDlgModbusRTU dialog(this, number, servers.Rtu, [this](int port) -> std::optional<std::string> {
+        if (const CSerialPortChannel* channel = m_doc.FindSerialChannelByPort(port)) return channel->GetFullName();
+        return std::nullopt;
+    });
     if (dialog.ShowModal() != wxID_OK) return;
-    m_session.Servers().rtu[static_cast<std::size_t>(number - 1)] = dialog.Values();
-    m_session.SetModified();
+    servers.Rtu[static_cast<std::size_t>(number - 1)] = dialog.Values();
+    m_doc.SetModified(true);
 }
 
 void CMainFrame::ChooseLanguage() {
@@ -222,10 +298,7 @@ void CMainFrame::ChooseLanguage() {
     if (dialog.ShowModal() == wxID_OK) ApplyLanguage();
 }
 
-void CMainFrame::ToggleLocalMode(bool local) {
-    m_state.localMode = local;
-    WriteRegDword(kToolCompany, kToolApplication, "Setting", "LocalMode", local ? 1 : 0);
-}
+void CMainFrame::ToggleLocalMode(bool local) { m_doc.SetLocalMode(local); }
 
 void CMainFrame::OpenHelp(const char* file) { m_shell.OpenFile(m_programFolder / "Help" / file); }
 
@@ -233,8 +306,8 @@ void CMainFrame::OnActivate(wxActivateEvent& event) {
     if (event.GetActive() && !m_started) {
         m_started = true;
         RestorePlacement(*this, *m_outer, *m_inner);
-        LogEvent(kEventInfo, UiFormat(IDS_WEB_PORT_LOG, {std::to_string(WebPortOf(m_session.Servers().whichPort))})
-                                 .utf8_string());
+        const int webPort = client::LocalWebPort(m_doc.Model().Servers.WhichPort);
+        LogEvent(kEventInfo, UiFormat(IDS_WEB_PORT_LOG, {std::to_string(webPort)}).utf8_string());
     }
     event.Skip();
 }
@@ -247,7 +320,7 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 void CMainFrame::OnStatusDoubleClick(wxMouseEvent& event) {
     wxRect pane;
     if (m_statusBar->GetFieldRect(kPaneMode, pane) && pane.Contains(event.GetPosition()))
-        ToggleLocalMode(!m_state.localMode);
+        ToggleLocalMode(!m_doc.IsLocalMode());
     event.Skip();
 }
 
@@ -269,6 +342,12 @@ void CMainFrame::OnCharHook(wxKeyEvent& event) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
+    // The save question comes first: Cancel keeps the window, the project and
+    // the services as they are.
+    if (event.CanVeto() && !m_doc.SaveModified()) {
+        event.Veto();
+        return;
+    }
     SavePlacement(*this, *m_outer, *m_inner);
     event.Skip();
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The tool's main window: toolbar, five-pane status bar, the project tree and
-// the tag view side by side above the event view. It decides which commands
-// are enabled and checked, refuses editing while monitoring runs, keeps its
-// placement in the profile and relabels itself after a language change.
+// The tool's main window on the project document: toolbar, five-pane status
+// bar, the project tree and the tag view side by side above the event view.
+// It runs the file commands, passes the document's hints to its panes,
+// decides which commands are enabled and checked, refuses editing while
+// monitoring runs, keeps its placement in the profile and relabels itself
+// after a language change.
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/splitter.h>
@@ -10,10 +12,12 @@
 #include <wx/treectrl.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/shell_open.h"
-#include "document/project_session.h"
+#include "document/doc.h"
 #include "views/event_view.h"
 
 namespace velmora::tool {
@@ -22,8 +26,9 @@ class CMainFrame : public wxFrame {
 public:
     enum StatusPane { kPanePrompt, kPaneMode, kPaneTagCount, kPaneTagLimit, kPaneInfo, kPaneCount };
 
-    CMainFrame(CProjectSession& session, AppState& state, IShellOpen& shell, std::filesystem::path programFolder);
+    CMainFrame(CDoc& doc, AppState& state, IShellOpen& shell, std::filesystem::path programFolder);
 
+    CDoc& Doc() { return m_doc; }
     CEventView& EventView() { return *m_eventView; }
     wxTreeCtrl& ProjectTree() { return *m_tree; }
     wxListCtrl& TagView() { return *m_tagView; }
@@ -40,6 +45,13 @@ public:
     // Runs a command as its menu item does.
     void RunCommand(int id);
 
+    // The document's update hint, passed to the panes that mirror it.
+    void OnDocUpdate(int hint, const void* object);
+    // The caption: the document's title and the program's name.
+    void ShowDocTitle(const std::string& title);
+    // The File menu's recent-file entries from the profile's list.
+    void RefreshRecentFiles();
+
 private:
     void CreatePanes();
     void CreateBars();
@@ -52,13 +64,17 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnStatusDoubleClick(wxMouseEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void NewProject();
+    void OpenProject();
+    void OpenProjectFile(const std::filesystem::path& path);
+    void OpenRecentFile(int index);
     void ToggleLocalMode(bool local);
     void EditTcpServer();
     void EditRtuServer(int number);
     void ChooseLanguage();
     void OpenHelp(const char* file);
 
-    CProjectSession& m_session;
+    CDoc& m_doc;
     AppState& m_state;
     IShellOpen& m_shell;
     const std::filesystem::path m_programFolder;
@@ -68,6 +84,8 @@ private:
     wxListCtrl* m_tagView = nullptr;
     CEventView* m_eventView = nullptr;
     wxStatusBar* m_statusBar = nullptr;
+    std::vector<IDocViews*> m_docViews;  // the panes that mirror the document
+    std::vector<std::string> m_recentFiles;
     bool m_started = false;
     int m_shownLocalMode = -1;
     int m_shownTagCount = -1;

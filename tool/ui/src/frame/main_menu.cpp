@@ -1,6 +1,7 @@
 #include "frame/main_menu.h"
 
 #include "app/ui_strings.h"
+#include "document/recent_files.h"
 #include "frame/command_ids.h"
 
 namespace velmora::tool {
@@ -32,6 +33,8 @@ wxMenuBar* BuildMainMenu() {
                            {ID_FILE_SAVE, IDS_MENU_SAVE},
                            {ID_FILE_SAVE_AS, IDS_MENU_SAVE_AS},
                            {0, 0},
+                           {ID_FILE_MRU_FILE1, IDS_MENU_RECENT_FILE},
+                           {0, 0},
                            {ID_APP_EXIT, IDS_MENU_EXIT}}),
                 UiText(IDS_MENU_FILE));
     bar->Append(BuildMenu({{ID_EDIT_COPY, IDS_MENU_COPY}}), UiText(IDS_MENU_EDIT));
@@ -47,7 +50,17 @@ wxMenuBar* BuildMainMenu() {
                            {ID_LANGUAGE, IDS_MENU_LANGUAGE}}),
                 UiText(IDS_MENU_SETTING));
     bar->Append(BuildMenu({{ID_LOCAL_PC, IDS_MENU_LOCAL_PC, wxITEM_CHECK},
-                           {ID_REMOTE_GATEWAY, IDS_MENU_REMOTE_GATEWAY, wxITEM_CHECK}}),
+                           {ID_REMOTE_GATEWAY, IDS_MENU_REMOTE_GATEWAY, wxITEM_CHECK},
+                           {0, 0},
+                           {ID_SHOW_HEX, IDS_MENU_SHOW_HEX, wxITEM_CHECK},
+                           {ID_SHOW_ASCII, IDS_MENU_SHOW_ASCII, wxITEM_CHECK},
+                           {0, 0},
+                           {ID_BAD_VALUE_UNCHANGED, IDS_MENU_BAD_VALUE_UNCHANGED, wxITEM_CHECK},
+                           {ID_BAD_VALUE_RESET, IDS_MENU_BAD_VALUE_RESET, wxITEM_CHECK},
+                           {0, 0},
+                           {ID_BIG_ENDIAN, IDS_MENU_BIG_ENDIAN, wxITEM_CHECK},
+                           {ID_LITTLE_ENDIAN, IDS_MENU_LITTLE_ENDIAN, wxITEM_CHECK},
+                           {ID_FLOAT_TO_LONG, IDS_MENU_FLOAT_TO_LONG, wxITEM_CHECK}}),
                 UiText(IDS_MENU_MONITOR));
     bar->Append(BuildMenu({{ID_HELP_CONTENTS, IDS_MENU_HELP_CONTENTS},
                            {ID_HELP_RELEASE_NOTE, IDS_MENU_RELEASE_NOTE},
@@ -56,6 +69,30 @@ wxMenuBar* BuildMainMenu() {
                            {ID_APP_ABOUT, IDS_MENU_ABOUT}}),
                 UiText(IDS_MENU_HELP));
     return bar;
+}
+
+void FillRecentFiles(wxMenuBar& bar, const std::vector<std::string>& files) {
+    wxMenu* file = nullptr;
+    if (!bar.FindItem(ID_APP_EXIT, &file) || !file) return;
+    std::size_t position = 0;
+    for (int id = ID_FILE_MRU_FILE1; id < ID_FILE_MRU_FILE1 + kRecentFileCount; ++id) {
+        std::size_t at = 0;
+        if (wxMenuItem* item = file->FindChildItem(id, &at)) {
+            if (position == 0) position = at;
+            file->Destroy(item);
+        }
+    }
+    if (position == 0) return;  // the menu has no place for them
+    if (files.empty()) {
+        file->Insert(position, ID_FILE_MRU_FILE1, UiText(IDS_MENU_RECENT_FILE))->Enable(false);
+        return;
+    }
+    for (std::size_t i = 0; i < files.size() && i < static_cast<std::size_t>(kRecentFileCount); ++i) {
+        wxString name = wxString::FromUTF8(files[i]);
+        name.Replace("&", "&&");
+        const wxString label = wxString::Format("&%zu ", i + 1) + name;
+        file->Insert(position + i, ID_FILE_MRU_FILE1 + static_cast<int>(i), label);
+    }
 }
 
 }  // namespace velmora::tool
