@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/ui_strings.h"
 #include "common/profile_store.h"
@@ -155,6 +156,7 @@ void CTagView::Clear() {
 }
 
 void CTagView::ShowNode(CGroupNode* node) {
+    m_visible = IsShownOnScreen();
     Freeze();
     {
         std::lock_guard lock(m_lock);
@@ -177,6 +179,16 @@ void CTagView::Append(const std::vector<CTagItem*>& tags) {
     SetItemCount(static_cast<long>(m_shown.size()));
     SortItems();
     Thaw();
+}
+
+void CTagView::Forget(const std::vector<CTagItem*>& tags) {
+    for (long row = GetFirstSelected(); row != -1; row = GetNextSelected(row)) SelectRow(row, false);
+    {
+        std::lock_guard lock(m_lock);
+        const std::unordered_set<const CTagItem*> gone(tags.begin(), tags.end());
+        std::erase_if(m_shown, [&gone](const CTagItem* tag) { return gone.count(tag) > 0; });
+    }
+    SetItemCount(static_cast<long>(m_shown.size()));
 }
 
 std::vector<std::string> CTagView::ShownFullNames() const {
@@ -234,9 +246,10 @@ void CTagView::SortItems() {
         SortTags(m_shown, m_sortColumn, m_sortOrder);
     }
     if (!selected.empty() || focused) {
+        const std::unordered_set<const CTagItem*> reselect(selected.begin(), selected.end());
         for (std::size_t row = 0; row < m_shown.size(); ++row) {
             CTagItem* tag = m_shown[row];
-            if (std::find(selected.begin(), selected.end(), tag) != selected.end()) SelectRow(static_cast<long>(row));
+            if (reselect.count(tag)) SelectRow(static_cast<long>(row));
             if (tag == focused) {
                 SetItemState(static_cast<long>(row), wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
                 EnsureVisible(static_cast<long>(row));

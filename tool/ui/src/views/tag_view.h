@@ -100,6 +100,7 @@ private:
     void Clear();
     void ShowNode(CGroupNode* node);
     void Append(const std::vector<CTagItem*>& tags);
+    void Forget(const std::vector<CTagItem*>& tags);
     bool ShowsNodeUnder(const void* removed) const;
     CGroupNode* CurrentOwner() const;
     int ColumnAt(int x) const;

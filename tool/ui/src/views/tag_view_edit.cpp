@@ -84,6 +84,9 @@ void CTagView::Paste() {
 void CTagView::DeleteSelected() {
     const std::vector<CTagItem*> selected = SelectedTags();
     if (selected.empty()) return;
+    // Off the list before they are deleted: the monitor thread reads the list
+    // between the deletion and the document's hint that refills it.
+    Forget(selected);
     m_doc.RemoveTags(selected);
 }
 

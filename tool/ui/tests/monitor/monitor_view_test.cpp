@@ -1,0 +1,181 @@
+// Monitoring from the tag view against the real runtime: the device is a
+// libmodbus server that the runtime polls, a libmodbus master changes the
+// runtime's memory tags, frames land in the event view, writes go through the
+// task queue, and Stop Monitor returns at once while the runtime is paused.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "dialogs/dialog_ids.h"
+#include "dialogs/dlg_write_value.h"
+#include "frame/command_ids.h"
+#include "monitor/monitor_session.h"
+#include "nodes/channel_node.h"
+#include "support/libmodbus_peer.h"
+#include "support/modbus_master.h"
+#include "support/runtime_process.h"
+#include "tagview/tag_view_fixture.h"
+#include "views/event_view.h"
+#include "views/tag_columns.h"
+
+namespace velmora::tool::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using velmora::testing::PumpUntil;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kFieldRegister = 4;  // the device tag's address "5", counted from 0
+
+class MonitorViewTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ASSERT_TRUE(field.Start());
+        field.SetHolding(kFieldRegister, 4321);
+        doc = std::make_unique<CDoc>(CDoc::Services{&views, nullptr, &prompts, nullptr, nullptr});
+        CProjectModel& model = doc->Model();
+        model.Servers.Port = velmora::testing::PickFreePort();
+        CDriverNode& driver = AddDriver(model, "Field", "netmbap");
+        auto& line = static_cast<CNetWorkChannel&>(AddChannel(driver, "Line"));
+        line.IP = "127.0.0.1";
+        line.Port = field.Port();
+        line.TimeOut = 1000;
+        pump = &AddDevice(line, "Pump", 1);
+        level = &AddTag(*pump, "Level", driver.FindRegisterByName("Holding Register")->RegID, "5", kTypeWord,
+                        kModbusHoldingRegisters, 0);
+        counter = &AddVariable(model, "Counter", kTypeWord, kModbusHoldingRegisters, 0, "7");
+        doc->ClearTagHandles();
+        doc->LinkModbusRegisters();
+        ASSERT_TRUE(doc->OnSaveDocument(dir / "monitored.zvp"));
+        runtime.WriteProject(dir.Read("monitored.zvp"));
+        ASSERT_TRUE(runtime.Start()) << runtime.Output();
+
+        doc->SetLocalMode(false);
+        model.Settings.GatewayIP = "127.0.0.1";
+        host = new wxFrame(nullptr, wxID_ANY, "monitor", wxDefaultPosition, wxSize(900, 600));
+        view = new CTagView(host, *doc);
+        events = new CEventView(host);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(view, 2, wxEXPAND);
+        sizer->Add(events, 1, wxEXPAND);
+        host->SetSizer(sizer);
+        views.view = view;
+        session = std::make_unique<CMonitorSession>(*doc, view);
+        session->Source().SetGatewayPort(static_cast<uint16_t>(runtime.WebPort()));
+        view->SetHooks({nullptr, [this](const std::string& item, const std::string& value) {
+                            session->PostWriteValue(item, value);
+                        }, {}});
+        host->Show();
+        PumpUntil([this] { return view->IsShownOnScreen(); });
+        doc->SelectNode(pump);
+    }
+    void TearDown() override {
+        session.reset();
+        views.view = nullptr;
+        if (host) host->Destroy();
+        velmora::testing::PumpFor(20ms);
+        doc.reset();
+        UiTest::TearDown();
+    }
+
+    // Pumps until the level's row shows the value with good quality.
+    bool ShowsLevel(const std::string& value) {
+        return PumpUntil([&] { return Cell(kColValue) == value && Cell(kColQuality) == "Good"; }, 20s);
+    }
+    std::string Cell(int column) const { return view->GetItemText(0, column).utf8_string(); }
+    bool EventLineStartsWith(int level, const std::string& prefix) const {
+        for (std::size_t i = 0; i < events->LineCount(); ++i) {
+            const EventLine& line = events->Line(i);
+            if (line.level == level && line.text.rfind(prefix, 0) == 0) return true;
+        }
+        return false;
+    }
+    bool WaitForEvent(int level, const std::string& prefix) {
+        return PumpUntil([&] { return EventLineStartsWith(level, prefix); }, 20s);
+    }
+
+    drivers::testing::CLibmodbusTcpServer field;
+    velmora::testing::CRunTimeProcess runtime;
+    ProtocolFolder protocols;
+    TempFolder dir;
+    FakePrompts prompts;
+    ForwardingViews views;
+    std::unique_ptr<CDoc> doc;
+    CDeviceNode* pump = nullptr;
+    CTagItem* level = nullptr;
+    CTagItem* counter = nullptr;
+    wxFrame* host = nullptr;
+    CTagView* view = nullptr;
+    CEventView* events = nullptr;
+    std::unique_ptr<CMonitorSession> session;
+};
+
+TEST_F(MonitorViewTest, ShowsDeviceAndMemoryValuesWithQualitiesFollowsChangesAndLogsFrames) {
+    session->Source().SetVariablesShown(true);
+    session->StartMonitor();
+    EXPECT_TRUE(ShowsLevel("4321")) << runtime.Output();
+    EXPECT_FALSE(Cell(kColTimestamp).empty());
+    EXPECT_TRUE(PumpUntil([&] { return counter->GetValueText() == "7" && counter->GetQuality() == kToolQualityGood; },
+                          20s));
+
+    field.SetHolding(kFieldRegister, 99);
+    EXPECT_TRUE(ShowsLevel("99"));
+    velmora::testing::CModbusMaster master(doc->Model().Servers.Port);
+    ASSERT_TRUE(master.Connect());
+    ASSERT_TRUE(master.WriteRegister(counter->ModbusAddr, 31));
+    EXPECT_TRUE(PumpUntil([&] { return counter->GetValueText() == "31"; }, 20s));
+
+    EXPECT_TRUE(WaitForEvent(kEventFrameSent, "Field.Line.Pump.(TX) "));
+    EXPECT_TRUE(WaitForEvent(kEventFrameReceived, "Field.Line.Pump.(RX) "));
+    view->RunCommand(ID_TAG_SHOW_FRAME);  // server frames from now on
+    ASSERT_TRUE(master.ReadRegister(counter->ModbusAddr));
+    EXPECT_TRUE(WaitForEvent(kEventFrameReceived, "(RX) "));
+
+    session->StopMonitor();
+    EXPECT_EQ(Cell(kColQuality), "Uncertain");
+    EXPECT_TRUE(Cell(kColTimestamp).empty());
+}
+
+TEST_F(MonitorViewTest, ValuesWrittenFromTheViewReachTheDeviceAndTheNewerOfTwoWins) {
+    session->StartMonitor();
+    ASSERT_TRUE(ShowsLevel("4321")) << runtime.Output();
+    view->SelectRow(0);
+    wxTEST_DIALOG(view->RunCommand(ID_TAG_SET_VALUE), ExpectDialog<CDlgWriteValue>([](CDlgWriteValue& dialog) {
+                      static_cast<wxTextCtrl*>(dialog.FindWindow(IDC_WRITE_VALUE_TEXT))->SetValue("555");
+                      return dialog.TakeValue() ? wxID_OK : wxID_CANCEL;
+                  }));
+    EXPECT_TRUE(PumpUntil([&] { return field.Holding(kFieldRegister) == 555; }, 20s)) << runtime.Output();
+    EXPECT_TRUE(WaitForEvent(kEventInfo, "'Level' succeed to write value!"));
+    EXPECT_TRUE(ShowsLevel("555"));
+
+    session->PostWriteValue(level->GetFullName(), "1000");
+    session->PostWriteValue(level->GetFullName(), "2000");
+    EXPECT_TRUE(ShowsLevel("2000"));
+    velmora::testing::PumpFor(1500ms);  // long enough for a stray older write to land
+    EXPECT_EQ(field.Holding(kFieldRegister), 2000);
+}
+
+TEST_F(MonitorViewTest, StopMonitorReturnsAtOnceWhileTheRuntimeIsPausedMidReply) {
+    session->StartMonitor();
+    ASSERT_TRUE(ShowsLevel("4321")) << runtime.Output();
+    ASSERT_EQ(kill(runtime.Pid(), SIGSTOP), 0);
+    velmora::testing::PumpFor(800ms);  // the monitor is now waiting for a reply
+
+    const auto start = Clock::now();
+    session->StopMonitor();
+    const auto took = Clock::now() - start;
+    EXPECT_LT(took, 1500ms);  // the reply wait is 10 s
+    EXPECT_FALSE(doc->IsMonitoring());
+    EXPECT_EQ(Cell(kColQuality), "Uncertain");
+    ASSERT_EQ(kill(runtime.Pid(), SIGCONT), 0);
+}
+
+}  // namespace
+}  // namespace velmora::tool::testing
