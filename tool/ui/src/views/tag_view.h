@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "document/doc_services.h"
 #include "views/batch_modify.h"
 
 namespace velmora::tool {
@@ -26,7 +27,7 @@ class CDoc;
 class CGroupNode;
 class CTagItem;
 
-class CTagView : public wxListView {
+class CTagView : public wxListView, public IDocViews {
 public:
     static constexpr int kDefaultUpdateInterval = 1000;
 
@@ -47,7 +48,8 @@ public:
     void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     // The document's update hints.
-    void OnUpdate(int hint, const void* object);
+    void OnUpdate(int hint, const void* object) override;
+    void OnTitleChanged(const std::string&) override {}
 
     // Rows
     std::size_t ShownCount() const { return m_shown.size(); }

@@ -39,7 +39,10 @@ wxString ToolMessage(int id, const std::filesystem::path& path) {
 
 std::string JoinNames(const std::vector<std::string>& names) {
     std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    for (const std::string& name : names) {
+        if (!text.empty()) text += ", ";
+        text += name;
+    }
     return text;
 }
 
@@ -94,7 +97,10 @@ bool CTagView::CopyTagName() {
     const std::vector<CTagItem*> selected = SelectedTags();
     if (selected.empty()) return false;
     std::string text;
-    for (const CTagItem* tag : selected) text += (text.empty() ? "" : "|") + tag->GetFullName();
+    for (const CTagItem* tag : selected) {
+        if (!text.empty()) text += '|';
+        text += tag->GetFullName();
+    }
     return PutClipboardText(text);
 }
 
