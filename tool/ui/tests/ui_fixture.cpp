@@ -5,6 +5,8 @@
 #include "common/profile_store.h"
 #include "common/xml_document.h"
 #include "projectfile/project_file.h"
+#include "support/project_builder.h"
+#include "tag/tag_types.h"
 #include "support/wx_test_app.h"
 
 namespace velmora::tool::testing {
@@ -47,6 +49,19 @@ std::unique_ptr<CProjectModel> UiTest::LoadProject(const std::filesystem::path& 
     EXPECT_TRUE(ParseProjectFile(path, doc, error)) << error;
     LoadProjectXml(*model, doc);
     return model;
+}
+
+std::filesystem::path UiTest::WriteSampleProject(const std::string& name) {
+    CProjectModel model;
+    CChannelNode& channel = AddChannel(AddDriver(model, "Plant", "netmbap"), "Line");
+    CDeviceNode& device = AddDevice(channel, "Pump", 1);
+    AddTag(device, "Speed", 3, "1", kTypeWord, kModbusHoldingRegisters, 1);
+    AddTag(device, "Level", 3, "2", kTypeWord, kModbusHoldingRegisters, 2);
+    AddTag(AddGroup(device, "Motor"), "Run", 3, "3", kTypeWord, kModbusHoldingRegisters, 3);
+    AddVariable(model, "Count", kTypeWord, kModbusHoldingRegisters, 10);
+    std::string error;
+    EXPECT_TRUE(SaveProjectFile(model, folder / name, error)) << error;
+    return folder / name;
 }
 
 std::string UiTest::Pane(int pane) const { return frame->GetStatusBar()->GetStatusText(pane).utf8_string(); }

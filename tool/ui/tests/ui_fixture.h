@@ -18,6 +18,7 @@
 #include "app/tool_services.h"
 #include "document/doc.h"
 #include "frame/main_frame.h"
+#include "support/protocol_folder.h"
 #include "support/temp_folder.h"
 #include "temp_config_home.h"
 
@@ -94,9 +95,14 @@ protected:
     CDoc& Doc() { return *m_doc; }
     // The model's own reading of a saved project file.
     static std::unique_ptr<CProjectModel> LoadProject(const std::filesystem::path& path);
+    // A project written by the model in the test's folder: driver "Plant"
+    // (netmbap), channel "Line", device "Pump" with the tags "Speed" and
+    // "Level" and the group "Motor" with the tag "Run", and the variable "Count".
+    std::filesystem::path WriteSampleProject(const std::string& name);
 
     velmora::testing::TempConfigHome home;
     TempFolder folder;
+    ProtocolFolder protocols;
     AppState state;
     CToolServices services{VELMORA_BIN_DIR};
     CRecordingShell shell;

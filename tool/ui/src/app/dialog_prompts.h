@@ -3,8 +3,6 @@
 // as a file dialog.
 #include "document/doc_services.h"
 
-class wxWindow;
-
 namespace velmora::tool {
 
 class CDialogPrompts : public IUserPrompts {
@@ -14,8 +12,5 @@ public:
     void ShowMessage(const std::string& text) override;
     std::optional<std::filesystem::path> AskSavePath() override;
 };
-
-// Asks for a project file to open (save false) or to save to; none when cancelled.
-std::optional<std::filesystem::path> AskProjectPath(wxWindow* parent, bool save);
 
 }  // namespace velmora::tool

@@ -63,6 +63,18 @@ constexpr StringEntry kEnglish[] = {
     {IDS_MENU_BIG_ENDIAN, "Big-Endian"},
     {IDS_MENU_LITTLE_ENDIAN, "Little-Endian"},
     {IDS_MENU_FLOAT_TO_LONG, "Convert Float to Long"},
+    {IDS_MENU_PROJECT, "&Project"},
+    {IDS_MENU_NEW_DRIVER, "New Driver..."},
+    {IDS_MENU_NEW_CHANNEL, "New Channel..."},
+    {IDS_MENU_NEW_DEVICE, "New &Device...\tCtrl+D"},
+    {IDS_MENU_NEW_GROUP, "New Group..."},
+    {IDS_MENU_PROPERTIES, "Properties..."},
+    {IDS_MENU_DELETE, "&Delete\tDel"},
+    {IDS_MENU_CUT, "Cu&t\tCtrl+X"},
+    {IDS_MENU_PASTE, "&Paste\tCtrl+V"},
+    {IDS_MENU_CHANNEL_EXPORT, "Export EXCEL..."},
+    {IDS_EXPORT_FAILED, "Failed to export '%s' file!"},
+    {IDS_DRIVER_EXISTS, "The driver type is already exist, please select another one."},
 
     // project tree and node dialogs, tag and variable dialogs
 

@@ -68,6 +68,18 @@ enum UiStringId : int {
     IDS_MENU_BIG_ENDIAN,
     IDS_MENU_LITTLE_ENDIAN,
     IDS_MENU_FLOAT_TO_LONG,
+    IDS_MENU_PROJECT,
+    IDS_MENU_NEW_DRIVER,
+    IDS_MENU_NEW_CHANNEL,
+    IDS_MENU_NEW_DEVICE,
+    IDS_MENU_NEW_GROUP,
+    IDS_MENU_PROPERTIES,
+    IDS_MENU_DELETE,
+    IDS_MENU_CUT,
+    IDS_MENU_PASTE,
+    IDS_MENU_CHANNEL_EXPORT,
+    IDS_EXPORT_FAILED,
+    IDS_DRIVER_EXISTS,
 
     // project tree and node dialogs, tag and variable dialogs (400-599)
 

@@ -25,6 +25,14 @@ enum ToolDialogId : int {
     IDC_ABOUT_BUILD = 1131,
 
     // main frame and small dialogs
+    IDD_UPDATE_INTERVAL = 149,
+    IDD_MULTIPLY_TAG = 169,
+    IDC_INTERVAL_VALUE = 4500,
+    IDC_MULTIPLY_BASE = 1657,
+    IDC_MULTIPLY_SAME = 1127,
+    IDC_MULTIPLY_ASCENDING = 1129,
+    IDC_MULTIPLY_INTERVAL_LABEL = 1004,
+    IDC_MULTIPLY_INTERVAL = 1658,
 
     // node, tag and variable dialogs
 

@@ -1,11 +1,10 @@
 #include "dialogs/dlg_modbus_tcp.h"
 
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
+#include "dialogs/one_field_layout.h"
 
 namespace velmora::tool {
 namespace {
@@ -17,15 +16,9 @@ constexpr unsigned kMaxPort = 65535;
 
 CDlgModbusTCP::CDlgModbusTCP(wxWindow* parent, unsigned port)
     : wxDialog(parent, IDD_MODBUS_TCP, "Modbus TCP Server Setting"), m_port(port) {
-    auto* fields = new wxBoxSizer(wxHORIZONTAL);
-    fields->Add(new wxStaticText(this, wxID_STATIC, "Port:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     m_portText = new wxTextCtrl(this, IDC_TCP_PORT, wxString::Format("%u", port));
     m_portText->SetMaxLength(5);
-    fields->Add(m_portText, 1);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(fields, 0, wxEXPAND | wxALL, 12);
-    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(sizer);
+    LayOutOneField(*this, "Port:", m_portText);
     Bind(wxEVT_BUTTON, &CDlgModbusTCP::OnOk, this, wxID_OK);
 }
 

@@ -34,6 +34,15 @@ enum ToolCommandId : int {
     ID_BIG_ENDIAN = 31104,
     ID_LITTLE_ENDIAN = 31105,
     ID_FLOAT_TO_LONG = 31106,
+    ID_NEW_DRIVER = 31110,
+    ID_NEW_CHANNEL = 31111,
+    ID_NEW_DEVICE = 31112,
+    ID_NEW_GROUP = 31113,
+    ID_NODE_PROPERTIES = 31114,
+    ID_EDIT_DELETE = 31115,
+    ID_EDIT_CUT = 31116,
+    ID_EDIT_PASTE = 31117,
+    ID_CHANNEL_EXPORT = 31118,
 
     // project tree and node commands (31200-31299)
 

@@ -11,7 +11,7 @@ namespace {
 constexpr std::array kMonitoringCommands = {
     ID_SAVE_LOG,  ID_CLEAR_MESSAGES,    ID_HELP_CONTENTS, ID_HELP_RELEASE_NOTE,
     ID_APP_ABOUT, ID_HELP_COMM_MANUAL,  ID_LOG_ERRORS_ONLY, ID_EDIT_COPY,
-    ID_SHOW_HEX,  ID_SHOW_ASCII,
+    ID_SHOW_HEX,  ID_SHOW_ASCII,        ID_STOP_MONITOR,
 };
 
 }  // namespace
@@ -55,6 +55,10 @@ CommandState RuleFor(int id, const CommandContext& context) {
             return {true, (model.Settings.LittleEndian != 0) == (id == ID_LITTLE_ENDIAN)};
         case ID_FLOAT_TO_LONG:
             return {true, model.Settings.Float2Long != 0};
+        case ID_START_MONITOR:
+            return {!doc.IsMonitoring() && model.GetTagCount() > 0, std::nullopt};
+        case ID_STOP_MONITOR:
+            return {doc.IsMonitoring(), std::nullopt};
         default:
             return {true, std::nullopt};
     }

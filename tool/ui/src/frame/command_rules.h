@@ -12,7 +12,7 @@ struct CommandContext {
     bool eventLines = false;      // the event view shows at least one line
     bool eventSelection = false;  // a line of it is selected
     bool eventErrorsOnly = false;
-    bool eventViewActive = false;
+    bool eventViewActive = false;  // the event view had the focus last
 };
 
 struct CommandState {

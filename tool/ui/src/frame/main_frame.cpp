@@ -4,7 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
-#include "app/dialog_prompts.h"
+#include "app/file_dialogs.h"
 #include "app/ui_strings.h"
 #include "document/recent_files.h"
 #include "transport/soap_target.h"
@@ -23,6 +23,12 @@ namespace velmora::tool {
 namespace {
 
 constexpr int kNarrowPane = 64;
+
+// Edit commands act on the view that had the focus last.
+bool IsEditCommand(int id) {
+    return id == ID_EDIT_COPY || id == ID_EDIT_CUT || id == ID_EDIT_PASTE || id == ID_EDIT_DELETE ||
+           id == ID_NODE_PROPERTIES;
+}
 constexpr int kInfoPane = 400;
 constexpr int kPaneMargin = 24;  // the pane's borders and some room
 
@@ -48,6 +54,7 @@ CMainFrame::CMainFrame(CDoc& doc, AppState& state, IShellOpen& shell, std::files
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_CHAR_HOOK, &CMainFrame::OnCharHook, this);
+    Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
         RefreshRecentFiles();
         event.Skip();
@@ -75,9 +82,8 @@ void CMainFrame::CreateBars() {
 void CMainFrame::CreatePanes() {
     m_outer = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3D);
     m_inner = new wxSplitterWindow(m_outer, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3D);
-    m_tree = new wxTreeCtrl(m_inner, IDC_PROJECT_TREE, wxDefaultPosition, wxDefaultSize,
-                            wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT);
-    m_tree->AddRoot(wxString());
+    m_tree = new CGroupView(m_inner, m_doc, [this](int hint, const void* object) { OnDocUpdate(hint, object); });
+    m_docViews.push_back(m_tree);
     m_tagView = new wxListCtrl(m_inner, IDC_TAG_VIEW, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
     m_eventView = new CEventView(m_outer);
     m_outer->SetMinimumPaneSize(10);
@@ -145,14 +151,22 @@ bool CMainFrame::IsCommandEnabled(int id) {
     return !event.GetSetEnabled() || event.GetEnabled();
 }
 
-void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
+CommandState CMainFrame::StateOf(int id) {
+    if (CGroupView::IsNodeCommand(id) && (!m_doc.IsMonitoring() || AllowedWhileMonitoring(id))) {
+        if (m_activeView == ActiveView::kProjectTree || !IsEditCommand(id)) return {m_tree->CanRun(id), std::nullopt};
+        if (id != ID_EDIT_COPY) return {false, std::nullopt};
+    }
     const CommandContext context{m_doc,
                                  !m_recentFiles.empty(),
                                  m_eventView->LineCount() > 0,
                                  m_eventView->HasSelection(),
                                  m_eventView->ErrorsOnly(),
-                                 FindFocus() == m_eventView};
-    const CommandState state = RuleFor(event.GetId(), context);
+                                 m_activeView == ActiveView::kEventView};
+    return RuleFor(id, context);
+}
+
+void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
+    const CommandState state = StateOf(event.GetId());
     event.Enable(state.enabled);
     if (state.checked) event.Check(*state.checked);
 }
@@ -161,6 +175,9 @@ void CMainFrame::OnMenu(wxCommandEvent& event) { RunCommand(event.GetId()); }
 
 void CMainFrame::RunCommand(int id) {
     if (!IsCommandEnabled(id)) return;
+    if (CGroupView::IsNodeCommand(id) && (m_activeView == ActiveView::kProjectTree || !IsEditCommand(id)) &&
+        m_tree->Run(id))
+        return;
     if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount) {
         OpenRecentFile(id - ID_FILE_MRU_FILE1);
         return;
@@ -189,7 +206,13 @@ void CMainFrame::RunCommand(int id) {
             break;
         }
         case ID_EDIT_COPY:
-            m_eventView->CopySelected();
+            if (m_activeView == ActiveView::kEventView) m_eventView->CopySelected();
+            break;
+        case ID_START_MONITOR:
+            m_doc.StartMonitor();
+            break;
+        case ID_STOP_MONITOR:
+            m_doc.StopMonitor();
             break;
         case ID_CLEAR_MESSAGES:
             m_eventView->ClearMessages();
@@ -285,7 +308,9 @@ void CMainFrame::EditTcpServer() {
 void CMainFrame::EditRtuServer(int number) {
     CServerSettings& servers = m_doc.Model().Servers;
     CDlgModbusRTU dialog(this, number, servers.Rtu, [this](int port) -> std::optional<std::string> {
-        if (const CSerialPortChannel* channel = m_doc.FindSerialChannelByPort(port)) return channel->GetFullName();
+        // The driver's full name followed by the channel's name.
+        if (const CSerialPortChannel* channel = m_doc.FindSerialChannelByPort(port))
+            return channel->GetDriver()->GetFullName() + channel->Name;
         return std::nullopt;
     });
     if (dialog.ShowModal() != wxID_OK) return;
@@ -339,6 +364,15 @@ void CMainFrame::OnCharHook(wxKeyEvent& event) {
         m_tree->SetFocus();
     else
         event.Skip();
+}
+
+void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
+    for (wxWindow* window = event.GetWindow(); window && window != this; window = window->GetParent()) {
+        if (window == m_tree) m_activeView = ActiveView::kProjectTree;
+        if (window == m_tagView) m_activeView = ActiveView::kTagView;
+        if (window == m_eventView) m_activeView = ActiveView::kEventView;
+    }
+    event.Skip();
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {

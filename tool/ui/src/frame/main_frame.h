@@ -9,7 +9,6 @@
 #include <wx/listctrl.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
-#include <wx/treectrl.h>
 
 #include <filesystem>
 #include <string>
@@ -17,20 +16,25 @@
 
 #include "app/app_state.h"
 #include "app/shell_open.h"
+#include "frame/command_rules.h"
 #include "document/doc.h"
 #include "views/event_view.h"
+#include "views/group_view.h"
 
 namespace velmora::tool {
 
 class CMainFrame : public wxFrame {
 public:
     enum StatusPane { kPanePrompt, kPaneMode, kPaneTagCount, kPaneTagLimit, kPaneInfo, kPaneCount };
+    // The view that last had the focus: edit commands act on it.
+    enum class ActiveView { kNone, kProjectTree, kTagView, kEventView };
 
     CMainFrame(CDoc& doc, AppState& state, IShellOpen& shell, std::filesystem::path programFolder);
 
     CDoc& Doc() { return m_doc; }
     CEventView& EventView() { return *m_eventView; }
-    wxTreeCtrl& ProjectTree() { return *m_tree; }
+    CGroupView& ProjectTree() { return *m_tree; }
+    ActiveView GetActiveView() const { return m_activeView; }
     wxListCtrl& TagView() { return *m_tagView; }
 
     // Pane 1 and pane 3 at once.
@@ -64,6 +68,8 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnStatusDoubleClick(wxMouseEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnChildFocus(wxChildFocusEvent& event);
+    CommandState StateOf(int id);
     void NewProject();
     void OpenProject();
     void OpenProjectFile(const std::filesystem::path& path);
@@ -80,12 +86,13 @@ private:
     const std::filesystem::path m_programFolder;
     wxSplitterWindow* m_outer = nullptr;
     wxSplitterWindow* m_inner = nullptr;
-    wxTreeCtrl* m_tree = nullptr;
+    CGroupView* m_tree = nullptr;
     wxListCtrl* m_tagView = nullptr;
     CEventView* m_eventView = nullptr;
     wxStatusBar* m_statusBar = nullptr;
     std::vector<IDocViews*> m_docViews;  // the panes that mirror the document
     std::vector<std::string> m_recentFiles;
+    ActiveView m_activeView = ActiveView::kNone;
     bool m_started = false;
     int m_shownLocalMode = -1;
     int m_shownTagCount = -1;

@@ -37,11 +37,24 @@ wxMenuBar* BuildMainMenu() {
                            {0, 0},
                            {ID_APP_EXIT, IDS_MENU_EXIT}}),
                 UiText(IDS_MENU_FILE));
-    bar->Append(BuildMenu({{ID_EDIT_COPY, IDS_MENU_COPY}}), UiText(IDS_MENU_EDIT));
+    bar->Append(BuildMenu({{ID_EDIT_CUT, IDS_MENU_CUT},
+                           {ID_EDIT_COPY, IDS_MENU_COPY},
+                           {ID_EDIT_PASTE, IDS_MENU_PASTE},
+                           {ID_EDIT_DELETE, IDS_MENU_DELETE},
+                           {0, 0},
+                           {ID_NODE_PROPERTIES, IDS_MENU_PROPERTIES}}),
+                UiText(IDS_MENU_EDIT));
     bar->Append(BuildMenu({{ID_CLEAR_MESSAGES, IDS_MENU_CLEAR_MESSAGES},
                            {ID_LOG_ERRORS_ONLY, IDS_MENU_LOG_ERRORS_ONLY, wxITEM_CHECK},
                            {ID_SAVE_LOG, IDS_MENU_SAVE_LOG}}),
                 UiText(IDS_MENU_VIEW));
+    bar->Append(BuildMenu({{ID_NEW_DRIVER, IDS_MENU_NEW_DRIVER},
+                           {ID_NEW_CHANNEL, IDS_MENU_NEW_CHANNEL},
+                           {ID_NEW_DEVICE, IDS_MENU_NEW_DEVICE},
+                           {ID_NEW_GROUP, IDS_MENU_NEW_GROUP},
+                           {0, 0},
+                           {ID_CHANNEL_EXPORT, IDS_MENU_CHANNEL_EXPORT}}),
+                UiText(IDS_MENU_PROJECT));
     bar->Append(BuildMenu({{ID_MODBUS_TCP, IDS_MENU_MODBUS_TCP},
                            {ID_MODBUS_RTU1, IDS_MENU_MODBUS_RTU1, wxITEM_CHECK},
                            {ID_MODBUS_RTU2, IDS_MENU_MODBUS_RTU2, wxITEM_CHECK},
@@ -49,7 +62,10 @@ wxMenuBar* BuildMainMenu() {
                            {0, 0},
                            {ID_LANGUAGE, IDS_MENU_LANGUAGE}}),
                 UiText(IDS_MENU_SETTING));
-    bar->Append(BuildMenu({{ID_LOCAL_PC, IDS_MENU_LOCAL_PC, wxITEM_CHECK},
+    bar->Append(BuildMenu({{ID_START_MONITOR, IDS_MENU_START_MONITOR},
+                           {ID_STOP_MONITOR, IDS_MENU_STOP_MONITOR},
+                           {0, 0},
+                           {ID_LOCAL_PC, IDS_MENU_LOCAL_PC, wxITEM_CHECK},
                            {ID_REMOTE_GATEWAY, IDS_MENU_REMOTE_GATEWAY, wxITEM_CHECK},
                            {0, 0},
                            {ID_SHOW_HEX, IDS_MENU_SHOW_HEX, wxITEM_CHECK},

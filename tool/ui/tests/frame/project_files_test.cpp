@@ -9,11 +9,7 @@
 #include "common/profile_store.h"
 #include "document/recent_files.h"
 #include "frame/command_ids.h"
-#include "projectfile/project_file.h"
-#include "support/project_builder.h"
-#include "support/protocol_folder.h"
 #include "support/wx_test_app.h"
-#include "tag/tag_types.h"
 #include "ui_fixture.h"
 
 namespace velmora::tool::testing {
@@ -23,23 +19,7 @@ using velmora::testing::PumpUntil;
 
 class ProjectFilesTest : public UiTest {
 protected:
-    // A project with a driver, a channel, a device with two tags and a
-    // variable, written as the model writes it.
-    std::filesystem::path WriteSampleProject(const std::string& name) {
-        CProjectModel model;
-        CChannelNode& channel = AddChannel(AddDriver(model, "Plant", "netmbap"), "Line");
-        CDeviceNode& device = AddDevice(channel, "Pump", 1);
-        AddTag(device, "Speed", 3, "1", kTypeWord, kModbusHoldingRegisters, 1);
-        AddTag(device, "Level", 3, "2", kTypeWord, kModbusHoldingRegisters, 2);
-        AddVariable(model, "Count", kTypeWord, kModbusHoldingRegisters, 10);
-        std::string error;
-        EXPECT_TRUE(SaveProjectFile(model, folder / name, error)) << error;
-        return folder / name;
-    }
-
     wxString MenuLabel(int id) const { return frame->GetMenuBar()->GetLabel(id); }
-
-    ProtocolFolder protocols;
 };
 
 TEST_F(ProjectFilesTest, SaveAsNamesTheProjectAndListsItAsRecent) {
