@@ -16,6 +16,8 @@
 #include "frame/command_rules.h"
 #include "frame/frame_placement.h"
 #include "frame/main_menu.h"
+#include "frame/tag_pane_hooks.h"
+#include "monitor/monitor_session.h"
 #include "nodes/channel_node.h"
 #include "log/event_log.h"
 
@@ -28,6 +30,21 @@ constexpr int kNarrowPane = 64;
 bool IsEditCommand(int id) {
     return id == ID_EDIT_COPY || id == ID_EDIT_CUT || id == ID_EDIT_PASTE || id == ID_EDIT_DELETE ||
            id == ID_NODE_PROPERTIES;
+}
+// The tag pane's command for an edit command.
+int TagCommandFor(int editId) {
+    switch (editId) {
+        case ID_EDIT_CUT:
+            return ID_TAG_CUT;
+        case ID_EDIT_PASTE:
+            return ID_TAG_PASTE;
+        case ID_EDIT_DELETE:
+            return ID_TAG_DELETE;
+        case ID_NODE_PROPERTIES:
+            return ID_TAG_PROPERTIES;
+        default:
+            return ID_TAG_COPY;
+    }
 }
 constexpr int kInfoPane = 400;
 constexpr int kPaneMargin = 24;  // the pane's borders and some room
@@ -84,7 +101,10 @@ void CMainFrame::CreatePanes() {
     m_inner = new wxSplitterWindow(m_outer, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3D);
     m_tree = new CGroupView(m_inner, m_doc, [this](int hint, const void* object) { OnDocUpdate(hint, object); });
     m_docViews.push_back(m_tree);
-    m_tagView = new wxListCtrl(m_inner, IDC_TAG_VIEW, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    m_tagView = new CTagView(m_inner, m_doc);
+    m_docViews.push_back(m_tagView);
+    m_monitor = std::make_unique<CMonitorSession>(m_doc, m_tagView);
+    m_tagView->SetHooks(TagPaneHooks(this, *m_monitor));
     m_eventView = new CEventView(m_outer);
     m_outer->SetMinimumPaneSize(10);
     m_inner->SetMinimumPaneSize(10);
@@ -92,6 +112,8 @@ void CMainFrame::CreatePanes() {
     m_inner->SplitVertically(m_tree, m_tagView, client.x / 3);
     m_outer->SplitHorizontally(m_inner, m_eventView, client.y * 3 / 4);
 }
+
+CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::SetPaneText(int pane, const wxString& text) {
     if (pane != kPanePrompt) {
@@ -138,6 +160,7 @@ void CMainFrame::ApplyLanguage() {
     delete old;
     RefreshRecentFiles();
     m_eventView->Relabel();
+    m_tagView->ReloadColumns();
     SetPaneText(kPanePrompt, UiText(IDS_READY));
     m_shownLocalMode = m_shownTagCount = m_shownTagLimit = -1;
     RefreshStatus();
@@ -152,6 +175,9 @@ bool CMainFrame::IsCommandEnabled(int id) {
 }
 
 CommandState CMainFrame::StateOf(int id) {
+    if (m_activeView == ActiveView::kTagView && IsEditCommand(id))
+        return {m_tagView->IsCommandEnabled(TagCommandFor(id)) && (!m_doc.IsMonitoring() || id == ID_EDIT_COPY),
+                std::nullopt};
     if (CGroupView::IsNodeCommand(id) && (!m_doc.IsMonitoring() || AllowedWhileMonitoring(id))) {
         if (m_activeView == ActiveView::kProjectTree || !IsEditCommand(id)) return {m_tree->CanRun(id), std::nullopt};
         if (id != ID_EDIT_COPY) return {false, std::nullopt};
@@ -175,6 +201,10 @@ void CMainFrame::OnMenu(wxCommandEvent& event) { RunCommand(event.GetId()); }
 
 void CMainFrame::RunCommand(int id) {
     if (!IsCommandEnabled(id)) return;
+    if (m_activeView == ActiveView::kTagView && IsEditCommand(id)) {
+        m_tagView->RunCommand(TagCommandFor(id));
+        return;
+    }
     if (CGroupView::IsNodeCommand(id) && (m_activeView == ActiveView::kProjectTree || !IsEditCommand(id)) &&
         m_tree->Run(id))
         return;
@@ -209,10 +239,10 @@ void CMainFrame::RunCommand(int id) {
             if (m_activeView == ActiveView::kEventView) m_eventView->CopySelected();
             break;
         case ID_START_MONITOR:
-            m_doc.StartMonitor();
+            m_monitor->StartMonitor();
             break;
         case ID_STOP_MONITOR:
-            m_doc.StopMonitor();
+            m_monitor->StopMonitor();
             break;
         case ID_CLEAR_MESSAGES:
             m_eventView->ClearMessages();

@@ -11,6 +11,7 @@
 #include <wx/statusbr.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,11 @@
 #include "document/doc.h"
 #include "views/event_view.h"
 #include "views/group_view.h"
+#include "views/tag_view.h"
 
 namespace velmora::tool {
+
+class CMonitorSession;
 
 class CMainFrame : public wxFrame {
 public:
@@ -30,12 +34,13 @@ public:
     enum class ActiveView { kNone, kProjectTree, kTagView, kEventView };
 
     CMainFrame(CDoc& doc, AppState& state, IShellOpen& shell, std::filesystem::path programFolder);
+    ~CMainFrame() override;
 
     CDoc& Doc() { return m_doc; }
     CEventView& EventView() { return *m_eventView; }
     CGroupView& ProjectTree() { return *m_tree; }
     ActiveView GetActiveView() const { return m_activeView; }
-    wxListCtrl& TagView() { return *m_tagView; }
+    CTagView& TagView() { return *m_tagView; }
 
     // Pane 1 and pane 3 at once.
     void ShowMonitorMode();
@@ -87,7 +92,8 @@ private:
     wxSplitterWindow* m_outer = nullptr;
     wxSplitterWindow* m_inner = nullptr;
     CGroupView* m_tree = nullptr;
-    wxListCtrl* m_tagView = nullptr;
+    CTagView* m_tagView = nullptr;
+    std::unique_ptr<CMonitorSession> m_monitor;  // stopped before the panes go
     CEventView* m_eventView = nullptr;
     wxStatusBar* m_statusBar = nullptr;
     std::vector<IDocViews*> m_docViews;  // the panes that mirror the document
