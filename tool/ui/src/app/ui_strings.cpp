@@ -122,6 +122,23 @@ constexpr StringEntry kEnglish[] = {
     {IDS_MENU_STOP_MONITOR, "Stop Monitor"},
 
     // script editing
+    {IDS_JS_SYNTAX_ERROR, "Javascript syntax error, please check error!"},
+    {IDS_JS_ALL, "All"},
+    {IDS_JS_FUNCTION_TYPE, "Function Type"},
+    {IDS_JS_FUNCTION_NAME, "Function Name"},
+    {IDS_JS_OUTPUT, "Output"},
+    {IDS_JS_VARIABLE_NAME, "Variable Name"},
+    {IDS_JS_FUNCTION_PARAMETER, "Function Parameter"},
+    {IDS_JS_PARAMETER_TYPE, "Parameter Type"},
+    {IDS_JS_DESCRIPTION, "Description"},
+    {IDS_JS_SCRIPT, "JS Script"},
+    {IDS_JS_EXECUTE_COLUMN, "Execute Cycle/Tag Name/Time"},
+    {IDS_JS_ITEM_ID, "Item ID"},
+    {IDS_JS_DATA_TYPE, "DataType"},
+    {IDS_JS_MODBUS_TYPE, "Modbus Register Type"},
+    {IDS_JS_MODBUS_ADDRESS, "Modbus Register Address"},
+    {IDS_JS_SELECTED_TAG, "Selected tag name"},
+    {IDS_JS_MENU_EDITOR, "JS Script Editor..."},
 
     // gateway upload, download, settings and ping
 };

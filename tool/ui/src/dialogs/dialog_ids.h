@@ -45,6 +45,53 @@ enum ToolDialogId : int {
     IDC_REPLACE_WITH = 3003,
 
     // script dialogs
+    IDD_JAVASCRIPT = 1041,
+    IDD_JS_COMMAND = 1002,
+    IDD_JS_KEYBOARD = 1780,
+    IDD_SELECT_FUNCTION = 1040,
+    IDD_JS_LIST = 3643,
+    IDD_BROWSER = 400,
+    IDD_SELECT_VARIABLE = 3500,
+    // script editor
+    IDC_JS_COMMAND = 1003,
+    IDC_JS_EDITOR = 1004,
+    // command panel: insert buttons 1006 to 1033, then the fields and dialogs
+    IDC_JS_IF = 1006,
+    IDC_JS_ELSE = 1007,
+    IDC_JS_ELSE_IF = 1008,
+    IDC_JS_SWITCH = 1009,
+    IDC_JS_WHILE = 1010,
+    IDC_JS_FOR = 1011,
+    IDC_JS_VAR = 1012,
+    IDC_JS_QUOTES = 1033,
+    IDC_JS_NAME = 1034,
+    IDC_JS_KEYBOARD = 1035,
+    IDC_JS_FUNCTION = 1036,
+    IDC_JS_SYNTAX_CHECK = 1037,
+    IDC_JS_INTERNAL_TAG = 1038,
+    IDC_JS_EXTERNAL_TAG = 1039,
+    IDC_JS_EXECUTE_TYPE = 1040,
+    IDC_JS_CYCLE_LABEL = 1041,
+    IDC_JS_TAG_LABEL = 1042,
+    IDC_JS_TIME_LABEL = 1043,
+    IDC_JS_DESCRIPTION = 1046,
+    IDC_JS_TAG_NAME = 1053,
+    IDC_JS_TIME = 1275,
+    IDC_JS_CYCLE = 1320,
+    // keyboard: one button per key from here
+    IDC_JS_KEY_FIRST = 3510,
+    // function picker
+    IDC_FUNCTION_LIST = 1043,
+    IDC_FUNCTION_TYPE = 1044,
+    IDC_FUNCTION_PARAMS = 1045,
+    // script list and its commands
+    IDC_JS_LIST = 1024,
+    // tag browser
+    IDC_BROWSER_TREE = 1153,
+    IDC_BROWSER_TAGS = 1038,
+    IDC_BROWSER_CHOSEN = 1065,
+    // internal variable picker
+    IDC_VARIABLE_LIST = 3501,
 
     // gateway dialogs
 

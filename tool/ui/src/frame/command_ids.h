@@ -65,6 +65,10 @@ enum ToolCommandId : int {
     ID_STOP_MONITOR,
 
     // script editing (31400-31499)
+    ID_JS_SCRIPT_EDITOR = 31400,
+    ID_JS_NEW = 31448,
+    ID_JS_DELETE = 31449,
+    ID_JS_MODIFY = 31450,
 
     // gateway upload, download, settings and ping (31500-31599)
 

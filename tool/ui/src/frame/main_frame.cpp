@@ -19,6 +19,7 @@
 #include "frame/tag_pane_hooks.h"
 #include "monitor/monitor_session.h"
 #include "nodes/channel_node.h"
+#include "script/dlg_javascript_list.h"
 #include "log/event_log.h"
 
 namespace velmora::tool {
@@ -264,6 +265,11 @@ void CMainFrame::RunCommand(int id) {
         case ID_LANGUAGE:
             ChooseLanguage();
             break;
+        case ID_JS_SCRIPT_EDITOR: {
+            CDlgJavaScriptList scripts(this, m_doc, m_programFolder);
+            scripts.ShowModal();
+            break;
+        }
         case ID_LOCAL_PC:
         case ID_REMOTE_GATEWAY:
             ToggleLocalMode(id == ID_LOCAL_PC);

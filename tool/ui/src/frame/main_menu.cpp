@@ -60,7 +60,9 @@ wxMenuBar* BuildMainMenu() {
                            {ID_MODBUS_RTU2, IDS_MENU_MODBUS_RTU2, wxITEM_CHECK},
                            {ID_MODBUS_RTU3, IDS_MENU_MODBUS_RTU3, wxITEM_CHECK},
                            {0, 0},
-                           {ID_LANGUAGE, IDS_MENU_LANGUAGE}}),
+                           {ID_LANGUAGE, IDS_MENU_LANGUAGE},
+                           {0, 0},
+                           {ID_JS_SCRIPT_EDITOR, IDS_JS_MENU_EDITOR}}),
                 UiText(IDS_MENU_SETTING));
     bar->Append(BuildMenu({{ID_START_MONITOR, IDS_MENU_START_MONITOR},
                            {ID_STOP_MONITOR, IDS_MENU_STOP_MONITOR},
