@@ -26,6 +26,7 @@ using velmora::testing::CRunTimeProcess;
 using velmora::www::test::CHttpConnection;
 
 constexpr int kTickRegister = 1;
+constexpr int kMaxGapRegister = 4;
 constexpr auto kBaseline = 10s;
 constexpr auto kCpuWindow = 10s;
 
@@ -46,10 +47,20 @@ std::string Project(int modbusPort, int devicePort) {
            "<Tag ItemName=\"Tick\" ItemID=\"Tick\" DataType=\"2\" Value=\"0\" ModbusID=\"1\" ModbusType=\"3\" "
            "ModbusAddr=\"1\"/>"
            "<Tag ItemName=\"Copy\" ItemID=\"Copy\" DataType=\"2\" Value=\"0\" ModbusID=\"1\" ModbusType=\"3\" "
-           "ModbusAddr=\"2\"/></Vars><JSs>"
+           "ModbusAddr=\"2\"/>"
+           "<Tag ItemName=\"Last\" ItemID=\"Last\" DataType=\"2\" Value=\"0\" ModbusID=\"1\" ModbusType=\"3\" "
+           "ModbusAddr=\"3\"/>"
+           "<Tag ItemName=\"MaxGap\" ItemID=\"MaxGap\" DataType=\"2\" Value=\"0\" ModbusID=\"1\" ModbusType=\"3\" "
+           "ModbusAddr=\"4\"/></Vars><JSs>"
            "<script JSName=\"Tick\" Interval=\"100\" ExecuteType=\"0\" TagName=\"\" AtTime=\"\"><js>"
            "SetTagValue(\"Tick\", (parseInt(ReadFromTag(\"Tick\"), 10) + 1) % 65536);"
-           "MoveValue(\"Plc.Line.Unit.D5\", \"Copy\");</js></script></JSs></KVZ>";
+           "MoveValue(\"Plc.Line.Unit.D5\", \"Copy\");"
+           // The script times itself: the longest time between two of its runs, in ms.
+           "var now = Date.now() % 65536;"
+           "var gap = (now - parseInt(ReadFromTag(\"Last\"), 10) + 65536) % 65536;"
+           "SetTagValue(\"Last\", now);"
+           "if (gap > parseInt(ReadFromTag(\"MaxGap\"), 10)) SetTagValue(\"MaxGap\", gap);"
+           "</js></script></JSs></KVZ>";
 }
 
 std::string ReadRequest() {
@@ -114,6 +125,10 @@ int main(int argc, char** argv) {
     const std::vector<double> idleModbus = probes.modbus.TakeLatencies();
     const std::vector<double> idleSoap = probes.soap.TakeLatencies();
 
+    {
+        CModbusMaster gapReset(modbusPort);
+        if (!gapReset.Connect() || !gapReset.WriteRegister(kMaxGapRegister, 0)) return 1;
+    }
     const ProcessFigures loadStart = ReadProcessFigures(runtime.Pid());
     long reopened = 0;
     {
@@ -140,7 +155,11 @@ int main(int argc, char** argv) {
     std::printf("half-open connections closed by the runtime and opened again: %ld\n", reopened);
     PrintLatency("Modbus", idleModbus, probes.modbus.TakeLatencies());
     PrintLatency("XML-DA", idleSoap, probes.soap.TakeLatencies());
-    std::printf("script: %ld readings 200 ms apart, missed runs (no change between two readings): %ld, failed reads: %ld\n",
-                watch.Readings(), watch.Gaps(), watch.Failures());
+    std::printf("script: %ld readings 200 ms apart, stalls (200 ms or more without a run): %ld, longest time "
+                "without a run seen: %ld ms, failed reads: %ld\n",
+                watch.Readings(), watch.Gaps(), watch.LongestUnchangedMs(), watch.Failures());
+    CModbusMaster gapReader(modbusPort);
+    const auto maxGap = gapReader.Connect() ? gapReader.ReadRegister(kMaxGapRegister) : std::nullopt;
+    std::printf("script: longest time between two runs, timed by the script itself: %d ms\n", maxGap ? *maxGap : -1);
     return 0;
 }

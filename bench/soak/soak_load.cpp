@@ -103,18 +103,33 @@ CScriptWatch::CScriptWatch(int modbusPort, int modbusAddr, std::chrono::millisec
         velmora::testing::CModbusMaster master(modbusPort);
         master.Connect();
         std::optional<uint16_t> last;
+        Clock::time_point changedBy;  // the answer that first showed the last value
+        bool stallCounted = false;
         auto next = Clock::now();
         while (!m_stop) {
             next += period;
             std::this_thread::sleep_until(next);
+            const auto asked = Clock::now();
             const auto value = master.ReadRegister(modbusAddr);
+            const auto answered = Clock::now();
             if (!value) {
                 ++m_failures;
                 continue;
             }
             ++m_readings;
-            if (last && *last == *value) ++m_gaps;
-            last = value;
+            if (!last || *last != *value) {
+                last = value;
+                changedBy = answered;
+                stallCounted = false;
+                continue;
+            }
+            // No run between the answer that showed this value first and this question.
+            const auto unchanged = std::chrono::duration_cast<std::chrono::milliseconds>(asked - changedBy);
+            m_longestUnchangedMs = std::max<long>(m_longestUnchangedMs, unchanged.count());
+            if (unchanged >= period && !stallCounted) {
+                ++m_gaps;
+                stallCounted = true;
+            }
         }
     });
 }

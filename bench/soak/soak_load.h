@@ -51,20 +51,23 @@ private:
     std::thread m_thread;
 };
 
-// Reads the script's counter register every period; a reading equal to the one
-// before means no run happened in between.
+// Reads the script's counter register every period. A value unchanged from the
+// answer that first showed it to a later question means no run in between; a
+// stall is such a time of at least one period, counted once however long.
 class CScriptWatch {
 public:
     CScriptWatch(int modbusPort, int modbusAddr, std::chrono::milliseconds period);
     ~CScriptWatch();
     long Readings() const { return m_readings; }
     long Gaps() const { return m_gaps; }
+    long LongestUnchangedMs() const { return m_longestUnchangedMs; }
     long Failures() const { return m_failures; }
 
 private:
     std::atomic<bool> m_stop{false};
     std::atomic<long> m_readings{0};
     std::atomic<long> m_gaps{0};
+    std::atomic<long> m_longestUnchangedMs{0};
     std::atomic<long> m_failures{0};
     std::thread m_thread;
 };

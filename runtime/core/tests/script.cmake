@@ -5,6 +5,7 @@ velmora_add_test(runtime_script_tests LABEL runtime_script
     ${CMAKE_CURRENT_LIST_DIR}/script/script_run_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script/script_functions_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script/script_engine_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/script/round_schedule_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script/script_context_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/script/js_exit_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/local_time_test_main.cpp

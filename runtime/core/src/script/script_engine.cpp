@@ -4,6 +4,7 @@
 
 #include "common/run_log.h"
 #include "script/js_thread_context.h"
+#include "script/round_schedule.h"
 #include "script/script_clock.h"
 #include "script/script_host.h"
 #include "script/script_run_env.h"
@@ -17,7 +18,7 @@ using namespace std::chrono_literals;
 constexpr auto kFirstWait = 500ms;
 constexpr auto kQueuedWait = 5ms;
 constexpr auto kDroppedAtTimeWait = 500ms;
-constexpr auto kRoundWait = 100ms;
+constexpr auto kRoundPeriod = 100ms;
 constexpr auto kNotDueWait = 1ms;
 
 }  // namespace
@@ -110,15 +111,16 @@ void CScriptEngine::ScheduleLoop(CStopSignal& stop) {
         QueueRun(script.Text);
         if (!stop.WaitFor(kQueuedWait)) return;
     }
-    while (ScheduleRound(stop) && stop.WaitFor(kRoundWait)) {
+    CRoundSchedule rounds(kRoundPeriod);
+    while (ScheduleRound(stop, rounds.Begin(m_clock.TickMs())) && stop.WaitFor(rounds.WaitBefore(m_clock.TickMs()))) {
     }
 }
 
-bool CScriptEngine::ScheduleRound(CStopSignal& stop) {
+bool CScriptEngine::ScheduleRound(CStopSignal& stop, uint32_t roundTick) {
     for (CRunScript& script : m_scripts) {
         std::chrono::milliseconds wait{0};
         if (script.ExecuteType == kScriptCyclic) {
-            wait = IsDueByInterval(script, m_clock.TickMs()) ? (QueueRun(script.Text), kQueuedWait) : kNotDueWait;
+            wait = IsDueByInterval(script, roundTick) ? (QueueRun(script.Text), kQueuedWait) : kNotDueWait;
         } else if (script.ExecuteType == kScriptAtTime && IsDueAtTime(script.AtTime, m_clock.Now())) {
             wait = QueueRun(script.Text) == 1 ? AtTimeWait() : kDroppedAtTimeWait;
         }

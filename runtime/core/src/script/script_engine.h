@@ -55,8 +55,8 @@ public:
 private:
     void TriggerLoop(CStopSignal& stop);
     void ScheduleLoop(CStopSignal& stop);
-    // One pass over the scripts; false when a stop came.
-    bool ScheduleRound(CStopSignal& stop);
+    // One pass over the scripts, tested against the round's planned tick; false when a stop came.
+    bool ScheduleRound(CStopSignal& stop, uint32_t roundTick);
     void InterruptRunningScript();
     std::chrono::milliseconds AtTimeWait() const;
 
