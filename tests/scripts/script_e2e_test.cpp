@@ -20,7 +20,19 @@ std::string Increment(const std::string& tag) {
     return "SetTagValue('" + tag + "', Number(ReadFromTag('" + tag + "')) + 1);";
 }
 
-class ScriptEndToEndTest : public GatewayRunTimeTest {};
+class ScriptEndToEndTest : public GatewayRunTimeTest {
+protected:
+    // Runs that waited in the queue (behind a slow first run, say) come in a
+    // burst, so the register may pass a value between two reads.
+    bool WaitForCountOf(int modbusAddr, uint16_t least, std::chrono::milliseconds limit) {
+        return WaitUntil(
+            [&] {
+                const auto value = master->ReadRegister(modbusAddr);
+                return value && *value >= least;
+            },
+            limit);
+    }
+};
 
 TEST_F(ScriptEndToEndTest, CyclicCounterCountsUpInItsRegister) {
     project.memoryTags = MemoryTag("Counter", kWord, 1);
@@ -79,11 +91,13 @@ TEST_F(ScriptEndToEndTest, FailingScriptsLeaveTheOthersRunning) {
     };
     ASSERT_NO_FATAL_FAILURE(StartGateway());
 
-    EXPECT_TRUE(master->WaitForRegister(1, 5, 15s)) << runtime.Output();
+    EXPECT_TRUE(WaitForCountOf(1, 5, 15s)) << runtime.Output();
     EXPECT_TRUE(runtime.WaitForOutput("JS Error: SyntaxError", 5s)) << runtime.Output();
     EXPECT_TRUE(runtime.WaitForOutput("JS Error: ReferenceError: NoSuchFunction", 5s)) << runtime.Output();
     EXPECT_EQ(master->ReadRegister(2), 0);
-    EXPECT_TRUE(master->WaitForRegister(1, 10, 15s)) << "scripts stopped after the errors";
+    const auto counted = master->ReadRegister(1);
+    ASSERT_TRUE(counted);
+    EXPECT_TRUE(WaitForCountOf(1, static_cast<uint16_t>(*counted + 5), 15s)) << "scripts stopped after the errors";
 }
 
 struct EndlessCase {
