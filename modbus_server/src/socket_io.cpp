@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,6 +53,15 @@ ReceiveStatus Discard(int fd, size_t length, std::chrono::milliseconds timeout,
         if (status != ReceiveStatus::kComplete) return status;
     }
     return ReceiveStatus::kComplete;
+}
+
+void SetReceiveTimeout(int fd, std::chrono::milliseconds timeout) {
+    timeval limit{};
+    const long long ms = std::max<long long>(0, timeout.count());
+    limit.tv_sec = static_cast<time_t>(ms / 1000);
+    limit.tv_usec = static_cast<suseconds_t>(ms % 1000 * 1000);
+    if (ms == 0) limit.tv_usec = 1;
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
 }
 
 void SendReply(int fd, const uint8_t* bytes, size_t length) {

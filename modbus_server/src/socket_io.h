@@ -23,6 +23,9 @@ ReceiveStatus ReceiveExact(int fd, uint8_t* buffer, size_t length, std::chrono::
 ReceiveStatus Discard(int fd, size_t length, std::chrono::milliseconds timeout,
                       const velmora::CStopSignal& stop);
 
+// The longest a blocking receive waits; at least a microsecond, as zero would mean no limit.
+void SetReceiveTimeout(int fd, std::chrono::milliseconds timeout);
+
 // One send call, never raising SIGPIPE.
 void SendReply(int fd, const uint8_t* bytes, size_t length);
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <system_error>
 
 #include "request_frames.h"
@@ -22,6 +25,7 @@ CTcpSession::~CTcpSession() {
 }
 
 bool CTcpSession::Start() {
+    SetReceiveTimeout(m_fd, m_timeouts.idle);
     try {
         return m_thread.Start([this](velmora::CStopSignal& stop) { Run(stop); },
                               [this] { shutdown(m_fd, SHUT_RDWR); });
@@ -51,37 +55,61 @@ void CTcpSession::Finish() {
 }
 
 bool CTcpSession::ReceiveHeader(const velmora::CStopSignal& stop) {
-    // The header's bytes are taken as they come, so that poll sleeps until the
-    // next one; a stop shuts the socket down, which ends the wait at once.
-    size_t received = 0;
-    if (ReceiveExact(m_fd, m_frame.data(), kMbapHeaderSize, m_timeouts.idle, stop, received, true) ==
-        ReceiveStatus::kComplete) {
-        return true;
+    // A master sends a request at once, so one blocking receive usually takes
+    // all of it. It waits at most the idle time (the socket's receive time-out);
+    // a stop shuts the socket down, which ends it at once.
+    const auto start = std::chrono::steady_clock::now();
+    if (m_pending == 0) {
+        const ssize_t got = recv(m_fd, m_frame.data(), m_frame.size(), 0);
+        if (got == 0 || (got < 0 && errno != EINTR)) return false;
+        if (got > 0) m_pending = static_cast<size_t>(got);
     }
-    if (received > 0) m_callbacks.FrameReceived(m_frame.data(), received);
+    if (m_pending >= kMbapHeaderSize) return true;
+    // The rest of the header is waited for in poll, within what is left of the idle time.
+    const auto left = m_timeouts.idle - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start);
+    size_t received = 0;
+    const ReceiveStatus status = ReceiveExact(m_fd, m_frame.data() + m_pending, kMbapHeaderSize - m_pending, left,
+                                              stop, received, true);
+    m_pending += received;
+    if (status == ReceiveStatus::kComplete) return true;
+    if (m_pending > 0) m_callbacks.FrameReceived(m_frame.data(), m_pending);
     return false;
 }
 
 bool CTcpSession::HandleOneRequest(const velmora::CStopSignal& stop) {
     uint8_t* const frame = m_frame.data();
     const size_t bodyLength = MbapBodyLength(frame);
-    if (kMbapHeaderSize + bodyLength > kMaxTcpRequest) {
-        // Reported as the header and six zero bytes; the oversized body is dropped.
+    const size_t frameLength = kMbapHeaderSize + bodyLength;
+    if (frameLength > kMaxTcpRequest) {
+        // Reported as the header and six zero bytes; the oversized body is
+        // dropped, with the part of it that has come already.
         std::fill_n(frame + kMbapHeaderSize, kMbapHeaderSize, 0);
         m_callbacks.FrameReceived(frame, 2 * kMbapHeaderSize);
-        return Discard(m_fd, bodyLength, m_timeouts.body, stop) == ReceiveStatus::kComplete;
+        const size_t bodyHere = m_pending - kMbapHeaderSize;
+        m_pending = 0;
+        return Discard(m_fd, bodyLength - bodyHere, m_timeouts.body, stop) == ReceiveStatus::kComplete;
     }
     // The body may follow in later segments; it is waited for, within bounds.
-    size_t received = 0;
-    const ReceiveStatus status =
-        ReceiveExact(m_fd, frame + kMbapHeaderSize, bodyLength, m_timeouts.body, stop, received);
-    m_callbacks.FrameReceived(frame, kMbapHeaderSize + received);
-    // A body that did not arrive in time leaves the stream out of step: whatever
-    // follows cannot be told from a header, so the connection goes.
-    if (status != ReceiveStatus::kComplete) return false;
+    if (m_pending < frameLength) {
+        size_t received = 0;
+        const ReceiveStatus status =
+            ReceiveExact(m_fd, frame + m_pending, frameLength - m_pending, m_timeouts.body, stop, received);
+        m_pending += received;
+        // A body that did not arrive in time leaves the stream out of step:
+        // whatever follows cannot be told from a header, so the connection goes.
+        if (status != ReceiveStatus::kComplete) {
+            m_callbacks.FrameReceived(frame, m_pending);
+            return false;
+        }
+    }
+    m_callbacks.FrameReceived(frame, frameLength);
 
     std::array<uint8_t, kMaxTcpReply> reply;
     const size_t replyLength = AnswerTcpRequest(m_handler, frame, bodyLength, reply);
+    // Bytes beyond this request begin the next one.
+    m_pending -= frameLength;
+    std::memmove(frame, frame + frameLength, m_pending);
     if (replyLength == 0) return true;
     SendReply(m_fd, reply.data(), replyLength);
     m_callbacks.FrameSent(reply.data(), replyLength);

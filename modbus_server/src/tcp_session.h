@@ -36,7 +36,8 @@ public:
 
 private:
     void Run(velmora::CStopSignal& stop);
-    // Waits in poll for a whole header; false when the connection ended.
+    // Waits for a whole header, which the receive often brings with its body and
+    // maybe more; false when the connection ended.
     bool ReceiveHeader(const velmora::CStopSignal& stop);
     // Reads the rest of the request and answers it; false when the connection
     // ended or can no longer be trusted to be in step.
@@ -47,6 +48,7 @@ private:
     std::atomic<bool> m_running{true};
     const TcpSessionTimeouts m_timeouts;
     std::array<uint8_t, kMaxTcpRequest> m_frame{};
+    size_t m_pending = 0;  // bytes received at the start of m_frame, not yet answered
     const CHostCallbacks& m_callbacks;
     CRequestHandler m_handler;
     velmora::CStoppableThread m_thread;

@@ -17,13 +17,6 @@ Bytes Garbage(size_t size, unsigned seed) {
     return bytes;
 }
 
-Bytes Repeat(uint8_t byte, size_t count) { return Bytes(count, byte); }
-
-Bytes Concat(Bytes first, const Bytes& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 struct MalformedCase {
     const char* name;
     Bytes bytes;

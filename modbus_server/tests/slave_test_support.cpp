@@ -223,6 +223,13 @@ void NullModem::Relay() {
     }
 }
 
+Bytes Repeat(uint8_t byte, size_t count) { return Bytes(count, byte); }
+
+Bytes Concat(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 Bytes Hex(const std::string& text) {
     Bytes bytes;
     std::string digits;

@@ -134,6 +134,8 @@ private:
 };
 
 Bytes Hex(const std::string& text);
+Bytes Repeat(uint8_t byte, size_t count);
+Bytes Concat(Bytes first, const Bytes& second);
 // The frame with its CRC appended (low byte first).
 Bytes WithCrc(Bytes frame);
 

@@ -273,6 +273,46 @@ TEST_F(TcpServerTest, BodyInALaterSegmentIsReadWhole) {
     EXPECT_EQ(writes[0].values, (std::vector<uint16_t>{7, 8}));
 }
 
+// A stream cut anywhere: requests that share a segment, a request split inside
+// its header or its body, an oversized request followed by a good one. Every
+// good request is answered, in order, and reported whole.
+TEST_F(TcpServerTest, RequestsAreAnsweredWhereverTheStreamIsCut) {
+    SetModbusValue(device, 3, 1, 0x1234);
+    const Bytes read = Mbap(1, Hex("03 00 00 00 01"));
+    const Bytes answer = Mbap(1, Hex("03 02 12 34"));
+    const Bytes twoReads = Concat(read, read);
+    const Bytes oversized = Concat(Hex("00 09 00 00 13 89"), Repeat(0x03, 5001));
+    struct Case {
+        const char* name;
+        std::vector<Bytes> segments;
+        size_t answers;
+    };
+    const Case cases[] = {
+        {"three in one segment", {Concat(twoReads, read)}, 3},
+        {"second cut in its header", {Bytes(twoReads.begin(), twoReads.begin() + 15), Bytes(twoReads.begin() + 15, twoReads.end())}, 2},
+        {"second cut in its body", {Bytes(twoReads.begin(), twoReads.begin() + 20), Bytes(twoReads.begin() + 20, twoReads.end())}, 2},
+        {"oversized, then a good one", {Concat(oversized, read)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.Clear();
+        RawClient client(port);
+        for (const Bytes& segment : c.segments) {
+            client.Send(segment);
+            std::this_thread::sleep_for(milliseconds(30));
+        }
+        Bytes expected;
+        for (size_t i = 0; i < c.answers; ++i) expected = Concat(expected, answer);
+        EXPECT_EQ(client.Receive(expected.size() + 1), expected);
+        const auto frames = recorder.Frames();
+        size_t readsReported = 0;
+        for (const auto& frame : frames) {
+            if (frame.direction == SLAVEKIT_FRAME_RECEIVED && frame.bytes == read) ++readsReported;
+        }
+        EXPECT_EQ(readsReported, c.answers);
+    }
+}
+
 // After a body that did not arrive in time, nothing on the stream can be told
 // from a header: the connection goes, and the late bytes are never answered.
 TEST_F(TcpServerTest, BodyThatComesTooLateClosesTheConnection) {
