@@ -97,6 +97,15 @@ LocalTimeParts CLocalTimeCache::Convert(SystemTime when) {
     return CivilTimeAt(seconds + m_offset);
 }
 
+const std::string& CRunLocalTimeTexts::Text(SystemTime when) {
+    const LocalTimeParts parts = m_times.Convert(when);
+    if (m_text.empty() || !(parts == m_parts)) {
+        m_text = FormatRunLocalTime(parts);
+        m_parts = parts;
+    }
+    return m_text;
+}
+
 void SetUpLocalTimeZone() {
     setenv("TZ", ":/etc/localtime", 0);
     tzset();

@@ -29,6 +29,8 @@ struct LocalTimeParts {
     int hour = 0;
     int minute = 0;
     int second = 0;
+
+    bool operator==(const LocalTimeParts&) const = default;
 };
 
 // The local time of a moment as the C library gives it.
@@ -51,6 +53,18 @@ private:
     int64_t m_hour = 0;     // seconds since 1970 at the start of the cached hour
     int64_t m_offset = 0;   // local minus UTC seconds throughout that hour
     unsigned m_usesLeft = 0;  // 0: nothing cached
+};
+
+// FormatRunLocalTime of many moments through one CLocalTimeCache; the text of
+// the last second asked for is kept, as replies often repeat it.
+class CRunLocalTimeTexts {
+public:
+    const std::string& Text(SystemTime when);
+
+private:
+    CLocalTimeCache m_times;
+    LocalTimeParts m_parts;
+    std::string m_text;
 };
 
 }  // namespace velmora

@@ -76,9 +76,10 @@ std::optional<XmlDaItem> CRunTimeXmlDaSource::FindItem(std::string_view itemName
     item.valueType = snapshot.value.Get().type;
     item.quality = snapshot.quality;
     item.value = CopyValue(snapshot.value.Get());
-    // Replies hold many time stamps of the same hour; each worker thread keeps its own cache.
-    thread_local CLocalTimeCache localTimes;
-    item.timeStamp = FormatRunLocalTime(localTimes.Convert(snapshot.timeStamp));
+    // Replies hold many time stamps of the same hour, often of the same second;
+    // each worker thread keeps its own cache.
+    thread_local CRunLocalTimeTexts timeTexts;
+    item.timeStamp = timeTexts.Text(snapshot.timeStamp);
     item.writable = tag->Writable() != 0;
     item.scanRate = static_cast<uint32_t>(tag->GetDevice().IntervalDelay());
     item.description = tag->Description();

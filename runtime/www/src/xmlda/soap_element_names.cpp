@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "xmlda/soap_writer.h"
@@ -18,40 +17,41 @@ Space SpaceOf(std::string_view uri) {
     return Space::kOther;
 }
 
-// The prefixes in scope while the walk descends: each declaration pushes its
-// space on the prefix's stack, leaving the element pops it.
+// The prefixes in scope while the walk descends: each declaration adds a
+// binding, leaving the element drops the bindings it added. The prefixes are
+// views of the declaring attributes' names, which outlive the walk.
 class CNamespaceScope {
 public:
     void Enter(pugi::xml_node element) {
-        std::vector<std::string>& declared = m_declared.emplace_back();
-        for (pugi::xml_attribute attribute : element.attributes()) {
+        m_marks.push_back(m_bindings.size());
+        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
             const std::string_view name = attribute.name();
             if (name == "xmlns") {
-                declared.emplace_back();
+                m_bindings.push_back({std::string_view(), SpaceOf(attribute.value())});
             } else if (name.substr(0, 6) == "xmlns:") {
-                declared.emplace_back(name.substr(6));
-            } else {
-                continue;
+                m_bindings.push_back({name.substr(6), SpaceOf(attribute.value())});
             }
-            m_bindings[declared.back()].push_back(SpaceOf(attribute.value()));
         }
     }
     void Leave() {
-        for (const std::string& prefix : m_declared.back()) {
-            auto found = m_bindings.find(prefix);
-            found->second.pop_back();
-            if (found->second.empty()) m_bindings.erase(found);
-        }
-        m_declared.pop_back();
+        m_bindings.resize(m_marks.back());
+        m_marks.pop_back();
     }
-    Space Resolve(const std::string& prefix) const {
-        const auto found = m_bindings.find(prefix);
-        return found == m_bindings.end() ? Space::kOther : found->second.back();
+    Space Resolve(std::string_view prefix) const {
+        for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
+            if (binding->prefix == prefix) return binding->space;
+        }
+        return Space::kOther;
     }
 
 private:
-    std::unordered_map<std::string, std::vector<Space>> m_bindings;
-    std::vector<std::vector<std::string>> m_declared;
+    struct Binding {
+        std::string_view prefix;  // empty for the default namespace
+        Space space;
+    };
+    std::vector<Binding> m_bindings;  // innermost last
+    std::vector<std::size_t> m_marks;  // bindings in scope before each open element
 };
 
 std::string ToolFormName(std::string_view name) {
@@ -70,14 +70,20 @@ std::string ToolFormName(std::string_view name) {
     return out;
 }
 
+// A name that would not change is left as it is: most requests already use the
+// runtime's form, and renaming costs a copy.
 void Rename(pugi::xml_node element, const CNamespaceScope& scope) {
     const std::string_view name = element.name();
     const std::size_t colon = name.find(':');
-    const std::string prefix(colon == std::string_view::npos ? std::string_view() : name.substr(0, colon));
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
     const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
     switch (scope.Resolve(prefix)) {
-    case Space::kEnvelope: element.set_name(("soap:" + std::string(local)).c_str()); return;
-    case Space::kXmlDa: element.set_name(std::string(local).c_str()); return;
+    case Space::kEnvelope:
+        if (prefix != "soap") element.set_name(("soap:" + std::string(local)).c_str());
+        return;
+    case Space::kXmlDa:
+        if (!prefix.empty()) element.set_name(std::string(local).c_str());
+        return;
     case Space::kOther: break;
     }
     if (name.find("SOAP-ENV") != std::string_view::npos || name.find("ns1:") != std::string_view::npos) {

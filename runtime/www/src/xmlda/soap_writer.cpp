@@ -1,5 +1,7 @@
 #include "xmlda/soap_writer.h"
 
+#include <algorithm>
+
 namespace velmora::www {
 
 CSoapReplyWriter::CSoapReplyWriter(const char* envelopeNamespace, SoapNamespaceOrder order) {
@@ -18,9 +20,8 @@ constexpr size_t kInitialReplyBytes = 8192;
 
 }  // namespace
 
-CSoapTextReply::CSoapTextReply() {
-    m_text.reserve(kInitialReplyBytes);
-    m_text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+CSoapTextReply::CSoapTextReply(std::size_t expectedBytes) {
+    m_text.reserve(std::max(expectedBytes, kInitialReplyBytes));
     m_writer.Open("soap:Envelope");
     m_writer.Attribute("xmlns:soap", kSoap11Namespace);
     m_writer.Attribute("xmlns:xsi", kXsiNamespace);

@@ -36,14 +36,15 @@ private:
 // often and large (SOAP 1.1, xmlns:soap first).
 class CSoapTextReply {
 public:
-    CSoapTextReply();
+    // Room for the whole reply is taken at once when its size is known roughly.
+    explicit CSoapTextReply(std::size_t expectedBytes = 0);
     // Inside soap:Body.
     CXmlTextWriter& Body() { return m_writer; }
     // Closes every open element and hands the text over.
     std::string Text();
 
 private:
-    std::string m_text;
+    std::string m_text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     CXmlTextWriter m_writer{m_text};
 };
 

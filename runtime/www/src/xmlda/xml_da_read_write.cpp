@@ -1,10 +1,15 @@
 // GetStatus, Read and Write.
+#include <iterator>
+
 #include "xmlda/soap_writer.h"
 #include "xmlda/xml_da_items.h"
 #include "xmlda/xml_da_service.h"
 
 namespace velmora::www {
 namespace {
+
+// About what one item adds to a reply, with its value, time and name.
+constexpr std::size_t kReplyBytesPerItem = 256;
 
 // The value text of a Write item: the Value child found after DiagnosticInfo.
 std::string WriteValueText(pugi::xml_node item) {
@@ -71,16 +76,17 @@ std::string CXmlDaService::ReadOrWrite(const CSoapRequest& request, const char* 
     const XmlDaOptions options = ReadOptions(ChildAnyCase(operation, "Options"));
     const pugi::xml_node itemList = ChildAnyCase(operation, "ItemList");
 
-    CSoapTextReply reply;
+    const auto items = itemList.children("Items");
+    CSoapTextReply reply(static_cast<std::size_t>(std::distance(items.begin(), items.end())) * kReplyBytesPerItem);
     CXmlTextWriter& response = reply.Body();
     AddResponse(response, operationName);
     FinishResponse(response);
     AddResultHeader(response, operationName, options.clientRequestHandle);
     response.Open("RItemList");
     CXmlDaErrors errors;
-    for (pugi::xml_node item = itemList.child("Items"); item; item = item.next_sibling("Items")) {
-        const std::string name = TextAttribute(item, "ItemName");
-        const std::string clientHandle = TextAttribute(item, "ClientItemHandle");
+    for (const pugi::xml_node item : items) {
+        const std::string_view name = item.attribute("ItemName").value();
+        const std::string_view clientHandle = item.attribute("ClientItemHandle").value();
         response.Open("Items");
         const std::optional<XmlDaItem> found = m_source.FindItem(name);
         if (!found) {

@@ -4,6 +4,9 @@
 // "<name/>"; attribute values escape '&', '<', '"' and every control character
 // as "&#NN;"; element text escapes '&', '<', '>' and the control characters
 // other than tab, line feed and carriage return. A value ends at a NUL byte.
+// The writer grows the text ahead of what it writes; the text is exact again
+// once CloseAll has run (or the writer is gone).
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +15,11 @@ namespace velmora::www {
 
 class CXmlTextWriter {
 public:
-    explicit CXmlTextWriter(std::string& text) : m_text(text) {}
+    // Writes on after what the text holds already.
+    explicit CXmlTextWriter(std::string& text) : m_text(text), m_used(text.size()) {}
+    ~CXmlTextWriter() { CloseAll(); }
+    CXmlTextWriter(const CXmlTextWriter&) = delete;
+    CXmlTextWriter& operator=(const CXmlTextWriter&) = delete;
 
     void Open(std::string_view name);
     // Only while the start tag of the innermost element is still open, that is
@@ -25,13 +32,21 @@ public:
     // An element with a text and no attributes.
     void TextElement(std::string_view name, std::string_view text);
     void Close();
+    // Closes every open element and trims the text to what was written.
     void CloseAll();
 
 private:
     void EndStartTag();
+    // Where the next `bytes` bytes go; the text grows when they do not fit.
+    char* Room(std::size_t bytes);
+    void Grow(std::size_t bytes);
+    void Put(std::string_view bytes);
+    void Put(char byte);
 
     std::string& m_text;
-    std::vector<std::string> m_open;  // names of the open elements, innermost last
+    std::size_t m_used;                     // bytes of m_text written; the rest is room
+    std::string m_openNames;                // names of the open elements one after the other, innermost last
+    std::vector<std::size_t> m_openStarts;  // where each open element's name starts in m_openNames
     bool m_inStartTag = false;
 };
 
