@@ -45,6 +45,17 @@ enum ToolCommandId : int {
     ID_CHANNEL_EXPORT = 31118,
 
     // project tree and node commands (31200-31299)
+    ID_VARIABLE_NEW = 31200,
+    ID_VARIABLE_PROPERTIES = 31201,
+    ID_VARIABLE_DELETE = 31202,
+    ID_VARIABLE_COPY = 31203,
+    ID_VARIABLE_CUT = 31204,
+    ID_VARIABLE_PASTE = 31205,
+    ID_VARIABLE_SET_1 = 31206,
+    ID_VARIABLE_SET_0 = 31207,
+    ID_VARIABLE_EXPORT = 31208,
+    ID_VARIABLE_IMPORT = 31209,
+    ID_VARIABLE_COPY_NAME = 31210,
 
     // tag view, batch modify and monitoring (31300-31399)
     ID_TAG_NEW = 31300,

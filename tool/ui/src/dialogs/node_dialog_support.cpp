@@ -1,0 +1,91 @@
+#include "dialogs/node_dialog_support.h"
+
+#include <wx/msgdlg.h>
+
+#include "app/ui_strings.h"
+#include "common/number_text.h"
+#include "common/profile_store.h"
+
+namespace velmora::tool {
+
+void ShowRefusal(wxWindow* dialog, const wxString& text) {
+    wxMessageBox(text, "Velmora", wxOK | wxICON_EXCLAMATION, dialog);
+}
+
+bool CheckNameText(wxWindow* dialog, const std::string& name, int emptyId) {
+    if (name.empty()) {
+        ShowRefusal(dialog, UiText(emptyId));
+        return false;
+    }
+    if (name.find('.') != std::string::npos) {
+        ShowRefusal(dialog, UiText(IDS_NAME_HAS_DOTS));
+        return false;
+    }
+    return true;
+}
+
+bool CheckNameUnique(wxWindow* dialog, bool duplicate) {
+    if (duplicate) ShowRefusal(dialog, UiText(IDS_NAME_EXISTS));
+    return !duplicate;
+}
+
+std::optional<int> ReadIntField(wxWindow* dialog, const wxTextCtrl& field, long long min, long long max) {
+    const std::optional<long long> value = ParseInteger(Utf8(field.GetValue()));
+    if (!value || *value < min || *value > max) {
+        ShowRefusal(dialog, UiFormat(IDS_INTEGER_RANGE, {std::to_string(min), std::to_string(max)}));
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
+}
+
+std::optional<double> ReadDoubleField(wxWindow* dialog, const wxTextCtrl& field) {
+    const std::optional<double> value = ParseDouble(Utf8(field.GetValue()));
+    if (!value) ShowRefusal(dialog, UiText(IDS_ENTER_NUMBER));
+    return value;
+}
+
+wxArrayString TextList(std::initializer_list<const char*> texts) {
+    wxArrayString list;
+    for (const char* text : texts) list.Add(text);
+    return list;
+}
+
+wxArrayString NumberList(int last) {
+    wxArrayString list;
+    for (int n = 0; n <= last; ++n) list.Add(wxString::Format("%d", n));
+    return list;
+}
+
+void AddGridRow(wxFlexGridSizer* grid, wxWindow* parent, const wxString& label, wxWindow* control,
+                wxStaticText** labelOut) {
+    auto* text = new wxStaticText(parent, wxID_STATIC, label);
+    grid->Add(text, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(control, 1, wxEXPAND);
+    if (labelOut) *labelOut = text;
+}
+
+void FinishDialogLayout(wxDialog* dialog, wxSizer* body) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(body, 1, wxEXPAND | wxALL, 12);
+    sizer->Add(dialog->CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    dialog->SetSizerAndFit(sizer);
+}
+
+int CDialogProfile::ReadInt(std::string_view name, int defaultValue) const {
+    return static_cast<int>(
+        ReadRegDword(kToolCompany, kToolApplication, m_section, name, static_cast<uint32_t>(defaultValue)));
+}
+
+std::string CDialogProfile::ReadText(std::string_view name, std::string_view defaultValue) const {
+    return ReadRegString(kToolCompany, kToolApplication, m_section, name, defaultValue);
+}
+
+void CDialogProfile::WriteInt(std::string_view name, int value) const {
+    WriteRegDword(kToolCompany, kToolApplication, m_section, name, static_cast<uint32_t>(value));
+}
+
+void CDialogProfile::WriteText(std::string_view name, std::string_view text) const {
+    WriteRegString(kToolCompany, kToolApplication, m_section, name, text);
+}
+
+}  // namespace velmora::tool
