@@ -102,11 +102,6 @@ constexpr StringEntry kEnglish[] = {
     {IDS_COLUMN_MODBUS_TYPE, "Modbus Register Type"},
     {IDS_COLUMN_MODBUS_ADDRESS, "Modbus Register Address"},
     {IDS_COLUMN_DESCRIPTION, "Description"},
-    {IDS_EXPORT_FAILED, "Failed to export '%s' file!"},
-    {IDS_IMPORT_FAILED, "Failed to import '%s' file!"},
-    {IDS_EXCHANGE_FILTER, "Excel Files (*.xls)|*.xls|CSV Files (*.csv)|*.csv|All files (*.*)|*.*|"},
-    {IDS_EXPORT_TITLE, "Export to Excel"},
-    {IDS_IMPORT_TITLE, "Import from Excel"},
 
     // tag view, batch modify and monitoring
     {IDS_COL_ITEM_ID, "Item ID"},

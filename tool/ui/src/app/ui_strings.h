@@ -107,11 +107,6 @@ enum UiStringId : int {
     IDS_COLUMN_MODBUS_TYPE = 422,
     IDS_COLUMN_MODBUS_ADDRESS = 423,
     IDS_COLUMN_DESCRIPTION = 424,
-    IDS_EXPORT_FAILED = 425,
-    IDS_IMPORT_FAILED = 426,
-    IDS_EXCHANGE_FILTER = 427,
-    IDS_EXPORT_TITLE = 428,
-    IDS_IMPORT_TITLE = 429,
 
     // tag view, batch modify and monitoring (600-799)
     IDS_COL_ITEM_ID = 600,

@@ -16,15 +16,18 @@
 #include "common/profile_store.h"
 #include "dialogs/dialog_ids.h"
 #include "dialogs/dlg_new_variable.h"
+#include "dialogs/dlg_write_value.h"
 #include "dialogs/node_dialog_support.h"
-#include "dialogs/tag_clipboard_access.h"
 #include "document/doc.h"
 #include "exchange/csv_exchange.h"
 #include "exchange/node_tag_target.h"
 #include "exchange/sheet_exchange.h"
 #include "exchange/tag_clipboard.h"
 #include "frame/command_ids.h"
+#include "log/clipboard_formats.h"
 #include "tag/tag_item.h"
+#include "text/tool_strings.h"
+#include "views/clipboard_block.h"
 
 namespace velmora::tool {
 namespace {
@@ -217,9 +220,10 @@ bool CDlgVariables::IsCommandEnabled(int id) const {
     case ID_VARIABLE_CUT:
     case ID_VARIABLE_COPY:
     case ID_VARIABLE_COPY_NAME: return m_list->GetSelectedItemCount() > 0;
-    case ID_VARIABLE_PASTE: return HasTagBlock();
+    case ID_VARIABLE_PASTE: return ClipboardOffers(kClipboardItem);
     case ID_VARIABLE_SET_1:
-    case ID_VARIABLE_SET_0: return m_writer && m_doc.IsMonitoring() && m_list->GetSelectedItemCount() > 0;
+    case ID_VARIABLE_SET_0:
+    case ID_VARIABLE_SET_VALUE: return m_writer && m_doc.IsMonitoring() && m_list->GetSelectedItemCount() > 0;
     default: return true;
     }
 }
@@ -241,6 +245,7 @@ bool CDlgVariables::RunCommand(int id) {
     case ID_VARIABLE_IMPORT: ImportList(); break;
     case ID_VARIABLE_SET_1: WriteSelected("1"); break;
     case ID_VARIABLE_SET_0: WriteSelected("0"); break;
+    case ID_VARIABLE_SET_VALUE: WriteSelected(std::nullopt); break;
     default: return false;
     }
     return true;
@@ -280,11 +285,11 @@ void CDlgVariables::CopyVariables() {
     for (const CTagItem* tag : SelectedTags()) {
         if (tag->IsVariable()) variables.push_back(tag);
     }
-    if (!variables.empty()) PutTagBlock(CopyTags(variables));
+    if (!variables.empty()) PutClipboardBlock(kClipboardItem, CopyTags(variables));
 }
 
 void CDlgVariables::PasteVariables() {
-    const std::optional<std::string> block = GetTagBlock();
+    const std::optional<std::string> block = GetClipboardBlock(kClipboardItem);
     if (!block) return;
     {
         auto lock = m_doc.LockModel();
@@ -305,7 +310,7 @@ void CDlgVariables::CopyNames() {
 }
 
 void CDlgVariables::ExportList() {
-    wxFileDialog dialog(this, UiText(IDS_EXPORT_TITLE), Wx(StartFolder().string()), "Variables", UiText(IDS_EXCHANGE_FILTER),
+    wxFileDialog dialog(this, UiText(IDS_EXPORT_TITLE), Wx(StartFolder().string()), "Variables", UiText(IDS_TAG_FILE_FILTER),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() == wxID_OK) ExportTo(Utf8(dialog.GetPath()));
 }
@@ -320,12 +325,12 @@ bool CDlgVariables::ExportTo(const std::string& path) {
     } else if (EqualsIgnoreCase(extension, "csv")) {
         written = ExportVariablesCsv(path, tags);
     }
-    if (!written) ShowRefusal(this, UiFormat(IDS_EXPORT_FAILED, {path}));
+    if (!written) ShowRefusal(this, Wx(FillFields(LoadToolString(kStrExportFailed), {path})));
     return written;
 }
 
 void CDlgVariables::ImportList() {
-    wxFileDialog dialog(this, UiText(IDS_IMPORT_TITLE), Wx(StartFolder().string()), wxString(), UiText(IDS_EXCHANGE_FILTER),
+    wxFileDialog dialog(this, UiText(IDS_IMPORT_TITLE), Wx(StartFolder().string()), wxString(), UiText(IDS_TAG_FILE_FILTER),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK) ImportFrom(Utf8(dialog.GetPath()));
 }
@@ -343,7 +348,7 @@ bool CDlgVariables::ImportFrom(const std::string& path) {
         }
     }
     if (!imported) {
-        ShowRefusal(this, UiFormat(IDS_IMPORT_FAILED, {path}));
+        ShowRefusal(this, Wx(FillFields(LoadToolString(kStrImportFailed), {path})));
         return false;
     }
     m_doc.SetModified(true);
@@ -351,17 +356,30 @@ bool CDlgVariables::ImportFrom(const std::string& path) {
     return true;
 }
 
-void CDlgVariables::WriteSelected(const char* value) {
+void CDlgVariables::WriteSelected(std::optional<std::string> value) {
     const std::vector<CTagItem*> selected = SelectedTags();
-    if (!selected.empty()) m_writer(selected.front()->Name, value);
+    if (selected.empty()) return;
+    const std::string& name = selected.front()->Name;
+    if (!value) {
+        CDlgWriteValue dialog(this, name);
+        if (dialog.ShowModal() != wxID_OK) return;
+        value = dialog.Value();
+    }
+    m_writer(name, *value);
 }
 
 void CDlgVariables::ShowContextMenu() {
     const std::vector<CTagItem*> selected = SelectedTags();
-    if (!m_doc.IsMonitoring() || !m_writer || selected.size() != 1 || selected.front()->ModbusType != kModbusCoils) return;
+    if (!m_doc.IsMonitoring() || !m_writer || selected.size() != 1) return;
     wxMenu menu;
-    menu.Append(ID_VARIABLE_SET_1, "Set 1");
-    menu.Append(ID_VARIABLE_SET_0, "Set 0");
+    if (selected.front()->ModbusType == kModbusCoils) {
+        menu.Append(ID_VARIABLE_SET_1, "Set 1");
+        menu.Append(ID_VARIABLE_SET_0, "Set 0");
+    } else if (selected.front()->ModbusType == kModbusHoldingRegisters) {
+        menu.Append(ID_VARIABLE_SET_VALUE, "Set Value");
+    } else {
+        return;
+    }
     menu.Bind(wxEVT_MENU, [this](wxCommandEvent& event) { RunCommand(event.GetId()); });
     PopupMenu(&menu);
 }

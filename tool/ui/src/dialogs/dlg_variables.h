@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     CDlgVariables(wxWindow* parent, CDoc& doc, bool selector);
     ~CDlgVariables() override;
 
-    // Set 1 and Set 0 go through the writer; without one they do nothing.
+    // Set 1, Set 0 and Set Value go through the writer; without one they do nothing.
     void SetValueWriter(ValueWriter writer) { m_writer = std::move(writer); }
     // Runs one of the list's commands (ID_VARIABLE_*); false when it is disabled now.
     bool RunCommand(int id);
@@ -64,7 +65,8 @@ private:
     void CopyNames();
     void ExportList();
     void ImportList();
-    void WriteSelected(const char* value);
+    // The value, or the one asked for when none is given, to the first selected row.
+    void WriteSelected(std::optional<std::string> value);
     void ShowContextMenu();
 
     CDoc& m_doc;

@@ -87,9 +87,11 @@ bool EditNodeProperties(wxWindow* parent, CDoc& doc, CProjectNode& node) {
     return true;
 }
 
-bool EditTagProperties(wxWindow* parent, CDoc& doc, CGroupNode& owner, CTagItem& tag) {
+bool EditTagProperties(wxWindow* parent, CDoc& doc, CTagItem& tag) {
+    auto* owner = dynamic_cast<CGroupNode*>(tag.GetOwner());
+    if (!owner || owner->IsVariableDevice()) return false;
     CDoc::MonitorPause pause(doc);
-    CDlgTag dialog(parent, owner, tag);
+    CDlgTag dialog(parent, *owner, tag);
     auto lock = doc.LockModel();
     if (dialog.ShowModal() != wxID_OK) return false;
     doc.SetModified(true);

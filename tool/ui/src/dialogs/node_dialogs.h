@@ -30,8 +30,8 @@ private:
 // Properties of a node: the dialog of its kind in edit mode; true on OK,
 // after which the document is marked modified.
 bool EditNodeProperties(wxWindow* parent, CDoc& doc, CProjectNode& node);
-// The tag dialog for a tag of the owner; true on OK, after which the document
-// is marked modified.
-bool EditTagProperties(wxWindow* parent, CDoc& doc, CGroupNode& owner, CTagItem& tag);
+// The tag dialog for a tag of a device or group; true on OK, after which the
+// document is marked modified.
+bool EditTagProperties(wxWindow* parent, CDoc& doc, CTagItem& tag);
 
 }  // namespace velmora::tool

@@ -56,6 +56,7 @@ enum ToolCommandId : int {
     ID_VARIABLE_EXPORT = 31208,
     ID_VARIABLE_IMPORT = 31209,
     ID_VARIABLE_COPY_NAME = 31210,
+    ID_VARIABLE_SET_VALUE = 31211,
 
     // tag view, batch modify and monitoring (31300-31399)
     ID_TAG_NEW = 31300,

@@ -244,7 +244,7 @@ TEST_F(TagDialog, OkOnAnExistingTagKeepsItWhereItIs) {
     CTagItem* level = NewTag(*device, Values("Level", "5", kTypeWord, 9));
     NewTag(*device, Values("Flow", "6", kTypeWord, 9));
     log->Take();
-    wxTEST_DIALOG(EXPECT_TRUE(EditTagProperties(parent, *doc, *device, *level)),
+    wxTEST_DIALOG(EXPECT_TRUE(EditTagProperties(parent, *doc, *level)),
                   Fill<CDlgTag>([](CDlgTag& d) { EXPECT_EQ(EditText(d, IDC_TAG_NAME), "Level"); }));
     EXPECT_EQ(level->Name, "Level");
     EXPECT_EQ(level->Address, "5");
@@ -270,7 +270,7 @@ TEST_F(TagDialog, OkKeepsTypesTheListDoesNotOffer) {
         CTagItem* kept = tag.get();
         CTagItem* const added[] = {tag.release()};
         device->AddTags(added);
-        wxTEST_DIALOG(EXPECT_TRUE(EditTagProperties(parent, *doc, *device, *kept)), Fill<CDlgTag>([dataType](CDlgTag& d) {
+        wxTEST_DIALOG(EXPECT_TRUE(EditTagProperties(parent, *doc, *kept)), Fill<CDlgTag>([dataType](CDlgTag& d) {
                           EXPECT_EQ(Control<wxChoice>(d, IDC_DATA_TYPE).GetSelection(), wxNOT_FOUND);
                           // Text and time take no scaling; None may.
                           EXPECT_EQ(Control<wxWindow>(d, IDC_TAG_SCALING_ENABLE).IsEnabled(), dataType == kTypeNone);
