@@ -87,6 +87,8 @@ class NodeDialogTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        // Made after the frame's document, so that this one is the process-wide document.
+        doc = std::make_unique<CDoc>(CDoc::Services{.dialogs = &dialogs});
         SetProtocolFolder(std::filesystem::path(VELMORA_BIN_DIR) / "Protocol");
         SetEventSink(log);
         parent = new wxFrame(nullptr, wxID_ANY, "nodes");
@@ -132,7 +134,7 @@ protected:
     std::shared_ptr<CLogLines> log = std::make_shared<CLogLines>();
     wxFrame* parent = nullptr;
     CNodeDialogs dialogs{nullptr};
-    std::unique_ptr<CDoc> doc = std::make_unique<CDoc>(CDoc::Services{.dialogs = &dialogs});
+    std::unique_ptr<CDoc> doc;
 };
 
 }  // namespace velmora::tool::testing
