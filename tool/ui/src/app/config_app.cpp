@@ -4,6 +4,7 @@
 
 #include "app/start_project.h"
 #include "app/ui_strings.h"
+#include "dialogs/node_dialogs.h"
 #include "document/recent_files.h"
 #include "frame/main_frame.h"
 
@@ -18,6 +19,7 @@ bool CConfigApp::OnInit() {
     SetAppName("Velmora");
     SelectStoredToolLanguage(m_programFolder / "LangVelmora");
     // The node dialogs are set here, before the document takes its services.
+    m_services.SetNodeDialogs(std::make_unique<CNodeDialogs>(nullptr));
     m_doc = std::make_unique<CDoc>(m_services.ForDocument());
     m_frame = new CMainFrame(*m_doc, m_state, m_shell, m_programFolder);
     m_services.AttachFrame(m_frame);
