@@ -1,6 +1,6 @@
 velmora_add_test(runtime_host_tests LABEL runtime_core
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/host/ipv4_text_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/host/host_command_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/host/linux_host_admin_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/host/shell_commands_test.cpp
   LIBS velmora_runtime_core velmora_runtime_test_support)

@@ -15,7 +15,7 @@
 #include "common/profile_store.h"
 #include "host/host_admin.h"
 #include "host/host_command.h"
-#include "host/ipv4_text.h"
+#include "common/ipv4_text.h"
 
 namespace velmora {
 namespace {

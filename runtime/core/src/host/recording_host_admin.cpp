@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "host/ipv4_text.h"
+#include "common/ipv4_text.h"
 
 namespace velmora {
 

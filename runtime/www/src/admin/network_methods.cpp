@@ -7,7 +7,7 @@
 #include "admin/admin_texts.h"
 #include "common/ascii_case.h"
 #include "host/host_admin.h"
-#include "host/ipv4_text.h"
+#include "common/ipv4_text.h"
 #include "host/pending_network.h"
 #include "manager/run_time_shell.h"
 

@@ -22,6 +22,7 @@ std::string Base64DecodeLenient(std::string_view text) {
     uint32_t group = 0;
     int count = 0;
     for (const char c : text) {
+        if (c == '\r' || c == '\n') continue;  // encoders wrap long texts
         const int sextet = SextetOf(c);
         if (sextet < 0) break;
         group = (group << 6) | static_cast<uint32_t>(sextet);

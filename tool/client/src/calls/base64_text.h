@@ -5,8 +5,8 @@
 
 namespace velmora::client {
 
-// RFC 4648 alphabet. Decoding stops at the first "=" or the first character
-// outside the alphabet (a line break, a blank); a final group of two or three
+// RFC 4648 alphabet. Line breaks are skipped; decoding stops at the first "="
+// or the first other character outside the alphabet (a blank); a final group of two or three
 // characters gives one or two bytes, a single final character none.
 std::string Base64DecodeLenient(std::string_view text);
 

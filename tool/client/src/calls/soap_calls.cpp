@@ -31,8 +31,8 @@ SoapCall ModeCall(const SoapTarget& target, const CWakeSignal* cancel, bool serv
     return {ResolveDestination(target, true), ModeSoapUrl(target, serverFramePoll), cancel};
 }
 
-SoapCall GatewayCall(const std::string& address, const CWakeSignal* cancel) {
-    return {{address, 80, kReplyWait}, RemoteSoapUrl(address), cancel};
+SoapCall GatewayCall(const std::string& address, const CWakeSignal* cancel, uint16_t port) {
+    return {{address, port, kReplyWait}, RemoteSoapUrl(address, port), cancel};
 }
 
 SoapResult CallRead(const SoapCall& call, const CReadRequest& request, CReadResponse& response) {
@@ -61,8 +61,8 @@ SoapResult CallGetMemoryInfo(const SoapCall& call, CGetMemoryInfoResponse& respo
                            [&](const std::string& reply) { response.Read(reply); });
 }
 
-SoapCall NetworkSettingsCall(const std::string& address, const CWakeSignal* cancel) {
-    SoapCall call = GatewayCall(address, cancel);
+SoapCall NetworkSettingsCall(const std::string& address, const CWakeSignal* cancel, uint16_t port) {
+    SoapCall call = GatewayCall(address, cancel, port);
     call.destination.replyWait = kNetworkSettingsReplyWait;
     return call;
 }

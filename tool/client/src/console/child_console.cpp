@@ -20,12 +20,6 @@ namespace {
 constexpr std::size_t kReadSlice = 4096;
 constexpr int kReapPollMs = 10;
 
-std::string CommandLine(const std::vector<std::string>& argv) {
-    std::string line;
-    for (const std::string& arg : argv) line += (line.empty() ? "" : " ") + arg;
-    return line;
-}
-
 // Three pipes; the child's ends go to 0, 1 and 2 and every other end is close-on-exec.
 struct ChildPipes {
     int in[2] = {-1, -1};
@@ -74,7 +68,7 @@ bool CChildConsole::Start(const std::vector<std::string>& argv) {
     std::lock_guard lock(m_mutex);
     m_output.clear();
     m_exitStatus = -1;
-    const std::string unable = "Unable to start " + CommandLine(argv) + "\n";
+    const std::string unable = "Unable to start " + CommandLineText(argv) + "\n";
     ChildPipes pipes;
     if (argv.empty() || argv[0].empty() || !pipes.Open()) {
         m_output = unable;
@@ -189,6 +183,12 @@ std::string RunConsoleCommand(const std::vector<std::string>& argv, std::chrono:
         console.Close();
     }
     return console.Output();
+}
+
+std::string CommandLineText(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const std::string& arg : argv) line += (line.empty() ? "" : " ") + arg;
+    return line;
 }
 
 }  // namespace velmora::client

@@ -56,6 +56,9 @@ private:
     std::thread m_reader;
 };
 
+// The arguments joined by blanks, as messages show the command.
+std::string CommandLineText(const std::vector<std::string>& argv);
+
 // Runs the program to its end (or the limit, which kills it) and returns all it wrote.
 std::string RunConsoleCommand(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 

@@ -5,7 +5,7 @@
 namespace velmora::client {
 namespace {
 
-TEST(Base64Text, DecodesUntilTheFirstCharacterOutsideTheAlphabet) {
+TEST(Base64Text, SkipsLineBreaksAndStopsAtAnyOtherCharacterOutsideTheAlphabet) {
     const std::pair<const char*, std::string> cases[] = {
         {"", ""},
         {"TWFu", "Man"},
@@ -13,8 +13,10 @@ TEST(Base64Text, DecodesUntilTheFirstCharacterOutsideTheAlphabet) {
         {"TQ==", "M"},            // two "=": one byte
         {"TWFuT", "Man"},         // a single final character gives nothing
         {"TWFuTWE", "ManMa"},     // three final characters give two bytes
-        {"TWFu\r\nTWFu", "Man"},  // a line break ends the text
-        {"TWFu TWFu", "Man"},
+        {"TWFu\r\nTWFu", "ManMan"},  // wrapped lines join
+        {"TW\nFu\nTWE=", "ManMa"},
+        {"TWFu TWFu", "Man"},  // a blank ends the text
+        {"TWFu\tTWFu", "Man"},
         {"/+/+", "\xFF\xEF\xFE"},
         {"AAAA", std::string(3, '\0')},
     };

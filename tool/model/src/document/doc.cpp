@@ -103,6 +103,16 @@ bool CDoc::OnOpenDocument(const std::filesystem::path& path) {
     return true;
 }
 
+void CDoc::LoadReceivedProject(CXmlDocument& project) {
+    OnNewDocument();
+    {
+        auto lock = LockModel();
+        LoadProjectXml(m_model, project);
+    }
+    Update(kHintProjectLoaded);
+    SetModified(true);
+}
+
 bool CDoc::OnSaveDocument(const std::filesystem::path& path) {
     std::string error;
     auto lock = LockModel();

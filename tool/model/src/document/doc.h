@@ -13,6 +13,10 @@
 #include "document/doc_services.h"
 #include "nodes/project_model.h"
 
+namespace velmora {
+class CXmlDocument;
+}
+
 namespace velmora::tool {
 
 class CDoc {
@@ -46,6 +50,8 @@ public:
     // Parses the file first: a file that cannot be read or is not well-formed
     // is reported and leaves the open project as it was.
     bool OnOpenDocument(const std::filesystem::path& path);
+    // A project received from a gateway replaces the open one: untitled, modified.
+    void LoadReceivedProject(CXmlDocument& project);
     // The register check, then the file; false when it cannot be written.
     bool OnSaveDocument(const std::filesystem::path& path);
     // Writes the recent-file list, clears the modified mark and saves to the

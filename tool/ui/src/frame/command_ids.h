@@ -83,6 +83,10 @@ enum ToolCommandId : int {
     ID_JS_MODIFY = 31450,
 
     // gateway upload, download, settings and ping (31500-31599)
+    ID_GATEWAY_DOWNLOAD = 31500,
+    ID_GATEWAY_UPLOAD = 31501,
+    ID_GATEWAY_SETTING = 31502,
+    ID_WEB_SERVER = 31503,
 
     // panes
     IDC_PROJECT_TREE = 2001,

@@ -1,8 +1,7 @@
-// Dotted IPv4 texts from SOAP requests, before they reach a host command.
+// Dotted IPv4 texts from outside: SOAP requests and address fields.
 #include <gtest/gtest.h>
 
-#include "host/host_command.h"
-#include "host/ipv4_text.h"
+#include "common/ipv4_text.h"
 
 namespace velmora {
 namespace {
@@ -29,20 +28,6 @@ TEST(Ipv4Text, MaskPrefixOnlyForContiguousMasks) {
     EXPECT_FALSE(MaskPrefixLength("255.0.255.0"));
     EXPECT_FALSE(MaskPrefixLength("0.255.255.255"));
     EXPECT_FALSE(MaskPrefixLength("255.255.255"));
-}
-
-TEST(HostCommand, SplitsAtBlanksWithoutAShell) {
-    EXPECT_EQ(SplitCommandLine("  /sbin/shutdown  -r\tnow "),
-              (std::vector<std::string>{"/sbin/shutdown", "-r", "now"}));
-    EXPECT_EQ(SplitCommandLine("echo $(id);x"), (std::vector<std::string>{"echo", "$(id);x"}));
-    EXPECT_TRUE(SplitCommandLine("   ").empty());
-}
-
-TEST(HostCommand, AnswersTheProgramsSuccess) {
-    EXPECT_TRUE(RunHostCommand({"true"}));
-    EXPECT_FALSE(RunHostCommand({"false"}));
-    EXPECT_FALSE(RunHostCommand({"velmora-no-such-program"}));
-    EXPECT_FALSE(RunHostCommand({}));
 }
 
 }  // namespace

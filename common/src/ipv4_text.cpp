@@ -1,9 +1,8 @@
-#include "host/ipv4_text.h"
+#include "common/ipv4_text.h"
 
 #include <cstdint>
 
 namespace velmora {
-namespace {
 
 std::optional<uint32_t> ParseDottedIPv4(std::string_view text) {
     uint32_t value = 0;
@@ -28,8 +27,6 @@ std::optional<uint32_t> ParseDottedIPv4(std::string_view text) {
     if (pos != text.size()) return std::nullopt;
     return value;
 }
-
-}  // namespace
 
 bool IsDottedIPv4(std::string_view text) { return ParseDottedIPv4(text).has_value(); }
 
