@@ -166,7 +166,6 @@ constexpr StringEntry kEnglish[] = {
     {IDS_JS_MENU_EDITOR, "JS Script Editor..."},
 
     // gateway upload, download, settings and ping
-    {IDS_INPUT_IP, "Please input IP address"},
     {IDS_NOT_IPV4, "'%s' is not an address of four numbers 0-255."},
     {IDS_TAG_NUMBER_MORE, "Tag number is more than %d"},
     {IDS_FIRMWARE_NAME, "Firmawre name is '%s'!"},

@@ -171,7 +171,6 @@ enum UiStringId : int {
     IDS_JS_MENU_EDITOR,
 
     // gateway upload, download, settings and ping (1000-1199)
-    IDS_INPUT_IP = 1000,
     IDS_NOT_IPV4 = 1001,
     IDS_TAG_NUMBER_MORE = 1002,
     IDS_FIRMWARE_NAME = 1003,

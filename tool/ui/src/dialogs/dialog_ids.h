@@ -149,7 +149,7 @@ enum ToolDialogId : int {
     IDC_BROWSER_TAGS = 1038,
     IDC_BROWSER_CHOSEN = 1065,
     // internal variable picker
-    IDC_VARIABLE_LIST = 3501,
+    IDC_PICKER_VARIABLE_LIST = 3501,
 
     // gateway dialogs
     IDD_UPLOAD = 1643,

@@ -114,7 +114,7 @@ void CMainFrame::CreatePanes() {
     m_outer->SplitHorizontally(m_inner, m_eventView, client.y * 3 / 4);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() { m_monitor.reset(); }
 
 void CMainFrame::SetPaneText(int pane, const wxString& text) {
     if (pane != kPanePrompt) {

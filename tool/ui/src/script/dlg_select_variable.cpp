@@ -15,7 +15,7 @@ CDlgSelVariable::CDlgSelVariable(wxWindow* parent, CDoc& doc)
     : wxDialog(parent, IDD_SELECT_VARIABLE, "Select Internal Tag", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_doc(doc) {
-    m_list = new wxListCtrl(this, IDC_VARIABLE_LIST, wxDefaultPosition, wxSize(480, 300),
+    m_list = new wxListCtrl(this, IDC_PICKER_VARIABLE_LIST, wxDefaultPosition, wxSize(480, 300),
                             wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES);
     m_list->AppendColumn(UiText(IDS_JS_ITEM_ID), wxLIST_FORMAT_LEFT, 160);
     m_list->AppendColumn(UiText(IDS_JS_DATA_TYPE), wxLIST_FORMAT_LEFT, 80);

@@ -38,7 +38,7 @@ ExpectDialog<CDlgSelFunction> PickFunction(const std::string& name) {
 
 ExpectDialog<CDlgSelVariable> PickVariable(const std::string& name) {
     return ExpectDialog<CDlgSelVariable>([name](CDlgSelVariable& picker) {
-        auto& list = Control<wxListCtrl>(picker, IDC_VARIABLE_LIST);
+        auto& list = Control<wxListCtrl>(picker, IDC_PICKER_VARIABLE_LIST);
         SelectRow(list, FindRow(list, 0, name));
         return picker.TakeValues() ? wxID_OK : wxID_CANCEL;
     });
