@@ -53,6 +53,16 @@ private:
     std::function<int(T&)> m_answer;
 };
 
+// A dialog of type T answered by filling it and pressing OK: the answer is
+// OK when the dialog took the values, else Cancel.
+template <class T>
+ExpectDialog<T> Fill(std::function<void(T&)> fill) {
+    return ExpectDialog<T>([fill](T& dialog) {
+        fill(dialog);
+        return dialog.TakeValues() ? wxID_OK : wxID_CANCEL;
+    });
+}
+
 // Any dialog, which should not appear: it is cancelled and `shown` set.
 inline ExpectDialog<wxDialog> NoDialog(bool& shown) {
     return ExpectDialog<wxDialog>([&shown](wxDialog&) {

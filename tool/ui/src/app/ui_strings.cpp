@@ -75,6 +75,9 @@ constexpr StringEntry kEnglish[] = {
     {IDS_MENU_CHANNEL_EXPORT, "Export EXCEL..."},
     {IDS_EXPORT_FAILED, "Failed to export '%s' file!"},
     {IDS_DRIVER_EXISTS, "The driver type is already exist, please select another one."},
+    {IDS_MENU_SORT_REGISTER_ADDRESS, "Sort Register Address"},
+    {IDS_MENU_INTERNAL_TAG, "Internal Tag..."},
+    {IDS_MENU_GATEWAY, "&Gateway"},
 
     // project tree and node dialogs, tag and variable dialogs
     {IDS_INPUT_DRIVER_NAME, "Please input driver name"},
@@ -145,6 +148,7 @@ constexpr StringEntry kEnglish[] = {
     {IDS_TAG_MENU_SHOW_FRAME, "Show Frame"},
     {IDS_MENU_START_MONITOR, "Start Monitor"},
     {IDS_MENU_STOP_MONITOR, "Stop Monitor"},
+    {IDS_TAG_MENU_UPDATE_INTERVAL, "Item Update Interval..."},
 
     // script editing
     {IDS_JS_SYNTAX_ERROR, "Javascript syntax error, please check error!"},

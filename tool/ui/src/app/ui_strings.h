@@ -80,6 +80,9 @@ enum UiStringId : int {
     IDS_MENU_CHANNEL_EXPORT,
     IDS_EXPORT_FAILED,
     IDS_DRIVER_EXISTS,
+    IDS_MENU_SORT_REGISTER_ADDRESS,
+    IDS_MENU_INTERNAL_TAG,
+    IDS_MENU_GATEWAY,
 
     // project tree and node dialogs, tag and variable dialogs (400-599)
     IDS_INPUT_DRIVER_NAME = 400,
@@ -150,6 +153,7 @@ enum UiStringId : int {
     IDS_TAG_MENU_SHOW_FRAME,
     IDS_MENU_START_MONITOR,
     IDS_MENU_STOP_MONITOR,
+    IDS_TAG_MENU_UPDATE_INTERVAL,
 
     // script editing (800-999)
     IDS_JS_SYNTAX_ERROR = 800,

@@ -43,6 +43,8 @@ enum ToolCommandId : int {
     ID_EDIT_CUT = 31116,
     ID_EDIT_PASTE = 31117,
     ID_CHANNEL_EXPORT = 31118,
+    ID_SORT_REGISTER_ADDRESS = 31119,
+    ID_INTERNAL_TAG = 31120,
 
     // project tree and node commands (31200-31299)
     ID_VARIABLE_NEW = 31200,
@@ -75,6 +77,7 @@ enum ToolCommandId : int {
     ID_TAG_SHOW_FRAME,
     ID_START_MONITOR,
     ID_STOP_MONITOR,
+    ID_TAG_UPDATE_INTERVAL,
 
     // script editing (31400-31499)
     ID_JS_SCRIPT_EDITOR = 31400,

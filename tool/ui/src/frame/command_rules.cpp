@@ -9,9 +9,13 @@ namespace velmora::tool {
 namespace {
 
 constexpr std::array kMonitoringCommands = {
-    ID_SAVE_LOG,  ID_CLEAR_MESSAGES,    ID_HELP_CONTENTS, ID_HELP_RELEASE_NOTE,
-    ID_APP_ABOUT, ID_HELP_COMM_MANUAL,  ID_LOG_ERRORS_ONLY, ID_EDIT_COPY,
-    ID_SHOW_HEX,  ID_SHOW_ASCII,        ID_STOP_MONITOR,
+    ID_STOP_MONITOR,   ID_TAG_SET0,          ID_TAG_SET1,
+    ID_TAG_SET_VALUE,  ID_INTERNAL_TAG,      ID_TAG_SHOW_FRAME,
+    ID_SAVE_LOG,       ID_CLEAR_MESSAGES,    ID_TAG_EXPORT,
+    ID_HELP_CONTENTS,  ID_HELP_RELEASE_NOTE, ID_HELP_COMM_MANUAL,
+    ID_APP_ABOUT,      ID_LOG_ERRORS_ONLY,   ID_SHOW_HEX,
+    ID_SHOW_ASCII,     ID_BAD_VALUE_UNCHANGED, ID_BAD_VALUE_RESET,
+    ID_EDIT_COPY,
 };
 
 }  // namespace
@@ -59,6 +63,15 @@ CommandState RuleFor(int id, const CommandContext& context) {
             return {!doc.IsMonitoring() && model.GetTagCount() > 0, std::nullopt};
         case ID_STOP_MONITOR:
             return {doc.IsMonitoring(), std::nullopt};
+        case ID_SORT_REGISTER_ADDRESS:
+            return {model.GetTagCount() > 0, std::nullopt};
+        case ID_GATEWAY_UPLOAD:
+            return {!doc.IsLocalMode() && model.GetTagCount() > 0, std::nullopt};
+        case ID_GATEWAY_DOWNLOAD:
+        case ID_GATEWAY_SETTING:
+            return {!doc.IsLocalMode(), std::nullopt};
+        case ID_WEB_SERVER:
+            return {doc.IsLocalMode(), std::nullopt};
         default:
             return {true, std::nullopt};
     }

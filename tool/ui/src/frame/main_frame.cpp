@@ -12,11 +12,15 @@
 #include "dialogs/dlg_language.h"
 #include "dialogs/dlg_modbus_rtu.h"
 #include "dialogs/dlg_modbus_tcp.h"
+#include "dialogs/dlg_variables.h"
+#include "dialogs/node_dialogs.h"
 #include "frame/command_ids.h"
 #include "frame/command_rules.h"
 #include "frame/frame_placement.h"
 #include "frame/main_menu.h"
 #include "frame/tag_pane_hooks.h"
+#include "gateway/dlg_xmlda.h"
+#include "gateway/gateway_commands.h"
 #include "monitor/monitor_session.h"
 #include "nodes/channel_node.h"
 #include "script/dlg_javascript_list.h"
@@ -46,6 +50,10 @@ int TagCommandFor(int editId) {
         default:
             return ID_TAG_COPY;
     }
+}
+// The tag pane's own commands (the edit commands reach it through TagCommandFor).
+bool IsTagPaneCommand(int id) {
+    return (id >= ID_TAG_NEW && id <= ID_TAG_SHOW_FRAME) || id == ID_TAG_UPDATE_INTERVAL;
 }
 constexpr int kInfoPane = 400;
 constexpr int kPaneMargin = 24;  // the pane's borders and some room
@@ -105,7 +113,12 @@ void CMainFrame::CreatePanes() {
     m_tagView = new CTagView(m_inner, m_doc);
     m_docViews.push_back(m_tagView);
     m_monitor = std::make_unique<CMonitorSession>(m_doc, m_tagView);
-    m_tagView->SetHooks(TagPaneHooks(this, *m_monitor));
+    CTagView::Hooks tagHooks = TagPaneHooks(this, *m_monitor);
+    tagHooks.editTag = [this](CTagItem& tag) { return EditTagProperties(this, m_doc, tag); };
+    m_tagView->SetHooks(std::move(tagHooks));
+    m_tree->SetPropertiesEditor([this](CProjectNode& node) { return EditNodeProperties(this, m_doc, node); });
+    m_gateway = std::make_unique<CGatewayCommands>(
+        this, CGatewayLinks{m_doc, m_state, m_shell, [this] { ShowMonitorMode(); }, [this] { ShowTagLimit(); }});
     m_eventView = new CEventView(m_outer);
     m_outer->SetMinimumPaneSize(10);
     m_inner->SetMinimumPaneSize(10);
@@ -179,6 +192,11 @@ CommandState CMainFrame::StateOf(int id) {
     if (m_activeView == ActiveView::kTagView && IsEditCommand(id))
         return {m_tagView->IsCommandEnabled(TagCommandFor(id)) && (!m_doc.IsMonitoring() || id == ID_EDIT_COPY),
                 std::nullopt};
+    if (IsTagPaneCommand(id)) {
+        const bool enabled = m_tagView->IsCommandEnabled(id) && (!m_doc.IsMonitoring() || AllowedWhileMonitoring(id));
+        if (id == ID_TAG_SHOW_FRAME) return {enabled, m_tagView->ShowDriverFrames()};
+        return {enabled, std::nullopt};
+    }
     if (CGroupView::IsNodeCommand(id) && (!m_doc.IsMonitoring() || AllowedWhileMonitoring(id))) {
         if (m_activeView == ActiveView::kProjectTree || !IsEditCommand(id)) return {m_tree->CanRun(id), std::nullopt};
         if (id != ID_EDIT_COPY) return {false, std::nullopt};
@@ -204,6 +222,10 @@ void CMainFrame::RunCommand(int id) {
     if (!IsCommandEnabled(id)) return;
     if (m_activeView == ActiveView::kTagView && IsEditCommand(id)) {
         m_tagView->RunCommand(TagCommandFor(id));
+        return;
+    }
+    if (IsTagPaneCommand(id)) {
+        m_tagView->RunCommand(id);
         return;
     }
     if (CGroupView::IsNodeCommand(id) && (m_activeView == ActiveView::kProjectTree || !IsEditCommand(id)) &&
@@ -270,6 +292,24 @@ void CMainFrame::RunCommand(int id) {
             scripts.ShowModal();
             break;
         }
+        case ID_INTERNAL_TAG:
+            ShowInternalTags();
+            break;
+        case ID_WEB_SERVER:
+            ChooseWebPort();
+            break;
+        case ID_SORT_REGISTER_ADDRESS:
+            SortRegisterAddresses();
+            break;
+        case ID_GATEWAY_DOWNLOAD:
+            m_gateway->Download();
+            break;
+        case ID_GATEWAY_UPLOAD:
+            m_gateway->Upload();
+            break;
+        case ID_GATEWAY_SETTING:
+            m_gateway->Settings();
+            break;
         case ID_LOCAL_PC:
         case ID_REMOTE_GATEWAY:
             ToggleLocalMode(id == ID_LOCAL_PC);
@@ -357,6 +397,33 @@ void CMainFrame::EditRtuServer(int number) {
 void CMainFrame::ChooseLanguage() {
     CDlgLanguage dialog(this);
     if (dialog.ShowModal() == wxID_OK) ApplyLanguage();
+}
+
+void CMainFrame::ShowInternalTags() {
+    // Built for each showing: its rows point into the project as it is now.
+    CDlgVariables variables(this, m_doc, false);
+    variables.SetValueWriter([this](const std::string& name, const std::string& value) {
+        m_monitor->PostWriteValue(name, value);
+    });
+    variables.ShowModal();
+}
+
+void CMainFrame::ChooseWebPort() {
+    CServerSettings& servers = m_doc.Model().Servers;
+    CDlgXMLDa dialog(this, servers.WhichPort);
+    if (dialog.ShowModal() != wxID_OK || dialog.Selected() < 0) return;
+    servers.WhichPort = dialog.Selected();
+    const int webPort = client::LocalWebPort(servers.WhichPort);
+    LogEvent(kEventInfo, UiFormat(IDS_WEB_PORT_LOG, {std::to_string(webPort)}).utf8_string());
+    m_doc.SetModified(true);
+}
+
+void CMainFrame::SortRegisterAddresses() {
+    wxBusyCursor wait;
+    m_doc.ClearTagHandles();
+    m_doc.LinkModbusRegisters();
+    m_doc.SetModified(true);
+    m_tagView->Refresh();
 }
 
 void CMainFrame::ToggleLocalMode(bool local) { m_doc.SetLocalMode(local); }

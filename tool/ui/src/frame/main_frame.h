@@ -25,6 +25,7 @@
 
 namespace velmora::tool {
 
+class CGatewayCommands;
 class CMonitorSession;
 
 class CMainFrame : public wxFrame {
@@ -41,6 +42,7 @@ public:
     CGroupView& ProjectTree() { return *m_tree; }
     ActiveView GetActiveView() const { return m_activeView; }
     CTagView& TagView() { return *m_tagView; }
+    CGatewayCommands& Gateway() { return *m_gateway; }
 
     // Pane 1 and pane 3 at once.
     void ShowMonitorMode();
@@ -84,6 +86,10 @@ private:
     void EditRtuServer(int number);
     void ChooseLanguage();
     void OpenHelp(const char* file);
+    // "Internal Tag...": the internal variables and status tags, modal.
+    void ShowInternalTags();
+    void ChooseWebPort();
+    void SortRegisterAddresses();
 
     CDoc& m_doc;
     AppState& m_state;
@@ -94,6 +100,7 @@ private:
     CGroupView* m_tree = nullptr;
     CTagView* m_tagView = nullptr;
     std::unique_ptr<CMonitorSession> m_monitor;  // stopped before the panes go
+    std::unique_ptr<CGatewayCommands> m_gateway;
     CEventView* m_eventView = nullptr;
     wxStatusBar* m_statusBar = nullptr;
     std::vector<IDocViews*> m_docViews;  // the panes that mirror the document

@@ -445,9 +445,10 @@ std::vector<int> CGroupView::ContextCommands() const {
             commands = {ID_NEW_DEVICE, 0, ID_CHANNEL_EXPORT, 0};
             break;
         case kNodeDevice:
-            commands = {ID_NEW_GROUP, 0};
+            commands = {ID_NEW_GROUP, 0, ID_TAG_NEW, 0, ID_TAG_EXPORT, ID_TAG_IMPORT, 0};
             break;
         default:
+            commands = {ID_TAG_NEW, 0, ID_TAG_EXPORT, ID_TAG_IMPORT, 0};
             break;
     }
     commands.insert(commands.end(), editing.begin(), editing.end());

@@ -8,6 +8,7 @@
 
 #include "app/ui_strings.h"
 #include "common/profile_store.h"
+#include "dialogs/dlg_update_interval.h"
 #include "document/doc.h"
 #include "frame/command_ids.h"
 #include "log/clipboard_formats.h"
@@ -383,6 +384,13 @@ void CTagView::ToggleShowFrame() {
     WriteSetting("ViewFrame", m_showFrame ? 1 : 0);
 }
 
+void CTagView::AskUpdateInterval() {
+    CDlgUpdateInterval dialog(this, m_updateInterval);
+    if (dialog.ShowModal() != wxID_OK || dialog.Interval() == m_updateInterval) return;
+    m_updateInterval = dialog.Interval();
+    m_timer.Start(m_updateInterval);
+}
+
 // Commands
 
 bool CTagView::IsCommandEnabled(int id) const {
@@ -397,6 +405,9 @@ bool CTagView::IsCommandEnabled(int id) const {
     case ID_TAG_SET0:
     case ID_TAG_SET1:
     case ID_TAG_SET_VALUE: return anySelected && m_doc.IsMonitoring();
+    case ID_TAG_NEW:
+    case ID_TAG_EXPORT:
+    case ID_TAG_IMPORT: return CurrentOwner() != nullptr;
     default: return true;
     }
 }
@@ -421,6 +432,7 @@ void CTagView::RunCommand(int id) {
     case ID_TAG_EXPORT: AskExport(); break;
     case ID_TAG_IMPORT: AskImport(); break;
     case ID_TAG_SHOW_FRAME: ToggleShowFrame(); break;
+    case ID_TAG_UPDATE_INTERVAL: AskUpdateInterval(); break;
     default: break;
     }
 }

@@ -86,6 +86,9 @@ public:
     bool ImportFrom(const std::filesystem::path& path);
     void BatchModify(int column, const std::vector<CTagItem*>& targets);
     void ToggleShowFrame();
+    // The refresh interval through its dialog; the timer restarts with a new one.
+    void AskUpdateInterval();
+    int UpdateInterval() const { return m_updateInterval; }
     void ReloadColumns();
 
     // The context menu for a click at the point (the view's client

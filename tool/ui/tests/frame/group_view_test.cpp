@@ -110,9 +110,9 @@ TEST_F(GroupViewTest, NodeCommandsFollowTheSelectionAndMonitoring) {
         for (std::size_t i = 0; i < std::size(commands); ++i)
             EXPECT_EQ(main.IsCommandEnabled(commands[i]), c.enabled[i]) << c.what << " command " << commands[i];
     }
-    EXPECT_FALSE(main.IsCommandEnabled(ID_NODE_PROPERTIES)) << "no node editor plugged in";
-    Tree().SetPropertiesEditor([](CProjectNode&) { return true; });
-    EXPECT_TRUE(main.IsCommandEnabled(ID_NODE_PROPERTIES));
+    EXPECT_TRUE(main.IsCommandEnabled(ID_NODE_PROPERTIES)) << "the frame plugs in the node dialogs";
+    Tree().SetPropertiesEditor({});
+    EXPECT_FALSE(main.IsCommandEnabled(ID_NODE_PROPERTIES)) << "no node editor";
 
     // The event view active: the tree's edit commands are not offered.
     wxChildFocusEvent events(&main.EventView());

@@ -101,16 +101,6 @@ protected:
         UiTest::TearDown();
     }
 
-    // A dialog of type T answered by filling it and pressing OK: the answer
-    // is OK when the dialog took the values, else Cancel.
-    template <class T>
-    static ExpectDialog<T> Fill(std::function<void(T&)> fill) {
-        return ExpectDialog<T>([fill](T& dialog) {
-            fill(dialog);
-            return dialog.TakeValues() ? wxID_OK : wxID_CANCEL;
-        });
-    }
-
     CDriverNode& NewDriver(const std::string& plugin, const std::string& name) {
         wxTEST_DIALOG(doc->OnNewDriver(), Fill<CDlgDriver>([&](CDlgDriver& d) {
                           Choose(d, IDC_DRIVER_LIST, Control<wxChoice>(d, IDC_DRIVER_LIST).FindString(plugin));

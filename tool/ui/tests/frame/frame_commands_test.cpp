@@ -1,0 +1,164 @@
+// The main frame's commands that open the other areas' dialogs: node and tag
+// properties, internal variables, the web port, the tag view's interval and
+// frames, the gateway commands, and Sort Register Address.
+#include <wx/choice.h>
+
+#include "dialogs/dlg_tag.h"
+#include "dialogs/dlg_update_interval.h"
+#include "dialogs/dlg_variables.h"
+#include "frame/command_ids.h"
+#include "gateway/dlg_login.h"
+#include "gateway/dlg_xmlda.h"
+#include "gateway/gateway_commands.h"
+#include "nodes/node_test_support.h"
+#include "support/wx_test_app.h"
+#include "tag/tag_item.h"
+
+namespace velmora::tool::testing {
+namespace {
+
+using velmora::testing::PumpUntil;
+
+class FrameCommandsTest : public UiTest {
+protected:
+    CMainFrame& OpenSample() {
+        CMainFrame& main = OpenFrame();
+        EXPECT_TRUE(Doc().OnOpenDocument(WriteSampleProject("sample.zvp")));
+        return main;
+    }
+    CDeviceNode& Pump() { return *Doc().FindDriver("Plant")->Channels().GetAt(0)->Devices().GetAt(0); }
+    void Activate(CMainFrame& main, wxWindow& view) {
+        wxChildFocusEvent focus(&view);
+        main.ProcessWindowEvent(focus);
+    }
+};
+
+TEST_F(FrameCommandsTest, GatewayServerAndTagCommandsFollowModeSelectionAndMonitoring) {
+    CMainFrame& main = OpenSample();
+    const int commands[] = {ID_GATEWAY_DOWNLOAD, ID_GATEWAY_UPLOAD, ID_GATEWAY_SETTING, ID_WEB_SERVER,
+                            ID_SORT_REGISTER_ADDRESS, ID_TAG_NEW, ID_TAG_EXPORT, ID_TAG_IMPORT,
+                            ID_INTERNAL_TAG, ID_TAG_SHOW_FRAME, ID_BAD_VALUE_RESET};
+    const struct {
+        const char* state;
+        std::function<void()> enter;
+        std::vector<bool> enabled;  // in the order of `commands`
+    } steps[] = {
+        {"remote, driver selected", [] {},
+         {true, true, true, false, true, false, false, false, true, true, true}},
+        {"device selected", [&] { Doc().SelectNode(&Pump()); },
+         {true, true, true, false, true, true, true, true, true, true, true}},
+        {"local mode", [&] { Doc().SetLocalMode(true); },
+         {false, false, false, true, true, true, true, true, true, true, true}},
+        {"monitoring", [&] { Doc().StartMonitor(); },
+         {false, false, false, false, false, false, true, false, true, true, true}},
+    };
+    for (const auto& step : steps) {
+        step.enter();
+        for (std::size_t i = 0; i < std::size(commands); ++i)
+            EXPECT_EQ(main.IsCommandEnabled(commands[i]), step.enabled[i]) << step.state << ", command " << commands[i];
+    }
+    Doc().StopMonitor();
+
+    // Show Frame carries its check mark.
+    const bool before = main.TagView().ShowDriverFrames();
+    main.RunCommand(ID_TAG_SHOW_FRAME);
+    main.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_EQ(main.GetMenuBar()->IsChecked(ID_TAG_SHOW_FRAME), !before);
+}
+
+TEST_F(FrameCommandsTest, PropertiesOpenTheDialogOfTheActiveViewsNode) {
+    CMainFrame& main = OpenSample();
+    Doc().SelectNode(&Pump());
+    Activate(main, main.ProjectTree());
+    wxTEST_DIALOG(main.RunCommand(ID_NODE_PROPERTIES), Fill<CDlgDevice>([](CDlgDevice& d) {
+                      SetText(d, IDC_NODE_NAME, "Boiler");
+                  }));
+    EXPECT_EQ(Pump().Name, "Boiler");
+    EXPECT_EQ(main.ProjectTree().GetItemText(main.ProjectTree().ItemOf(Pump())), "Boiler") << "the label follows";
+    EXPECT_TRUE(Doc().IsModified());
+
+    // In the tag view: the tag dialog on the selected tag.
+    Activate(main, main.TagView());
+    ASSERT_GT(main.TagView().ShownCount(), 0u);
+    main.TagView().SelectRow(0);
+    CTagItem* tag = main.TagView().ShownTag(0);
+    wxTEST_DIALOG(main.RunCommand(ID_NODE_PROPERTIES),
+                  Fill<CDlgTag>([](CDlgTag& d) { SetText(d, IDC_DESCRIPTION, "checked daily"); }));
+    EXPECT_EQ(tag->Description, "checked daily");
+}
+
+TEST_F(FrameCommandsTest, InternalTagsListTheProjectsVariables) {
+    CMainFrame& main = OpenSample();
+    std::vector<std::string> names;
+    wxTEST_DIALOG(main.RunCommand(ID_INTERNAL_TAG), ExpectDialog<CDlgVariables>([&](CDlgVariables& d) {
+                      for (long row = 0; row < static_cast<long>(d.Rows().size()); ++row)
+                          names.push_back(d.CellText(row, 1));
+                      return wxID_CANCEL;
+                  }));
+    // The device's status tag, then the variable.
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1], "Count");
+}
+
+TEST_F(FrameCommandsTest, TheWebPortIsStoredAndLogged) {
+    CMainFrame& main = OpenSample();
+    ASSERT_TRUE(PumpUntil([&] { return main.EventView().LineCount() > 0; }));  // the port of the start
+    const std::size_t before = main.EventView().LineCount();
+    Doc().SetLocalMode(true);
+    wxTEST_DIALOG(main.RunCommand(ID_WEB_SERVER), ExpectDialog<CDlgXMLDa>([](CDlgXMLDa& d) {
+                      EXPECT_EQ(Control<wxChoice>(d, IDC_WEB_PORT_LIST).GetStringSelection(), "8080");
+                      Control<wxChoice>(d, IDC_WEB_PORT_LIST).SetSelection(1);
+                      d.TakeValues();
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(Doc().Model().Servers.WhichPort, 1);
+    EXPECT_TRUE(Doc().IsModified());
+    ASSERT_TRUE(WaitForLines(before + 1));
+    EXPECT_EQ(main.EventView().Line(before).text, "Local Web Server Listening Port:81");
+}
+
+TEST_F(FrameCommandsTest, TheUpdateIntervalDialogSetsTheTagViewsInterval) {
+    CMainFrame& main = OpenSample();
+    const struct {
+        std::string typed;
+        int answer;
+        int expected;
+    } cases[] = {{"500", wxID_OK, 500}, {"700", wxID_CANCEL, 500}, {"2500", wxID_OK, 2500}};
+    for (const auto& c : cases) {
+        wxTEST_DIALOG(main.RunCommand(ID_TAG_UPDATE_INTERVAL), ExpectDialog<CDlgUpdateInterval>([&](CDlgUpdateInterval& d) {
+                          SetText(d, IDC_INTERVAL_VALUE, c.typed);
+                          return c.answer == wxID_OK && d.TakeValues() ? wxID_OK : wxID_CANCEL;
+                      }));
+        EXPECT_EQ(main.TagView().UpdateInterval(), c.expected) << c.typed;
+    }
+}
+
+TEST_F(FrameCommandsTest, GatewayCommandsAskForTheLoginFirst) {
+    CMainFrame& main = OpenSample();
+    for (const int id : {ID_GATEWAY_DOWNLOAD, ID_GATEWAY_SETTING}) {
+        bool asked = false;
+        wxTEST_DIALOG(main.RunCommand(id), ExpectDialog<CDlgLogin>([&](CDlgLogin&) {
+                          asked = true;
+                          return wxID_CANCEL;
+                      }));
+        EXPECT_TRUE(asked) << id;
+    }
+    EXPECT_FALSE(main.Gateway().Login().IsLoggedIn());
+}
+
+TEST_F(FrameCommandsTest, SortRegisterAddressLinksEveryTagAgain) {
+    CMainFrame& main = OpenSample();
+    CTagItem* speed = Pump().Tags().GetAt(0);
+    const int area = speed->ModbusType;
+    const int address = speed->ModbusAddr;
+    const CModbusRegistry& registry = Doc().Model().Registry();
+    ASSERT_EQ(registry.GetTag(Pump().GetUnit(), area, address), speed);
+    Doc().ClearTagHandles();
+    ASSERT_EQ(registry.GetTag(Pump().GetUnit(), area, address), nullptr);
+    main.RunCommand(ID_SORT_REGISTER_ADDRESS);
+    EXPECT_EQ(registry.GetTag(Pump().GetUnit(), area, address), speed);
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+}  // namespace
+}  // namespace velmora::tool::testing
