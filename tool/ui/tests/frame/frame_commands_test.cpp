@@ -1,8 +1,10 @@
 // The main frame's commands that open the other areas' dialogs: node and tag
 // properties, internal variables, the web port, the tag view's interval and
 // frames, the gateway commands, and Sort Register Address.
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 
+#include "dialogs/dlg_modbus_rtu.h"
 #include "dialogs/dlg_tag.h"
 #include "dialogs/dlg_update_interval.h"
 #include "dialogs/dlg_variables.h"
@@ -10,7 +12,9 @@
 #include "gateway/dlg_login.h"
 #include "gateway/dlg_xmlda.h"
 #include "gateway/gateway_commands.h"
+#include "nodes/channel_node.h"
 #include "nodes/node_test_support.h"
+#include "support/project_builder.h"
 #include "support/wx_test_app.h"
 #include "tag/tag_item.h"
 
@@ -158,6 +162,21 @@ TEST_F(FrameCommandsTest, SortRegisterAddressLinksEveryTagAgain) {
     main.RunCommand(ID_SORT_REGISTER_ADDRESS);
     EXPECT_EQ(registry.GetTag(Pump().GetUnit(), area, address), speed);
     EXPECT_TRUE(Doc().IsModified());
+}
+
+TEST_F(FrameCommandsTest, AnRtuServerOnASerialChannelsPortNamesTheChannel) {
+    CMainFrame& main = OpenSample();
+    auto& channel = dynamic_cast<CSerialPortChannel&>(AddChannel(AddDriver(Doc().Model(), "Field", "serialframe"), "Line5"));
+    channel.Port = 4;
+    std::string message;
+    wxTEST_DIALOG(main.RunCommand(ID_MODBUS_RTU2), ExpectDialog<CDlgModbusRTU>([&](CDlgModbusRTU& d) {
+                      Control<wxCheckBox>(d, IDC_RTU_ENABLE).SetValue(true);
+                      Control<wxChoice>(d, IDC_RTU_PORT).SetSelection(4);
+                      return d.TakeValues() ? wxID_OK : wxID_CANCEL;
+                  }),
+                  ExpectMessage(message, wxID_OK));
+    EXPECT_EQ(message, "COM5 already occupied by 'Field.Line5'");
+    EXPECT_EQ(Doc().Model().Servers.Rtu[1].EnablePort, 0) << "refused, nothing stored";
 }
 
 }  // namespace
