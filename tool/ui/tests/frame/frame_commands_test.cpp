@@ -89,6 +89,7 @@ TEST_F(FrameCommandsTest, PropertiesOpenTheDialogOfTheActiveViewsNode) {
     wxTEST_DIALOG(main.RunCommand(ID_NODE_PROPERTIES),
                   Fill<CDlgTag>([](CDlgTag& d) { SetText(d, IDC_DESCRIPTION, "checked daily"); }));
     EXPECT_EQ(tag->Description, "checked daily");
+    velmora::testing::SaveScreenshot(main, "tool_project_open");
 }
 
 TEST_F(FrameCommandsTest, InternalTagsListTheProjectsVariables) {
