@@ -39,6 +39,22 @@ bool DecodeUtf8(std::string_view s, size_t& i, char32_t& cp) {
     return true;
 }
 
+// Where the run of ASCII bytes from i ends. Runs of ASCII, the bulk of every
+// SOAP text, are passed 32 and then 8 bytes at a time.
+size_t EndOfAscii(std::string_view bytes, size_t i) {
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    for (uint64_t words[4]; i + sizeof words <= bytes.size(); i += sizeof words) {
+        std::memcpy(words, bytes.data() + i, sizeof words);
+        if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) break;
+    }
+    for (uint64_t word; i + sizeof word <= bytes.size(); i += sizeof word) {
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if ((word & kHighBits) != 0) break;
+    }
+    while (i < bytes.size() && static_cast<uint8_t>(bytes[i]) < 0x80) ++i;
+    return i;
+}
+
 void EncodeUtf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -62,16 +78,7 @@ void EncodeUtf8(char32_t cp, std::string& out) {
 bool IsValidUtf8(std::string_view bytes) {
     size_t i = 0;
     char32_t cp;
-    while (i < bytes.size()) {
-        // Runs of ASCII, the bulk of every SOAP text, are passed eight bytes at a time.
-        uint64_t word;
-        if (i + sizeof word <= bytes.size()) {
-            std::memcpy(&word, bytes.data() + i, sizeof word);
-            if ((word & 0x8080808080808080ull) == 0) {
-                i += sizeof word;
-                continue;
-            }
-        }
+    while ((i = EndOfAscii(bytes, i)) < bytes.size()) {
         if (!DecodeUtf8(bytes, i, cp)) return false;
     }
     return true;

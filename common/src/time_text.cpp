@@ -83,6 +83,10 @@ std::string FormatFileTime(SystemTime when) { return Format(LocalTimePartsOf(whe
 
 LocalTimeParts CLocalTimeCache::Convert(SystemTime when) {
     const int64_t seconds = SecondsOf(when);
+    if (m_usesLeft > 0 && seconds == m_second) {
+        --m_usesLeft;
+        return m_parts;
+    }
     const int64_t hour = FloorDiv(seconds, kSecondsPerHour) * kSecondsPerHour;
     if (m_usesLeft == 0 || hour != m_hour) {
         m_usesLeft = 0;
@@ -94,7 +98,9 @@ LocalTimeParts CLocalTimeCache::Convert(SystemTime when) {
         m_usesLeft = kUsesPerCheck;
     }
     --m_usesLeft;
-    return CivilTimeAt(seconds + m_offset);
+    m_second = seconds;
+    m_parts = CivilTimeAt(seconds + m_offset);
+    return m_parts;
 }
 
 const std::string& CRunLocalTimeTexts::Text(SystemTime when) {

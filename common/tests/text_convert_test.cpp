@@ -45,9 +45,9 @@ TEST(TextConvert, InvalidUtf8GivesNothing) {
     }
 }
 
-// Long ASCII runs are checked a word at a time: a bad or a good sequence at
-// any offset from a word's start, and a character across a word's end, must
-// be judged as byte by byte.
+// Long ASCII runs are checked four words and then a word at a time: a bad or a
+// good sequence at any offset from a block's start, and a character across a
+// block's end, must be judged as byte by byte.
 TEST(TextConvert, Utf8CheckAtEveryOffsetOfALongText) {
     struct Case {
         const char* sequence;
@@ -58,8 +58,8 @@ TEST(TextConvert, Utf8CheckAtEveryOffsetOfALongText) {
         {"\xC3\xBC", true}, {"\xE6\xB8\xA9", true}, {"\xF0\x9F\x98\x80", true},
     };
     for (const Case& c : cases) {
-        for (size_t offset = 0; offset <= 17; ++offset) {
-            const std::string text = std::string(offset, 'a') + c.sequence + std::string(17, 'z');
+        for (size_t offset = 0; offset <= 41; ++offset) {
+            const std::string text = std::string(offset, 'a') + c.sequence + std::string(41, 'z');
             EXPECT_EQ(IsValidUtf8(text), c.valid) << offset << " " << c.sequence;
             const std::string atEnd = std::string(offset, 'a') + c.sequence;
             EXPECT_EQ(IsValidUtf8(atEnd), c.valid) << offset << " at the end " << c.sequence;

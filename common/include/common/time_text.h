@@ -42,7 +42,8 @@ std::string FormatRunLocalTime(const LocalTimeParts& fields);
 // a process-wide lock every time): the offset from UTC is taken for an hour of
 // moments and used for that hour while it is the same at both of its ends, so
 // the parts are exactly the C library's. The cached hour is checked again after
-// kUsesPerCheck conversions, so that a time zone set later is followed.
+// kUsesPerCheck conversions, so that a time zone set later is followed. A
+// moment in the second converted last gets that second's parts again.
 class CLocalTimeCache {
 public:
     static constexpr unsigned kUsesPerCheck = 1000;
@@ -53,6 +54,8 @@ private:
     int64_t m_hour = 0;     // seconds since 1970 at the start of the cached hour
     int64_t m_offset = 0;   // local minus UTC seconds throughout that hour
     unsigned m_usesLeft = 0;  // 0: nothing cached
+    int64_t m_second = 0;     // the second converted last through the cached hour
+    LocalTimeParts m_parts;   // and its parts
 };
 
 // FormatRunLocalTime of many moments through one CLocalTimeCache; the text of

@@ -84,11 +84,12 @@ std::vector<std::pair<std::string, std::string>> CFakeXmlDaSource::QueuedWrites(
     return m_writes;
 }
 
-std::optional<XmlDaItem> CFakeXmlDaSource::FindItem(std::string_view itemName) {
+bool CFakeXmlDaSource::FindItem(std::string_view itemName, XmlDaItem& item) {
     std::lock_guard lock(m_mutex);
     const auto tag = m_tags.find(itemName);
-    if (tag == m_tags.end()) return std::nullopt;
-    return tag->second;
+    if (tag == m_tags.end()) return false;
+    item = tag->second;
+    return true;
 }
 
 XmlDaWriteResult CFakeXmlDaSource::QueueValueWrite(std::string_view itemName, std::string_view valueText) {

@@ -29,7 +29,7 @@ public:
     // refuses a text that is no number of the tag's type.
     void RefuseWriteText(const std::string& valueText, XmlDaWriteResult result);
 
-    std::optional<XmlDaItem> FindItem(std::string_view itemName) override;
+    bool FindItem(std::string_view itemName, XmlDaItem& item) override;
     XmlDaWriteResult QueueValueWrite(std::string_view itemName, std::string_view valueText) override;
     std::vector<XmlDaBrowseElement> ListBranches(std::string_view path) override;
     std::vector<XmlDaBrowseElement> ListItems(std::string_view path) override;

@@ -22,31 +22,45 @@ std::string PugiText(const pugi::xml_document& document) {
 
 // One item element as the replies write it: attributes, a text child and an
 // empty child with an attribute.
-std::string PugiItem(const std::string& value) {
+std::string PugiItem(const std::string& value, const std::string& quality) {
     pugi::xml_document document;
     pugi::xml_node item = document.append_child("Items");
     item.append_attribute("ItemName").set_value(value.c_str());
     pugi::xml_node text = item.append_child("Value");
     text.append_attribute("xsi:type").set_value("xsd:string");
     if (!value.empty()) text.text().set(value.c_str());
-    item.append_child("Quality").append_attribute("QualityField").set_value(value.c_str());
+    item.append_child("Quality").append_attribute("QualityField").set_value(quality.c_str());
     return PugiText(document);
 }
 
-std::string WriterItem(const std::string& value) {
+std::string PugiItem(const std::string& value) { return PugiItem(value, value); }
+
+// The same item through the writer; with plain texts, the fixed ones (the type
+// and the quality) go through the writers that take them as they are.
+std::string WriterItem(const std::string& value, const std::string& quality, bool plainTexts) {
     std::string text;
     CXmlTextWriter writer(text);
     writer.Open("Items");
     writer.Attribute("ItemName", value);
     writer.Open("Value");
-    writer.Attribute("xsi:type", "xsd:string");
+    if (plainTexts) {
+        writer.PlainAttribute("xsi:type", "xsd:string");
+    } else {
+        writer.Attribute("xsi:type", "xsd:string");
+    }
     writer.Text(value);
     writer.Close();
-    writer.Open("Quality");
-    writer.Attribute("QualityField", value);
+    if (plainTexts) {
+        writer.PlainEmptyElement("Quality", "QualityField", quality);
+    } else {
+        writer.Open("Quality");
+        writer.Attribute("QualityField", quality);
+    }
     writer.CloseAll();
     return text;
 }
+
+std::string WriterItem(const std::string& value) { return WriterItem(value, value, false); }
 
 TEST(XmlTextWriter, EveryByteAsPugixmlWritesIt) {
     for (int byte = 1; byte < 256; ++byte) {
@@ -68,7 +82,10 @@ TEST(XmlTextWriter, TextsAsPugixmlWritesThem) {
         "&amp; already escaped",
         std::string(5000, '<'),
     };
-    for (const std::string& value : values) EXPECT_EQ(WriterItem(value), PugiItem(value)) << value;
+    for (const std::string& value : values) {
+        EXPECT_EQ(WriterItem(value), PugiItem(value)) << value;
+        EXPECT_EQ(WriterItem(value, "good", true), PugiItem(value, "good")) << value;
+    }
 }
 
 TEST(XmlTextWriter, EmptyAndNestedElements) {
@@ -86,9 +103,7 @@ TEST(XmlTextWriter, EmptyAndNestedElements) {
     writer.Close();
     writer.Open("RItemList");
     writer.Open("Items");
-    writer.Open("ItemValue");
-    writer.Attribute("ResultID", "E_UNKNOWNITEMNAME");
-    writer.Close();
+    writer.PlainEmptyElement("ItemValue", "ResultID", "E_UNKNOWNITEMNAME");
     writer.Close();
     writer.Close();
     writer.Open("Errors");

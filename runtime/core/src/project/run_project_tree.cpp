@@ -4,6 +4,7 @@
 
 #include "common/ascii_case.h"
 #include "common/xml_document.h"
+#include "project/item_name_pieces.h"
 #include "project/run_channel.h"
 #include "project/run_tag.h"
 #include "project/split_string.h"
@@ -98,10 +99,10 @@ CRunDevice* CRunProjectTree::FindDevice(std::string_view driver, std::string_vie
 }
 
 CRunTag* CRunProjectTree::FindItem(std::string_view name) const {
-    const SplitString pieces(name, ".");
-    switch (pieces.GetCount()) {
+    const ItemNamePieces pieces = SplitItemName(name);
+    switch (pieces.count) {
     case 1: return m_index.FindMemoryTag(name);
-    case 2: return m_index.FindMemoryTag(pieces.GetPart(1));
+    case 2: return m_index.FindMemoryTag(pieces.Part(1));
     default: return m_index.FindPathTag(pieces);
     }
 }

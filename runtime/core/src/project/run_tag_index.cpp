@@ -5,11 +5,11 @@
 #include <string>
 #include <unordered_set>
 
+#include "project/item_name_pieces.h"
 #include "project/run_channel.h"
 #include "project/run_device.h"
 #include "project/run_driver.h"
 #include "project/run_tag.h"
-#include "project/split_string.h"
 
 namespace velmora {
 namespace {
@@ -71,14 +71,14 @@ PathKey KeyOf(const CRunTag& tag) {
     return key;
 }
 
-PathKey KeyOf(const SplitString& pieces) {
+PathKey KeyOf(const ItemNamePieces& pieces) {
     PathKey key;
-    const int count = pieces.GetCount();
+    const int count = pieces.count;
     if (count == 4) {
         key.kind = PathKey::kDeviceTag;
-    } else if (count == 5 && pieces.GetPart(0) == kStatusMark) {
+    } else if (count == 5 && pieces.Part(0) == kStatusMark) {
         key.kind = PathKey::kStatusTag;
-        for (int i = 0; i < 3; ++i) key.pieces[i] = pieces.GetPart(i + 1);
+        for (int i = 0; i < 3; ++i) key.pieces[i] = pieces.Part(i + 1);
         key.count = 3;
         return key;
     } else if (count == 5) {
@@ -86,7 +86,7 @@ PathKey KeyOf(const SplitString& pieces) {
     } else {
         return key;
     }
-    for (int i = 0; i < count; ++i) key.pieces[i] = pieces.GetPart(i);
+    for (int i = 0; i < count; ++i) key.pieces[i] = pieces.Part(i);
     key.count = count;
     return key;
 }
@@ -199,7 +199,7 @@ CRunTag* CRunTagIndex::FindMemoryTag(std::string_view name) const {
     return slot ? *slot : nullptr;
 }
 
-CRunTag* CRunTagIndex::FindPathTag(const SplitString& pieces) const {
+CRunTag* CRunTagIndex::FindPathTag(const ItemNamePieces& pieces) const {
     const PathKey key = KeyOf(pieces);
     if (key.kind == PathKey::kNone) return nullptr;
     CRunTag* const* slot = Probe(m_paths, HashOf(key), [&](const CRunTag& tag) { return KeyOf(tag) == key; });

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "project/item_name_pieces.h"
 #include "project/run_channel.h"
 #include "project/run_tag.h"
 #include "project/split_string.h"
@@ -31,6 +33,24 @@ TEST(SplitString, DropsEmptyPiecesButKeepsTheLast) {
     const SplitString words("a::b::::c", "::");
     EXPECT_EQ(words.GetCount(), 3);
     EXPECT_EQ(words.GetPart(2), "c");
+}
+
+// Item names are split without copies; the pieces and their count must be
+// SplitString's, up to the six that tell "more than five".
+TEST(SplitItemName, SplitsAsSplitStringDoes) {
+    const char* const names[] = {
+        "", ".", "..", "T", ".T", "T.", "a..b", "...a...b...", "a.b.c", "P.C.D.T", "P.C.D.G.T", "$.P.C.D.S",
+        "a.b.c.d.e.f", "a.b.c.d.e.f.g.h", "a.b.c.d.e.", ".a.b.c.d.e", "a.b.c.d.e..",
+    };
+    for (const char* name : names) {
+        const SplitString split(name, ".");
+        const ItemNamePieces pieces = SplitItemName(name);
+        EXPECT_EQ(pieces.count, std::min(split.GetCount(), ItemNamePieces::kKept + 1)) << name;
+        for (int i = 0; i < ItemNamePieces::kKept + 1; ++i) {
+            const std::string expected = i < ItemNamePieces::kKept ? split.GetPart(i) : std::string();
+            EXPECT_EQ(pieces.Part(i), expected) << name << " piece " << i;
+        }
+    }
 }
 
 class Lookups : public ::testing::Test {

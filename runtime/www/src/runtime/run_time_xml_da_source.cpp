@@ -66,11 +66,10 @@ void ListRootItems(CRunProjectTree& tree, std::vector<CBrowseElement>& list) {
 
 }  // namespace
 
-std::optional<XmlDaItem> CRunTimeXmlDaSource::FindItem(std::string_view itemName) {
+bool CRunTimeXmlDaSource::FindItem(std::string_view itemName, XmlDaItem& item) {
     const CRunTag* tag = m_manager.FindItem(itemName);
-    if (!tag) return std::nullopt;
+    if (!tag) return false;
     // The value and its texts are taken at one moment, under the tag's lock.
-    XmlDaItem item;
     const TagSnapshot snapshot = tag->SnapshotWithText(item.valueText);
     item.itemType = ReportedType(*tag);
     item.valueType = snapshot.value.Get().type;
@@ -83,7 +82,7 @@ std::optional<XmlDaItem> CRunTimeXmlDaSource::FindItem(std::string_view itemName
     item.writable = tag->Writable() != 0;
     item.scanRate = static_cast<uint32_t>(tag->GetDevice().IntervalDelay());
     item.description = tag->Description();
-    return item;
+    return true;
 }
 
 XmlDaWriteResult CRunTimeXmlDaSource::QueueValueWrite(std::string_view itemName, std::string_view valueText) {

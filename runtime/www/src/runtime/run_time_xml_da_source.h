@@ -24,7 +24,7 @@ class CRunTimeXmlDaSource final : public IXmlDaSource {
 public:
     explicit CRunTimeXmlDaSource(CRunTimeManager& manager) : m_manager(manager) {}
 
-    std::optional<XmlDaItem> FindItem(std::string_view itemName) override;
+    bool FindItem(std::string_view itemName, XmlDaItem& item) override;
     XmlDaWriteResult QueueValueWrite(std::string_view itemName, std::string_view valueText) override;
     std::vector<XmlDaBrowseElement> ListBranches(std::string_view path) override;
     std::vector<XmlDaBrowseElement> ListItems(std::string_view path) override;

@@ -17,26 +17,63 @@ Space SpaceOf(std::string_view uri) {
     return Space::kOther;
 }
 
+// Whether a declaration of the prefix for the space renames the elements it reaches.
+bool BindingRenames(std::string_view prefix, Space space) {
+    return (space == Space::kEnvelope && prefix != "soap") || (space == Space::kXmlDa && !prefix.empty());
+}
+
+// Whether the text holds the part, looked for by its byte at rareAt, one that
+// requests seldom hold.
+bool Holds(std::string_view text, std::string_view part, std::size_t rareAt) {
+    for (std::size_t at = text.find(part[rareAt], rareAt); at != std::string_view::npos;
+         at = text.find(part[rareAt], at + 1)) {
+        if (text.substr(at - rareAt, part.size()) == part) return true;
+    }
+    return false;
+}
+
+// Whether the tool's spellings occur in a text: "SOAP-ENV" or "ns1:".
+bool HoldsToolSpelling(std::string_view text) { return Holds(text, "SOAP-ENV", 4) || Holds(text, "ns1:", 3); }
+
+// Whether the "xmlns" at the start of the text may be a declaration that renames:
+// anything but the plain form with a harmless binding.
+bool DeclarationMayRename(std::string_view text) {
+    std::string_view rest = text.substr(5);
+    std::string_view prefix;
+    if (!rest.empty() && rest.front() == ':') {
+        const std::size_t end = rest.find_first_of("=\"'<>/ \t\r\n", 1);
+        if (end == std::string_view::npos) return true;
+        prefix = rest.substr(1, end - 1);
+        rest.remove_prefix(end);
+    }
+    if (rest.substr(0, 2) != "=\"") return true;
+    const std::size_t close = rest.find('"', 2);
+    if (close == std::string_view::npos) return true;
+    const std::string_view uri = rest.substr(2, close - 2);
+    return uri.find('&') != std::string_view::npos || BindingRenames(prefix, SpaceOf(uri));
+}
+
 // The prefixes in scope while the walk descends: each declaration adds a
-// binding, leaving the element drops the bindings it added. The prefixes are
-// views of the declaring attributes' names, which outlive the walk.
+// binding tagged with the depth of its element, leaving an element drops the
+// bindings of its depth. The prefixes are views of the declaring attributes'
+// names, which outlive the walk.
 class CNamespaceScope {
 public:
-    void Enter(pugi::xml_node element) {
-        m_marks.push_back(m_bindings.size());
+    void Enter(pugi::xml_node element, int depth) {
         for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
              attribute = attribute.next_attribute()) {
-            const std::string_view name = attribute.name();
+            const char* const raw = attribute.name();
+            if (raw[0] != 'x') continue;
+            const std::string_view name = raw;
             if (name == "xmlns") {
-                m_bindings.push_back({std::string_view(), SpaceOf(attribute.value())});
+                m_bindings.push_back({std::string_view(), SpaceOf(attribute.value()), depth});
             } else if (name.substr(0, 6) == "xmlns:") {
-                m_bindings.push_back({name.substr(6), SpaceOf(attribute.value())});
+                m_bindings.push_back({name.substr(6), SpaceOf(attribute.value()), depth});
             }
         }
     }
-    void Leave() {
-        m_bindings.resize(m_marks.back());
-        m_marks.pop_back();
+    void Leave(int depth) {
+        while (!m_bindings.empty() && m_bindings.back().depth >= depth) m_bindings.pop_back();
     }
     Space Resolve(std::string_view prefix) const {
         for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
@@ -49,9 +86,9 @@ private:
     struct Binding {
         std::string_view prefix;  // empty for the default namespace
         Space space;
+        int depth;
     };
     std::vector<Binding> m_bindings;  // innermost last
-    std::vector<std::size_t> m_marks;  // bindings in scope before each open element
 };
 
 std::string ToolFormName(std::string_view name) {
@@ -77,18 +114,15 @@ void Rename(pugi::xml_node element, const CNamespaceScope& scope) {
     const std::size_t colon = name.find(':');
     const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
     const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-    switch (scope.Resolve(prefix)) {
-    case Space::kEnvelope:
-        if (prefix != "soap") element.set_name(("soap:" + std::string(local)).c_str());
+    const Space space = scope.Resolve(prefix);
+    if (space != Space::kOther) {
+        if (BindingRenames(prefix, space)) {
+            const std::string renamed = space == Space::kEnvelope ? "soap:" + std::string(local) : std::string(local);
+            element.set_name(renamed.c_str());
+        }
         return;
-    case Space::kXmlDa:
-        if (!prefix.empty()) element.set_name(std::string(local).c_str());
-        return;
-    case Space::kOther: break;
     }
-    if (name.find("SOAP-ENV") != std::string_view::npos || name.find("ns1:") != std::string_view::npos) {
-        element.set_name(ToolFormName(name).c_str());
-    }
+    if (HoldsToolSpelling(name)) element.set_name(ToolFormName(name).c_str());
 }
 
 }  // namespace
@@ -97,24 +131,34 @@ void Rename(pugi::xml_node element, const CNamespaceScope& scope) {
 void NormaliseElementNames(pugi::xml_node root) {
     CNamespaceScope scope;
     pugi::xml_node node = root.first_child();
+    int depth = 0;
     while (node) {
-        const bool element = node.type() == pugi::node_element;
-        if (element) {
-            scope.Enter(node);
+        if (node.type() == pugi::node_element) {
+            scope.Enter(node, depth);
             Rename(node, scope);
             if (node.first_child()) {
                 node = node.first_child();
+                ++depth;
                 continue;
             }
-            scope.Leave();
+            scope.Leave(depth);
         }
         while (node != root && !node.next_sibling()) {
             node = node.parent();
-            if (node != root) scope.Leave();
+            --depth;
+            if (node != root) scope.Leave(depth);
         }
         if (node == root) break;
         node = node.next_sibling();
     }
+}
+
+bool ElementNamesMayChange(std::string_view text) {
+    if (HoldsToolSpelling(text)) return true;
+    for (std::size_t at = text.find("xmlns"); at != std::string_view::npos; at = text.find("xmlns", at + 5)) {
+        if (DeclarationMayRename(text.substr(at))) return true;
+    }
+    return false;
 }
 
 }  // namespace velmora::www

@@ -12,8 +12,10 @@ namespace {
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_doctype;
 
 // Upper bound of the elements a text can hold: every element begins with '<'.
+// A text no longer than the limit cannot hold more, and is not counted.
 bool HasTooManyElements(std::string_view text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '<')) > CSoapRequest::kMaxElements;
+    return text.size() > CSoapRequest::kMaxElements &&
+           static_cast<std::size_t>(std::count(text.begin(), text.end(), '<')) > CSoapRequest::kMaxElements;
 }
 
 bool HasDoctype(const pugi::xml_document& document) {
@@ -51,7 +53,7 @@ SoapReadError CSoapRequest::Load(std::string_view text, bool rewritePrefixes) {
         m_document.reset();
         return SoapReadError::kDtd;
     }
-    if (rewritePrefixes) NormaliseElementNames(m_document);
+    if (rewritePrefixes && ElementNamesMayChange(text)) NormaliseElementNames(m_document);
     return SoapReadError::kNone;
 }
 

@@ -49,14 +49,15 @@ std::string CXmlDaService::GetProperties(const CSoapRequest& request) {
     FinishResponse(response);
     AddResultHeader(response, "GetProperties", TextAttribute(operation, "ClientRequestHandle"));
     CXmlDaErrors errors;
+    XmlDaItem item;
     for (pugi::xml_node child = operation.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element || !EqualsIgnoreCase(child.name(), "ItemIDs")) continue;
         const std::string name = TextAttribute(child, "ItemName");
         response.Open("PropertyLists");
         response.Attribute("ItemPath", "");
         response.Attribute("ItemName", name);
-        if (const std::optional<XmlDaItem> item = m_source.FindItem(name)) {
-            WriteItemProperties(response, properties, *item);
+        if (m_source.FindItem(name, item)) {
+            WriteItemProperties(response, properties, item);
         } else {
             response.Attribute("ResultID", kUnknownItemName);
             errors.AddUnknownItem(returnErrorText);
@@ -100,6 +101,7 @@ std::string CXmlDaService::Browse(const CSoapRequest& request) {
     response.AttributeIfNotEmpty("ContinuationPoint", nextContinuation);
     FinishResponse(response);
     AddResultHeader(response, "Browse", TextAttribute(operation, "ClientRequestHandle"));
+    XmlDaItem item;
     for (const XmlDaBrowseElement& element : elements) {
         response.Open("Elements");
         response.Attribute("Name", element.name);
@@ -108,8 +110,8 @@ std::string CXmlDaService::Browse(const CSoapRequest& request) {
         response.Attribute("IsItem", element.isItem ? "true" : "false");
         response.Attribute("HasChildren", element.isItem ? "false" : "true");
         if (element.isItem) {
-            if (const std::optional<XmlDaItem> item = m_source.FindItem(element.itemName)) {
-                WriteItemProperties(response, properties, *item);
+            if (m_source.FindItem(element.itemName, item)) {
+                WriteItemProperties(response, properties, item);
             } else {
                 errors.AddUnknownItem(returnErrorText);
             }

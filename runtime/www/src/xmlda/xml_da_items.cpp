@@ -8,8 +8,8 @@ namespace velmora::www {
 namespace {
 
 struct TypeNames {
-    const char* qualifier;
-    const char* xsd;
+    std::string_view qualifier;
+    std::string_view xsd;
 };
 
 constexpr TypeNames kTypeNames[] = {
@@ -45,10 +45,10 @@ XmlDaOptions ReadOptions(pugi::xml_node options) {
     return result;
 }
 
-const char* ValueTypeQualifier(uint16_t typeCode) { return NamesOf(typeCode).qualifier; }
-const char* XsdTypeName(uint16_t typeCode) { return NamesOf(typeCode).xsd; }
+std::string_view ValueTypeQualifier(uint16_t typeCode) { return NamesOf(typeCode).qualifier; }
+std::string_view XsdTypeName(uint16_t typeCode) { return NamesOf(typeCode).xsd; }
 
-const char* QualityText(uint16_t quality) {
+std::string_view QualityText(uint16_t quality) {
     if (quality == 192) return "good";
     if (quality == 64) return "uncertain";
     return "bad";
@@ -63,27 +63,25 @@ void FinishResponse(CXmlTextWriter& response) { response.Attribute("xmlns", kXml
 void AddResultHeader(CXmlTextWriter& response, std::string_view operation, std::string_view clientRequestHandle) {
     response.Open(std::string(operation) + "Result");
     const std::string now = FormatRunLocalTime();
-    response.Attribute("RcvTime", now);
-    response.Attribute("ReplyTime", now);
+    response.PlainAttribute("RcvTime", now);
+    response.PlainAttribute("ReplyTime", now);
     response.Attribute("ClientRequestHandle", clientRequestHandle);
-    response.Attribute("RevisedLocaleID", "en-us");
-    response.Attribute("ServerState", "running");
+    response.PlainAttribute("RevisedLocaleID", "en-us");
+    response.PlainAttribute("ServerState", "running");
     response.Close();
 }
 
 void WriteItemValue(CXmlTextWriter& element, const XmlDaOptions& options, std::string_view clientItemHandle,
                     std::string_view itemName, const XmlDaItem& item) {
     element.AttributeIfNotEmpty("ClientItemHandle", clientItemHandle);
-    if (options.returnItemTime) element.Attribute("Timestamp", item.timeStamp);
-    element.Attribute("ValueTypeQualifier", ValueTypeQualifier(item.itemType));
+    if (options.returnItemTime) element.PlainAttribute("Timestamp", item.timeStamp);
+    element.PlainAttribute("ValueTypeQualifier", ValueTypeQualifier(item.itemType));
     if (options.returnItemName) element.Attribute("ItemName", itemName);
     element.Open("Value");
-    element.Attribute("xsi:type", XsdTypeName(item.itemType));
+    element.PlainAttribute("xsi:type", XsdTypeName(item.itemType));
     element.Text(item.valueText);
     element.Close();
-    element.Open("Quality");
-    element.Attribute("QualityField", QualityText(item.quality));
-    element.Close();
+    element.PlainEmptyElement("Quality", "QualityField", QualityText(item.quality));
 }
 
 void WriteUnknownItem(CXmlTextWriter& element, std::string_view clientItemHandle, std::string_view itemName) {

@@ -29,11 +29,11 @@ struct XmlDaOptions {
 XmlDaOptions ReadOptions(pugi::xml_node options);
 
 // "VT_R4" and friends; "Native" for a code without a name.
-const char* ValueTypeQualifier(uint16_t typeCode);
+std::string_view ValueTypeQualifier(uint16_t typeCode);
 // "xsd:float" and friends; empty for a code without a name.
-const char* XsdTypeName(uint16_t typeCode);
+std::string_view XsdTypeName(uint16_t typeCode);
 // "good", "uncertain" or "bad".
-const char* QualityText(uint16_t quality);
+std::string_view QualityText(uint16_t quality);
 
 // Opens the "<Operation>Response" element; its extra attributes are added by
 // the caller before calling FinishResponse, which puts xmlns last.

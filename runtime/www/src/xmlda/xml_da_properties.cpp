@@ -23,11 +23,11 @@ struct Property {
 
 const Property kProperties[] = {
     {"dataType", "Item Canonical Data Type",
-     [](const XmlDaItem& item) { return PropertyValue{XsdTypeName(item.itemType), "xsd:QName"}; }},
+     [](const XmlDaItem& item) { return PropertyValue{std::string(XsdTypeName(item.itemType)), "xsd:QName"}; }},
     {"value", "Item Value",
-     [](const XmlDaItem& item) { return PropertyValue{item.valueText, XsdTypeName(item.valueType)}; }},
+     [](const XmlDaItem& item) { return PropertyValue{item.valueText, std::string(XsdTypeName(item.valueType))}; }},
     {"quality", "Item Quality",
-     [](const XmlDaItem& item) { return PropertyValue{QualityText(item.quality), "OPCQuality"}; }},
+     [](const XmlDaItem& item) { return PropertyValue{std::string(QualityText(item.quality)), "OPCQuality"}; }},
     {"timestamp", "Item Timestamp",
      [](const XmlDaItem& item) { return PropertyValue{item.timeStamp, "xsd:dateTime"}; }},
     {"accessRights", "Item Access Rights",

@@ -84,17 +84,17 @@ std::string CXmlDaService::ReadOrWrite(const CSoapRequest& request, const char* 
     AddResultHeader(response, operationName, options.clientRequestHandle);
     response.Open("RItemList");
     CXmlDaErrors errors;
+    XmlDaItem found;
     for (const pugi::xml_node item : items) {
         const std::string_view name = item.attribute("ItemName").value();
         const std::string_view clientHandle = item.attribute("ClientItemHandle").value();
         response.Open("Items");
-        const std::optional<XmlDaItem> found = m_source.FindItem(name);
-        if (!found) {
+        if (!m_source.FindItem(name, found)) {
             WriteUnknownItem(response, clientHandle, name);
             errors.AddUnknownItem(options.returnErrorText);
         } else if (!queueWrites ||
                    QueueWrite(m_source, response, errors, options, clientHandle, name, WriteValueText(item))) {
-            WriteItemValue(response, options, clientHandle, name, *found);
+            WriteItemValue(response, options, clientHandle, name, found);
         }
         response.Close();
     }

@@ -53,8 +53,10 @@ enum class XmlDaWriteResult { kQueued, kUnknownItem, kBadType, kOutOfRange };
 class IXmlDaSource {
 public:
     virtual ~IXmlDaSource() = default;
-    // The tag a full name finds, or none.
-    virtual std::optional<XmlDaItem> FindItem(std::string_view itemName) = 0;
+    // Fills the item with the state of the tag a full name finds; false, with
+    // the item untouched, when the name finds none. Callers that look up many
+    // names pass the same item each time, so that its texts keep their room.
+    virtual bool FindItem(std::string_view itemName, XmlDaItem& item) = 0;
     // Queues a value write for the tag of that name, unless the name finds no tag
     // or the text is no number of the tag's type or outside its range.
     virtual XmlDaWriteResult QueueValueWrite(std::string_view itemName, std::string_view valueText) = 0;

@@ -46,7 +46,9 @@ std::string CXmlDaService::Subscribe(const CSoapRequest& request) {
                                                         ExpiryIntervalMs(IntAttribute(operation, "SubscriptionPingRate")));
     std::vector<std::optional<XmlDaItem>> found;
     for (pugi::xml_node item = itemList.child("Items"); item; item = item.next_sibling("Items")) {
-        found.push_back(m_source.FindItem(TextAttribute(item, "ItemName")));
+        XmlDaItem state;
+        found.push_back(m_source.FindItem(TextAttribute(item, "ItemName"), state) ? std::optional(std::move(state))
+                                                                                  : std::nullopt);
         if (!found.back()) continue;
         CSubscribedItem subscribed;
         subscribed.itemName = TextAttribute(item, "ItemName");
@@ -123,24 +125,24 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
     AddResultHeader(response, "SubscriptionPolledRefresh", options.clientRequestHandle);
     for (const std::string& text : invalid) response.TextElement("InvalidServerSubHandles", text);
     CXmlDaErrors errors;
+    XmlDaItem found;
     for (const Live& entry : live) {
         entry.subscription->Touch(m_ticks());
         response.Open("RItemList");
         response.Attribute("SubscriptionHandle", entry.handleText);
         for (CSubscribedItem& item : entry.subscription->Items()) {
-            const std::optional<XmlDaItem> found = m_source.FindItem(item.itemName);
-            if (!found) {
+            if (!m_source.FindItem(item.itemName, found)) {
                 response.Open("Items");
                 WriteUnknownItem(response, item.clientItemHandle, item.itemName);
                 response.Close();
                 errors.AddUnknownItemOfRefresh(options.returnErrorText);
                 continue;
             }
-            if (!returnAll && found->quality == item.lastQuality && ValuesEqual(found->value, item.lastValue)) continue;
-            item.lastValue = found->value;
-            item.lastQuality = found->quality;
+            if (!returnAll && found.quality == item.lastQuality && ValuesEqual(found.value, item.lastValue)) continue;
+            item.lastValue = found.value;
+            item.lastQuality = found.quality;
             response.Open("Items");
-            WriteItemValue(response, options, item.clientItemHandle, item.itemName, *found);
+            WriteItemValue(response, options, item.clientItemHandle, item.itemName, found);
             response.Close();
         }
         response.Close();

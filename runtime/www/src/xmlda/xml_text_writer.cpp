@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace velmora::www {
@@ -14,6 +15,9 @@ constexpr std::array<std::string_view, 32> kControls = {
     "&#11;", "&#12;", "&#13;", "&#14;", "&#15;", "&#16;", "&#17;", "&#18;", "&#19;", "&#20;", "&#21;",
     "&#22;", "&#23;", "&#24;", "&#25;", "&#26;", "&#27;", "&#28;", "&#29;", "&#30;", "&#31;",
 };
+
+// Room for the names of the open elements that replies nest.
+constexpr std::size_t kNameRoom = 256;
 
 // The longest text a byte becomes.
 constexpr std::size_t kMaxEscapeBytes = 6;
@@ -33,32 +37,57 @@ constexpr std::string_view Escape(unsigned char c, Context context) {
     }
 }
 
-using EscapeTable = std::array<std::string_view, 256>;
+// Per context, the bytes that escaping changes (NUL included, where a value ends).
+using EscapeMarks = std::array<bool, 256>;
 
-constexpr EscapeTable MakeEscapeTable(Context context) {
-    EscapeTable table{};
-    for (std::size_t c = 0; c < table.size(); ++c) table[c] = Escape(static_cast<unsigned char>(c), context);
-    return table;
+constexpr EscapeMarks MakeEscapeMarks(Context context) {
+    EscapeMarks marks{};
+    for (std::size_t c = 0; c < marks.size(); ++c) marks[c] = !Escape(static_cast<unsigned char>(c), context).empty();
+    return marks;
 }
 
-constexpr EscapeTable kAttributeEscapes = MakeEscapeTable(Context::kAttribute);
-constexpr EscapeTable kTextEscapes = MakeEscapeTable(Context::kText);
+constexpr EscapeMarks kAttributeMarks = MakeEscapeMarks(Context::kAttribute);
+constexpr EscapeMarks kTextMarks = MakeEscapeMarks(Context::kText);
 
-// Writes the value up to its first NUL byte (which the tables mark as a byte
+// Copies sizeof(Word) to 2 * sizeof(Word) bytes as two words that may overlap.
+template <typename Word>
+void CopyTwoWords(char* out, const char* from, std::size_t size) {
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
+}
+
+// Copies a few bytes without a call; the many short names and values of a
+// reply cost less so than through memcpy's dispatch. Writes exactly `size` bytes.
+inline char* CopyBytes(char* out, const char* from, std::size_t size) {
+    if (size > 16) {
+        std::memcpy(out, from, size);
+    } else if (size >= 8) {
+        CopyTwoWords<uint64_t>(out, from, size);
+    } else if (size >= 4) {
+        CopyTwoWords<uint32_t>(out, from, size);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) out[i] = from[i];
+    }
+    return out + size;
+}
+
+// Writes the value up to its first NUL byte (which the marks count as a byte
 // to escape) with its special bytes escaped; answers the end of what it wrote.
 // Runs of plain bytes are found first and copied whole.
-char* WriteEscaped(char* out, std::string_view value, const EscapeTable& escapes) {
+char* WriteEscaped(char* out, std::string_view value, const EscapeMarks& marks, Context context) {
     const char* at = value.data();
     const char* const end = at + value.size();
     while (true) {
         const char* const plain = at;
-        while (at != end && escapes[static_cast<unsigned char>(*at)].empty()) ++at;
-        std::memcpy(out, plain, static_cast<std::size_t>(at - plain));
-        out += at - plain;
+        while (at != end && !marks[static_cast<unsigned char>(*at)]) ++at;
+        out = CopyBytes(out, plain, static_cast<std::size_t>(at - plain));
         if (at == end || *at == '\0') return out;
-        const std::string_view escaped = escapes[static_cast<unsigned char>(*at++)];
-        std::memcpy(out, escaped.data(), escaped.size());
-        out += escaped.size();
+        const std::string_view escaped = Escape(static_cast<unsigned char>(*at++), context);
+        out = CopyBytes(out, escaped.data(), escaped.size());
     }
 }
 
@@ -73,11 +102,6 @@ void CXmlTextWriter::Grow(std::size_t bytes) {
     m_text.resize(std::max({m_text.size() * 2, m_used + bytes, m_text.capacity()}));
 }
 
-void CXmlTextWriter::Put(std::string_view bytes) {
-    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
-    m_used += bytes.size();
-}
-
 void CXmlTextWriter::Put(char byte) {
     *Room(1) = byte;
     ++m_used;
@@ -90,24 +114,36 @@ void CXmlTextWriter::EndStartTag() {
 }
 
 void CXmlTextWriter::Open(std::string_view name) {
-    EndStartTag();
-    Put('<');
-    Put(name);
-    m_openStarts.push_back(m_openNames.size());
-    m_openNames.append(name.data(), name.size());
+    char* out = Room(name.size() + 2);
+    if (m_inStartTag) *out++ = '>';
+    *out++ = '<';
+    out = CopyBytes(out, name.data(), name.size());
+    m_used = static_cast<std::size_t>(out - m_text.data());
+    if (m_openNames.size() - m_namesUsed < name.size()) {
+        m_openNames.resize(std::max({m_openNames.size() * 2, m_namesUsed + name.size(), kNameRoom}));
+    }
+    CopyBytes(m_openNames.data() + m_namesUsed, name.data(), name.size());
+    m_openStarts.push_back(m_namesUsed);
+    m_namesUsed += name.size();
     m_inStartTag = true;
 }
 
-void CXmlTextWriter::Attribute(std::string_view name, std::string_view value) {
-    char* out = Room(name.size() + value.size() * kMaxEscapeBytes + 4);
+void CXmlTextWriter::WriteAttribute(std::string_view name, std::string_view value, bool escape) {
+    char* out = Room(name.size() + value.size() * (escape ? kMaxEscapeBytes : 1) + 4);
     *out++ = ' ';
-    std::memcpy(out, name.data(), name.size());
-    out += name.size();
+    out = CopyBytes(out, name.data(), name.size());
     *out++ = '=';
     *out++ = '"';
-    out = WriteEscaped(out, value, kAttributeEscapes);
+    out = escape ? WriteEscaped(out, value, kAttributeMarks, Context::kAttribute)
+                 : CopyBytes(out, value.data(), value.size());
     *out++ = '"';
     m_used = static_cast<std::size_t>(out - m_text.data());
+}
+
+void CXmlTextWriter::Attribute(std::string_view name, std::string_view value) { WriteAttribute(name, value, true); }
+
+void CXmlTextWriter::PlainAttribute(std::string_view name, std::string_view value) {
+    WriteAttribute(name, value, false);
 }
 
 void CXmlTextWriter::AttributeIfNotEmpty(std::string_view name, std::string_view value) {
@@ -117,7 +153,8 @@ void CXmlTextWriter::AttributeIfNotEmpty(std::string_view name, std::string_view
 void CXmlTextWriter::Text(std::string_view text) {
     if (text.empty()) return;
     EndStartTag();
-    const char* const end = WriteEscaped(Room(text.size() * kMaxEscapeBytes), text, kTextEscapes);
+    const char* const end =
+        WriteEscaped(Room(text.size() * kMaxEscapeBytes), text, kTextMarks, Context::kText);
     m_used = static_cast<std::size_t>(end - m_text.data());
 }
 
@@ -127,18 +164,40 @@ void CXmlTextWriter::TextElement(std::string_view name, std::string_view text) {
     Close();
 }
 
+void CXmlTextWriter::PlainEmptyElement(std::string_view name, std::string_view attribute, std::string_view value) {
+    char* out = Room(name.size() + attribute.size() + value.size() + 8);
+    if (m_inStartTag) *out++ = '>';
+    m_inStartTag = false;
+    *out++ = '<';
+    out = CopyBytes(out, name.data(), name.size());
+    *out++ = ' ';
+    out = CopyBytes(out, attribute.data(), attribute.size());
+    *out++ = '=';
+    *out++ = '"';
+    out = CopyBytes(out, value.data(), value.size());
+    *out++ = '"';
+    *out++ = '/';
+    *out++ = '>';
+    m_used = static_cast<std::size_t>(out - m_text.data());
+}
+
 void CXmlTextWriter::Close() {
     if (m_openStarts.empty()) return;
     const std::size_t start = m_openStarts.back();
+    const std::string_view name(m_openNames.data() + start, m_namesUsed - start);
+    char* out = Room(name.size() + 3);
     if (m_inStartTag) {
-        Put("/>");
+        *out++ = '/';
+        *out++ = '>';
         m_inStartTag = false;
     } else {
-        Put("</");
-        Put(std::string_view(m_openNames).substr(start));
-        Put('>');
+        *out++ = '<';
+        *out++ = '/';
+        out = CopyBytes(out, name.data(), name.size());
+        *out++ = '>';
     }
-    m_openNames.resize(start);
+    m_used = static_cast<std::size_t>(out - m_text.data());
+    m_namesUsed = start;
     m_openStarts.pop_back();
 }
 

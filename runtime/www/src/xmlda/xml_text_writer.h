@@ -25,28 +25,37 @@ public:
     // Only while the start tag of the innermost element is still open, that is
     // before its first child or text.
     void Attribute(std::string_view name, std::string_view value);
+    // The same for a value that holds no byte escaping would change (fixed
+    // texts, numbers, time stamps): written as it is, without a look at its bytes.
+    void PlainAttribute(std::string_view name, std::string_view value);
     void AttributeIfNotEmpty(std::string_view name, std::string_view value);
     // Nothing for an empty text; a text that starts with NUL still ends the
     // start tag, as pugixml's empty text child does.
     void Text(std::string_view text);
     // An element with a text and no attributes.
     void TextElement(std::string_view name, std::string_view text);
+    // An element with one attribute of a plain value (as PlainAttribute) and
+    // nothing inside.
+    void PlainEmptyElement(std::string_view name, std::string_view attribute, std::string_view value);
     void Close();
     // Closes every open element and trims the text to what was written.
     void CloseAll();
 
 private:
+    void WriteAttribute(std::string_view name, std::string_view value, bool escape);
     void EndStartTag();
     // Where the next `bytes` bytes go; the text grows when they do not fit.
     char* Room(std::size_t bytes);
     void Grow(std::size_t bytes);
-    void Put(std::string_view bytes);
     void Put(char byte);
 
     std::string& m_text;
     std::size_t m_used;                     // bytes of m_text written; the rest is room
-    std::string m_openNames;                // names of the open elements one after the other, innermost last
-    std::vector<std::size_t> m_openStarts;  // where each open element's name starts in m_openNames
+    // Names of the open elements one after the other, innermost last, in the
+    // first m_namesUsed bytes (the rest is room); where each one starts.
+    std::string m_openNames;
+    std::size_t m_namesUsed = 0;
+    std::vector<std::size_t> m_openStarts;
     bool m_inStartTag = false;
 };
 
