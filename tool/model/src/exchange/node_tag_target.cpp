@@ -10,28 +10,26 @@ ITagOwner& CNodeTagTarget::GetTagOwner() { return m_node; }
 
 const CTagList& CNodeTagTarget::GetTagList() const { return m_node.Tags(); }
 
-void CNodeTagTarget::MakeUniqueAddress(int registerId, std::string& address) const {
+std::vector<CTagItem*> CNodeTagTarget::GetAddressPeers() const {
     const CGroupNode* device = m_node.GetDevice();
-    (device ? device : &m_node)->MakeUniqueAddress(registerId, address);
+    std::vector<CTagItem*> peers;
+    (device ? device : &m_node)->CollectTags(peers);
+    return peers;
 }
 
-void CNodeTagTarget::Take(std::unique_ptr<CTagItem> tag) {
-    CTagItem* const taken[] = {tag.release()};
-    m_node.AddTags(taken);
-    m_added.push_back(taken[0]);
+void CNodeTagTarget::Take(std::vector<std::unique_ptr<CTagItem>> tags) {
+    const std::size_t first = m_added.size();
+    for (std::unique_ptr<CTagItem>& tag : tags) m_added.push_back(tag.release());
+    m_node.AddTags(std::span(m_added).subspan(first));
 }
 
-void CNodeTagTarget::AddPastedTag(std::unique_ptr<CTagItem> tag) { Take(std::move(tag)); }
-
-CTagItem* CNodeTagTarget::FindTagByName(std::string_view name) { return m_node.Tags().FindByName(name); }
+void CNodeTagTarget::AddPastedTags(std::vector<std::unique_ptr<CTagItem>> tags) { Take(std::move(tags)); }
 
 const CRegisterDef* CNodeTagTarget::FindRegisterByName(std::string_view name) const {
     const CDriverNode* driver = m_node.GetDriver();
     return driver ? driver->FindRegisterByName(name) : nullptr;
 }
 
-void CNodeTagTarget::AddImportedTags(std::vector<std::unique_ptr<CTagItem>> tags) {
-    for (std::unique_ptr<CTagItem>& tag : tags) Take(std::move(tag));
-}
+void CNodeTagTarget::AddImportedTags(std::vector<std::unique_ptr<CTagItem>> tags) { Take(std::move(tags)); }
 
 }  // namespace velmora::tool

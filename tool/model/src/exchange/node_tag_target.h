@@ -16,10 +16,9 @@ public:
 
     ITagOwner& GetTagOwner() override;
     const CTagList& GetTagList() const override;
-    // Among the tags of the node's device and of all its groups.
-    void MakeUniqueAddress(int registerId, std::string& address) const override;
-    void AddPastedTag(std::unique_ptr<CTagItem> tag) override;
-    CTagItem* FindTagByName(std::string_view name) override;
+    // The tags of the node's device and of all its groups.
+    std::vector<CTagItem*> GetAddressPeers() const override;
+    void AddPastedTags(std::vector<std::unique_ptr<CTagItem>> tags) override;
     const CRegisterDef* FindRegisterByName(std::string_view name) const override;
     void AddImportedTags(std::vector<std::unique_ptr<CTagItem>> tags) override;
 
@@ -27,7 +26,7 @@ public:
     const std::vector<CTagItem*>& AddedTags() const { return m_added; }
 
 private:
-    void Take(std::unique_ptr<CTagItem> tag);
+    void Take(std::vector<std::unique_ptr<CTagItem>> tags);
 
     CGroupNode& m_node;
     std::vector<CTagItem*> m_added;

@@ -1,11 +1,13 @@
 #include "exchange/tag_clipboard.h"
 
 #include <memory>
+#include <unordered_map>
 
 #include "exchange/archive_stream.h"
 #include "exchange/tag_paste_target.h"
 #include "tag/tag_item.h"
 #include "tag/tag_list.h"
+#include "tag/tag_text_index.h"
 
 namespace velmora::tool {
 namespace {
@@ -28,11 +30,28 @@ std::vector<std::unique_ptr<CTagItem>> DecodeTags(std::string_view block) {
     return tags;
 }
 
-void ApplyPasteRules(CTagItem& tag, ITagPasteTarget& target) {
-    target.GetTagList().MakeUniqueName(tag.Name);
-    if (tag.EnableSubAddr == 0) target.MakeUniqueAddress(tag.RegisterID, tag.Address);
-    if (tag.ModbusType >= kModbusCoils && tag.ModbusType <= kModbusHoldingRegisters) tag.PlaceModbusAddress();
-}
+// The names of the owner's list and the addresses of the device, kept in step
+// with the tags of the paste, which count as soon as they are pasted.
+class CPasteRules {
+public:
+    explicit CPasteRules(const ITagPasteTarget& target) {
+        for (CTagItem* tag : target.GetTagList()) m_names.Add(tag->Name, tag);
+        for (CTagItem* tag : target.GetAddressPeers()) m_addresses[tag->RegisterID].Add(tag->Address, tag);
+    }
+
+    void Apply(CTagItem& tag) {
+        m_names.MakeUnique(tag.Name);
+        CTagTextIndex& sameKind = m_addresses[tag.RegisterID];
+        if (tag.EnableSubAddr == 0) sameKind.MakeUnique(tag.Address);
+        if (tag.ModbusType >= kModbusCoils && tag.ModbusType <= kModbusHoldingRegisters) tag.PlaceModbusAddress();
+        m_names.Add(tag.Name, &tag);
+        sameKind.Add(tag.Address, &tag);
+    }
+
+private:
+    CTagTextIndex m_names;
+    std::unordered_map<int, CTagTextIndex> m_addresses;  // by register kind
+};
 
 }  // namespace
 
@@ -44,13 +63,16 @@ std::string CopyTags(std::span<const CTagItem* const> tags) {
 }
 
 std::vector<CTagItem*> PasteTags(std::string_view block, ITagPasteTarget& target) {
+    std::vector<std::unique_ptr<CTagItem>> tags = DecodeTags(block);
+    if (tags.empty()) return {};
+    CPasteRules rules(target);
     std::vector<CTagItem*> pasted;
-    for (std::unique_ptr<CTagItem>& tag : DecodeTags(block)) {
+    for (std::unique_ptr<CTagItem>& tag : tags) {
         tag->SetOwner(&target.GetTagOwner());
-        ApplyPasteRules(*tag, target);
+        rules.Apply(*tag);
         pasted.push_back(tag.get());
-        target.AddPastedTag(std::move(tag));
     }
+    target.AddPastedTags(std::move(tags));
     return pasted;
 }
 

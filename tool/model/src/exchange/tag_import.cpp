@@ -1,15 +1,17 @@
 #include "exchange/tag_import.h"
 
-#include <algorithm>
-
-#include "common/ascii_case.h"
 #include "exchange/tag_import_target.h"
 #include "log/event_log.h"
 #include "tag/register_def.h"
 #include "tag/tag_item.h"
+#include "tag/tag_list.h"
 #include "text/tool_strings.h"
 
 namespace velmora::tool {
+
+CTagImport::CTagImport(ITagImportTarget& target) : m_target(target) {
+    for (CTagItem* tag : target.GetTagList()) m_names.Add(tag->Name, tag);
+}
 
 void CTagImport::Finish() {
     if (!m_newTags.empty()) m_target.AddImportedTags(std::move(m_newTags));
@@ -22,16 +24,12 @@ CTagItem* CTagImport::TagForRow(std::string_view name) {
         LogEventId(kEventError, kStrNameHasDots);
         return nullptr;
     }
-    CTagItem* tag = m_target.FindTagByName(name);
-    if (!tag) {
-        const auto earlier = std::ranges::find_if(
-            m_newTags, [&](const std::unique_ptr<CTagItem>& made) { return EqualsIgnoreCase(made->Name, name); });
-        if (earlier != m_newTags.end()) tag = earlier->get();
-    }
+    CTagItem* tag = m_names.Find(name);
     if (tag) {
         tag->ReleaseModbusAddress();
     } else {
         tag = m_newTags.emplace_back(std::make_unique<CTagItem>()).get();
+        m_names.Add(name, tag);
     }
     tag->SetOwner(&m_target.GetTagOwner());
     tag->Name = name;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tag/tag_text_index.h"
+
 namespace velmora::tool {
 
 class CTagItem;
@@ -13,7 +15,7 @@ class ITagImportTarget;
 
 class CTagImport {
 public:
-    explicit CTagImport(ITagImportTarget& target) : m_target(target) {}
+    explicit CTagImport(ITagImportTarget& target);
 
     // The tag a row with this name fills, its registration released, with
     // its owner and name set: the target's tag of that name (without regard
@@ -29,6 +31,7 @@ public:
 private:
     ITagImportTarget& m_target;
     std::vector<std::unique_ptr<CTagItem>> m_newTags;
+    CTagTextIndex m_names;  // the target's tags, then the new ones
 };
 
 // A project tag takes RegisterID, Writable and Digital from its driver's

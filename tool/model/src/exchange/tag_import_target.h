@@ -8,6 +8,7 @@
 namespace velmora::tool {
 
 class CTagItem;
+class CTagList;
 class ITagOwner;
 struct CRegisterDef;
 
@@ -17,8 +18,8 @@ public:
 
     // The owner imported tags get.
     virtual ITagOwner& GetTagOwner() = 0;
-    // The tag of the target's list with that name, without regard to case; null when none.
-    virtual CTagItem* FindTagByName(std::string_view name) = 0;
+    // The target's list, whose tags rows of the same name (without regard to case) fill.
+    virtual const CTagList& GetTagList() const = 0;
     // The register kind of the owner's driver with that name, without regard
     // to case; null when none (always for internal variables).
     virtual const CRegisterDef* FindRegisterByName(std::string_view name) const = 0;

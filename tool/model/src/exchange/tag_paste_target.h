@@ -2,7 +2,7 @@
 // Where pasted tags go: a device or group node, or the document's
 // internal-variable device.
 #include <memory>
-#include <string>
+#include <vector>
 
 namespace velmora::tool {
 
@@ -18,11 +18,12 @@ public:
     virtual ITagOwner& GetTagOwner() = 0;
     // The owner's tag list, in which pasted names are made unique.
     virtual const CTagList& GetTagList() const = 0;
-    // Makes the address text unique among the tags of the owner's device
-    // (its own and its groups') with that register kind.
-    virtual void MakeUniqueAddress(int registerId, std::string& address) const = 0;
-    // Takes a pasted tag into the owner's list in sorted order and counts it.
-    virtual void AddPastedTag(std::unique_ptr<CTagItem> tag) = 0;
+    // The tags among which a pasted address is made unique: those of the
+    // owner's device, its own and its groups'.
+    virtual std::vector<CTagItem*> GetAddressPeers() const = 0;
+    // Takes the pasted tags into the owner's list in sorted order, one after
+    // the other as given, and counts them.
+    virtual void AddPastedTags(std::vector<std::unique_ptr<CTagItem>> tags) = 0;
 };
 
 }  // namespace velmora::tool

@@ -90,12 +90,9 @@ void CDeviceNode::ClearTags(bool deleteThem) {
     for (CGroupNode* group : m_groups) group->ClearTags(deleteThem);
 }
 
-CTagItem* CDeviceNode::FindTagByAddress(int registerId, std::string_view address) const {
-    if (CTagItem* tag = CGroupNode::FindTagByAddress(registerId, address)) return tag;
-    for (const CGroupNode* group : m_groups) {
-        if (CTagItem* tag = group->FindTagByAddress(registerId, address)) return tag;
-    }
-    return nullptr;
+void CDeviceNode::CollectTags(std::vector<CTagItem*>& tags) const {
+    CGroupNode::CollectTags(tags);
+    for (const CGroupNode* group : m_groups) group->CollectTags(tags);
 }
 
 void CDeviceNode::LoadXml(CXmlDocument& doc, int fileVersion) {

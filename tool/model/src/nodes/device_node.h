@@ -67,7 +67,7 @@ public:
     void SetStatusTag(std::unique_ptr<CTagItem> tag);
 
     void ClearTags(bool deleteThem) override;
-    CTagItem* FindTagByAddress(int registerId, std::string_view address) const override;
+    void CollectTags(std::vector<CTagItem*>& tags) const override;
 
     void LoadXml(CXmlDocument& doc, int fileVersion) override;
     void SaveXml(CXmlDocument& doc) override;

@@ -40,18 +40,14 @@ CModbusRegistry& CGroupNode::GetRegistry() const { return Model().Registry(); }
 void CGroupNode::AddTags(std::span<CTagItem* const> tags, bool alreadyInPlace) {
     Model().AddToTagCount(static_cast<int>(tags.size()));
     if (alreadyInPlace) return;
-    for (CTagItem* tag : tags) {
-        tag->SetOwner(this);
-        m_tags.InsertSorted(tag);
-    }
+    for (CTagItem* tag : tags) tag->SetOwner(this);
+    m_tags.InsertSorted(tags);
 }
 
 void CGroupNode::RemoveTags(std::span<CTagItem* const> tags, bool deleteThem) {
     Model().AddToTagCount(-static_cast<int>(tags.size()));
     if (!deleteThem) return;
-    for (CTagItem* tag : tags) {
-        if (m_tags.Remove(tag)) delete tag;
-    }
+    for (CTagItem* tag : m_tags.Remove(tags)) delete tag;
 }
 
 void CGroupNode::ClearTags(bool deleteThem) {
@@ -70,31 +66,26 @@ CTagItem* CGroupNode::FindTagByName(std::string_view name) const {
     return nullptr;
 }
 
-CTagItem* CGroupNode::FindTagByAddress(int registerId, std::string_view address) const {
-    return m_tags.FindByAddress(registerId, address);
+void CGroupNode::CollectTags(std::vector<CTagItem*>& tags) const {
+    tags.insert(tags.end(), m_tags.begin(), m_tags.end());
 }
 
-bool CGroupNode::MakeUniqueAddress(int registerId, std::string& address) const {
-    return MakeUniqueText(address, [&](std::string_view candidate) {
-        return FindTagByAddress(registerId, candidate) != nullptr;
-    });
-}
-
-void CGroupNode::AdoptTag(CTagItem* tag) {
-    tag->SetOwner(this);
-    m_tags.InsertSorted(tag);
-    Model().AddToTagCount(1);
+void CGroupNode::AdoptTags(std::vector<std::unique_ptr<CTagItem>> tags) {
+    std::vector<CTagItem*> adopted;
+    for (std::unique_ptr<CTagItem>& tag : tags) adopted.push_back(tag.release());
+    AddTags(adopted);
 }
 
 void CGroupNode::LoadTagsXml(CXmlDocument& doc, int fileVersion) {
     if (!doc.FindElement("Tags")) return;
     doc.IntoElement();
+    std::vector<std::unique_ptr<CTagItem>> tags;
     while (doc.FindElement("Tag")) {
-        auto tag = std::make_unique<CTagItem>();
+        auto& tag = tags.emplace_back(std::make_unique<CTagItem>());
         tag->SetOwner(this);
         tag->LoadXml(doc, fileVersion);
-        AdoptTag(tag.release());
     }
+    AdoptTags(std::move(tags));
     doc.OutOfElement();
 }
 

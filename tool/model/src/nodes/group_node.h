@@ -1,6 +1,7 @@
 #pragma once
 // A group of a device: a named, sorted list of tags that the node owns. The
 // device is a group node too, holding its own tags the same way.
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,11 +46,8 @@ public:
     virtual void ClearTags(bool deleteThem);
     // The first tag whose name equals the text exactly.
     CTagItem* FindTagByName(std::string_view name) const;
-    // The first tag here, then in the child nodes, of that register kind whose
-    // address equals the text without regard to case.
-    virtual CTagItem* FindTagByAddress(int registerId, std::string_view address) const;
-    // The unique-name rule on the address text, tested by FindTagByAddress.
-    bool MakeUniqueAddress(int registerId, std::string& address) const;
+    // Appends the tags here, then those of the child nodes.
+    virtual void CollectTags(std::vector<CTagItem*>& tags) const;
 
     void LoadXml(CXmlDocument& doc, int fileVersion) override;
     void SaveXml(CXmlDocument& doc) override;
@@ -65,8 +63,8 @@ protected:
     void LoadTagsXml(CXmlDocument& doc, int fileVersion);
     // Adds Tags after the current element's content with one Tag per tag.
     void SaveTagsXml(CXmlDocument& doc) const;
-    // Takes a tag the node made itself: owner set, inserted sorted, counted.
-    void AdoptTag(CTagItem* tag);
+    // Takes tags the node made itself: owners set, inserted sorted, counted.
+    void AdoptTags(std::vector<std::unique_ptr<CTagItem>> tags);
 
 private:
     CTagList m_tags;

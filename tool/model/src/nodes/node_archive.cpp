@@ -171,13 +171,16 @@ void CGroupNode::SaveGroupArchive(CArchiveWriter& out) const {
 
 bool CGroupNode::LoadGroupArchive(CArchiveReader& in) {
     if (!CProjectNode::LoadArchive(in, {})) return false;
-    return ReadRecords(in, [&] {
+    std::vector<std::unique_ptr<CTagItem>> tags;
+    const bool read = ReadRecords(in, [&] {
         auto tag = std::make_unique<CTagItem>();
         tag->SetOwner(this);
         if (!tag->ReadArchive(in)) return false;
-        AdoptTag(tag.release());
+        tags.push_back(std::move(tag));
         return true;
     });
+    AdoptTags(std::move(tags));
+    return read;
 }
 
 void CGroupNode::SaveArchive(CArchiveWriter& out) const { SaveGroupArchive(out); }

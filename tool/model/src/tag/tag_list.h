@@ -2,8 +2,7 @@
 // The tags of one owner, ordered by register kind and then by address or
 // name. The list does not own its tags; the owning node does.
 #include <cstddef>
-#include <string>
-#include <string_view>
+#include <span>
 #include <vector>
 
 namespace velmora::tool {
@@ -16,17 +15,12 @@ public:
     // of a higher address (digit addresses) or a later name (other addresses);
     // equal keys keep their insertion order.
     void InsertSorted(CTagItem* tag);
+    // The tags one after the other, as singly but without a scan per tag.
+    void InsertSorted(std::span<CTagItem* const> tags);
 
-    // Takes the tag off the list; false when it is not there.
-    bool Remove(const CTagItem* tag);
-
-    // Name compared without regard to case.
-    CTagItem* FindByName(std::string_view name) const;
-    // Address compared without regard to case, under the register kind.
-    CTagItem* FindByAddress(int registerId, std::string_view address) const;
-    // Keeps a name no member has; else makes one by a number at its end,
-    // within kMaxNameChars characters. False when no unique form was found.
-    bool MakeUniqueName(std::string& name) const;
+    // Takes those of the tags that are on the list off it, in one pass; gives
+    // them back in list order.
+    std::vector<CTagItem*> Remove(std::span<CTagItem* const> tags);
 
     std::size_t GetCount() const { return m_tags.size(); }
     CTagItem* GetAt(std::size_t index) const { return m_tags.at(index); }

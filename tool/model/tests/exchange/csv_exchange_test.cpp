@@ -133,7 +133,7 @@ TEST_F(CsvExchangeTest, ExportedVariablesImportBackInTheirStations) {
     ASSERT_EQ(ImportVariablesCsv(file, variables), CsvImportResult::Imported);
     ASSERT_EQ(variables.list.GetCount(), std::size(cases));
     for (const auto& c : cases) {
-        const CTagItem* variable = variables.list.FindByName(c.name);
+        const CTagItem* variable = variables.FindByName(c.name);
         ASSERT_NE(variable, nullptr) << c.name;
         EXPECT_EQ(variable->ModbusID, c.station) << c.name;
         EXPECT_EQ(variable->ModbusType, c.modbusType) << c.name;
@@ -181,14 +181,14 @@ TEST_F(CsvExchangeTest, LinesAreReadWholeUpToTheLastOne) {
     ASSERT_EQ(ImportTagsCsv(Write(text), target), CsvImportResult::Imported);
     EXPECT_EQ(events.Texts(), std::vector<std::string>{"Name does not accept Dots!"});
     ASSERT_EQ(target.list.GetCount(), 3u) << "the dotted and the empty names are skipped";
-    const CTagItem* shortLine = target.list.FindByName("Short");
+    const CTagItem* shortLine = target.FindByName("Short");
     ASSERT_NE(shortLine, nullptr);
     EXPECT_EQ(shortLine->Address, "3");
     EXPECT_EQ(shortLine->DataType, kTypeNone) << "a missing field reads as empty";
     EXPECT_EQ(shortLine->ModbusAddr, 0);
     EXPECT_EQ(shortLine->Scaling.MaxEngRange, 0.0);
-    EXPECT_EQ(target.list.FindByName("Quoted")->Description, "x,\r\ny \"z\"");
-    const CTagItem* last = target.list.FindByName("Last");
+    EXPECT_EQ(target.FindByName("Quoted")->Description, "x,\r\ny \"z\"");
+    const CTagItem* last = target.FindByName("Last");
     ASSERT_NE(last, nullptr) << "the last line has no line feed";
     EXPECT_EQ(last->Description, "no line end");
     EXPECT_EQ(last->ModbusAddr, 5);
@@ -208,7 +208,7 @@ TEST_F(CsvExchangeTest, ARowUpdatesTheTagOfItsNameInPlace) {
     EXPECT_EQ(registry.GetTag(unit, kModbusHoldingRegisters, 20), &existing);
 
     ASSERT_EQ(target.list.GetCount(), 2u) << "the repeated name updates the tag its first row made";
-    const CTagItem* fresh = target.list.FindByName("fresh");
+    const CTagItem* fresh = target.FindByName("fresh");
     EXPECT_EQ(fresh->Description, "second");
     EXPECT_EQ(fresh->Address, "9");
     EXPECT_EQ(registry.GetTag(unit, kModbusHoldingRegisters, 30), nullptr);
@@ -224,12 +224,12 @@ TEST_F(CsvExchangeTest, ImportedTagsFollowTheMaskAndScalingRules) {
     ASSERT_EQ(ImportTagsCsv(Write(text), target), CsvImportResult::Imported);
     EXPECT_EQ(events.Texts(), (std::vector<std::string>{"'D1.C1.Dev2.Wide' Maskbit overflow!",
                                                          "'D1.C1.Dev2.Bit' Scale Error!"}));
-    EXPECT_EQ(target.list.FindByName("Wide")->SubAddress, 0xFFFFu);
-    const CTagItem* bit = target.list.FindByName("Bit");
+    EXPECT_EQ(target.FindByName("Wide")->SubAddress, 0xFFFFu);
+    const CTagItem* bit = target.FindByName("Bit");
     EXPECT_EQ(bit->EnableSubAddr, 0);
     EXPECT_EQ(bit->EnableScaling, 0);
-    EXPECT_EQ(target.list.FindByName("Mask")->SubAddress, 0xFFFFFFFFu);
-    const CTagItem* odd = target.list.FindByName("Odd");
+    EXPECT_EQ(target.FindByName("Mask")->SubAddress, 0xFFFFFFFFu);
+    const CTagItem* odd = target.FindByName("Odd");
     EXPECT_EQ(odd->DataType, kTypeNone);
     EXPECT_EQ(odd->ModbusType, kModbusCoils);
     EXPECT_EQ(odd->RegisterID, 0) << "an unknown register kind keeps the new tag's value";

@@ -10,7 +10,6 @@
 #include "exchange/tag_paste_target.h"
 #include "support/fake_tag_owner.h"
 #include "tag/tag_list.h"
-#include "text/unique_name.h"
 
 namespace velmora::tool::testing {
 
@@ -22,11 +21,10 @@ public:
 
     ITagOwner& GetTagOwner() override { return owner; }
     const CTagList& GetTagList() const override { return list; }
-    void MakeUniqueAddress(int registerId, std::string& address) const override {
-        MakeUniqueText(address, [&](std::string_view text) { return list.FindByAddress(registerId, text) != nullptr; });
+    std::vector<CTagItem*> GetAddressPeers() const override { return {list.begin(), list.end()}; }
+    void AddPastedTags(std::vector<std::unique_ptr<CTagItem>> pasted) override {
+        for (auto& tag : pasted) Keep(std::move(tag));
     }
-    void AddPastedTag(std::unique_ptr<CTagItem> tag) override { Keep(std::move(tag)); }
-    CTagItem* FindTagByName(std::string_view name) override { return list.FindByName(name); }
     const CRegisterDef* FindRegisterByName(std::string_view name) const override {
         for (const CRegisterDef& definition : owner.registers) {
             if (EqualsIgnoreCase(definition.RegName, name)) return &definition;
@@ -54,6 +52,13 @@ public:
     }
 
     std::vector<const CTagItem*> Tags() const { return {list.begin(), list.end()}; }
+    // The first tag of the list with that name, without regard to case.
+    const CTagItem* FindByName(std::string_view name) const {
+        for (const CTagItem* tag : list) {
+            if (EqualsIgnoreCase(tag->Name, name)) return tag;
+        }
+        return nullptr;
+    }
 
     FakeTagOwner owner;  // outlives the tags, which release their addresses through it
     CTagList list;

@@ -57,6 +57,18 @@ TEST_F(NodeExchangeTest, PastedIntoAGroupTagsAvoidTheDevicesNamesAddressesAndReg
     EXPECT_EQ(group.Tags().GetCount(), 3u);
 }
 
+TEST_F(NodeExchangeTest, PastedIntoTheDeviceTagsAvoidTheAddressesOfItsGroupsUnderTheSameRegisterKind) {
+    CTagItem& otherKind = AddTag(group, "Other", 4, "40005", kTypeWord, kModbusHoldingRegisters, 60);
+    const std::vector<const CTagItem*> copied = {&level, &otherKind};
+    CNodeTagTarget target(first);
+    const std::vector<CTagItem*> pasted = PasteTags(CopyTags(copied), target);
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_EQ(pasted[0]->Name, "Level") << "names are unique in the device's own list only";
+    EXPECT_EQ(pasted[0]->Address, "40004") << "40003 is taken in the group";
+    EXPECT_EQ(pasted[1]->Address, "40006");
+    EXPECT_EQ(pasted[0]->GetOwner(), &first);
+}
+
 TEST_F(NodeExchangeTest, DeviceTagsTravelThroughACsvFileToAnotherDevice) {
     AddTag(first, "Valve", 0, "12", kTypeBoolean, kModbusCoils, 3);
     const auto file = dir / "dev1.csv";
@@ -94,7 +106,7 @@ TEST_F(NodeExchangeTest, VariablesTravelThroughAWorkbookToAnotherProject) {
     EXPECT_EQ(other.GetTagCount(), 2);
     ASSERT_EQ(other.Variables().Tags().GetCount(), 2u);
     for (const CTagItem* original : model.Variables().Tags()) {
-        const CTagItem* imported = other.Variables().Tags().FindByName(original->Name);
+        const CTagItem* imported = other.Variables().FindTagByName(original->Name);
         ASSERT_NE(imported, nullptr) << original->Name;
         EXPECT_TRUE(imported->IsVariable());
         EXPECT_EQ(imported->DataType, original->DataType);

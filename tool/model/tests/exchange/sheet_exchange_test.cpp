@@ -122,7 +122,7 @@ TEST_F(SheetExchangeTest, VariableLayoutReadByXlrdAndImportedBackInTheirStations
     FakeTagTarget imported(registry);
     ASSERT_TRUE(ImportVariableWorkbook(file, imported));
     ASSERT_EQ(imported.list.GetCount(), 2u);
-    const CTagItem* importedLevel = imported.list.FindByName("Level");
+    const CTagItem* importedLevel = imported.FindByName("Level");
     EXPECT_EQ(importedLevel->ModbusID, 2);
     EXPECT_EQ(importedLevel->DataType, kTypeWord);
     EXPECT_EQ(importedLevel->ModbusType, kModbusInputRegisters);
@@ -130,7 +130,7 @@ TEST_F(SheetExchangeTest, VariableLayoutReadByXlrdAndImportedBackInTheirStations
     EXPECT_EQ(importedLevel->Writable, 0);
     EXPECT_EQ(importedLevel->Description, "Tank");
     EXPECT_EQ(registry.GetTag(registry.UnitOfStation(2), kModbusInputRegisters, 5), importedLevel);
-    const CTagItem* importedAlarm = imported.list.FindByName("Alarm");
+    const CTagItem* importedAlarm = imported.FindByName("Alarm");
     EXPECT_EQ(importedAlarm->Digital, 1);
     EXPECT_EQ(importedAlarm->Writable, 1);
     EXPECT_EQ(registry.GetTag(registry.UnitOfStation(7), kModbusCoils, 9), importedAlarm);
@@ -153,12 +153,12 @@ TEST_F(SheetExchangeTest, CellsOfOtherTypesReadAsTheImportDefines) {
     ImportTagSheet(sheet, target);
     EXPECT_EQ(events.Texts(), std::vector<std::string>{"Name does not accept Dots!"});
     ASSERT_EQ(target.list.GetCount(), 2u);
-    const CTagItem* numbered = target.list.FindByName("42");
+    const CTagItem* numbered = target.FindByName("42");
     ASSERT_NE(numbered, nullptr);
     EXPECT_EQ(numbered->Address, "40001");
     EXPECT_EQ(numbered->DataType, kTypeNone);
     EXPECT_EQ(numbered->ModbusAddr, 0) << "a text cell leaves the new tag's address";
-    const CTagItem* fraction = target.list.FindByName("7");
+    const CTagItem* fraction = target.FindByName("7");
     ASSERT_NE(fraction, nullptr);
     EXPECT_EQ(fraction->RegisterName, "4");
     EXPECT_EQ(fraction->ModbusAddr, 17);
@@ -185,7 +185,7 @@ TEST_F(SheetExchangeTest, CellsOfOtherTypesReadAsTheImportDefines) {
     }
     ImportVariableSheet(variableSheet, variables);
     for (const auto& c : cases) {
-        const CTagItem* variable = variables.list.FindByName(c.name);
+        const CTagItem* variable = variables.FindByName(c.name);
         ASSERT_NE(variable, nullptr) << c.name;
         EXPECT_EQ(variable->ModbusID, c.expected) << c.name;
     }

@@ -113,16 +113,5 @@ TEST_F(NodeListTest, StoppingMonitoringResetsEveryTagOfTheChannel) {
     }
 }
 
-TEST_F(NodeListTest, UniqueAddressesLookIntoTheGroups) {
-    CDeviceNode& device = AddDevice(channel, "Dev1", 1);
-    AddTag(AddGroup(device, "G"), "A", 3, "40", kTypeWord, kModbusHoldingRegisters, 1);
-    std::string address = "40";
-    EXPECT_TRUE(device.MakeUniqueAddress(3, address));
-    EXPECT_EQ(address, "41");
-    address = "40";
-    EXPECT_TRUE(device.MakeUniqueAddress(2, address));
-    EXPECT_EQ(address, "40");
-}
-
 }  // namespace
 }  // namespace velmora::tool

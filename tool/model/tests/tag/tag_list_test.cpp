@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "support/tag_order_reference.h"
 #include "tag/tag_item.h"
 
 namespace velmora::tool {
 namespace {
+
+using testing::InsertByScan;
 
 struct TagSpec {
     int registerId;
@@ -67,52 +72,56 @@ TEST_F(TagListTest, SortsByRegisterKindThenAddressOrName) {
     }
 }
 
-TEST_F(TagListTest, LookupsByNameAndAddress) {
-    CTagItem& t1 = Add({0, "400", "Temp"});
-    CTagItem& t2 = Add({3, "0x1A", "Level"});
-    EXPECT_EQ(list.FindByName("TEMP"), &t1);
-    EXPECT_EQ(list.FindByName("Tem"), nullptr);
-    EXPECT_EQ(list.FindByAddress(3, "0X1a"), &t2);
-    EXPECT_EQ(list.FindByAddress(0, "0x1A"), nullptr) << "the register kind must match too";
-    EXPECT_EQ(list.FindByAddress(0, "400"), &t1);
-}
-
-TEST_F(TagListTest, UniqueNames) {
-    const std::string name30(30, 'n');
-    const std::string name31(31, 'n');
-    struct UniqueCase {
-        const char* label;
-        std::vector<std::string> existing;
-        std::string name;
-        bool unique;
-        std::string result;
+// Thousands of tags of mixed keys (digit and other addresses, names that
+// differ in case only, equal keys), inserted singly and in batches, also after
+// members were changed in place so that the list no longer follows the rule:
+// the same order as inserting each by a scan.
+TEST_F(TagListTest, BatchesGiveTheOrderOfSingleInsertions) {
+    std::mt19937 random(7);
+    const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    const char* const addresses[] = {"", "0", "7", "07", "12", "300", "12x", "x", "0x1A", "99999999999999999999"};
+    const char* const names[] = {"a", "A", "b", "Flow", "flow", "FLOW1", "z", "_", "Ä"};
+    std::deque<CTagItem> tags;
+    std::vector<const CTagItem*> expected;
+    const auto makeTags = [&](int count) {
+        std::vector<CTagItem*> made;
+        for (int i = 0; i < count; ++i) {
+            CTagItem& tag = tags.emplace_back();
+            tag.RegisterID = pick(3);
+            tag.Address = pick(3) == 0 ? std::to_string(pick(5000)) : addresses[pick(std::size(addresses))];
+            tag.Name = names[pick(std::size(names))] + std::to_string(pick(40));
+            made.push_back(&tag);
+        }
+        return made;
     };
-    const UniqueCase cases[] = {
-        {"free name kept", {"Tag"}, "Other", true, "Other"},
-        {"Tag becomes Tag2 past Tag1", {"Tag", "Tag1"}, "Tag", true, "Tag2"},
-        {"case is ignored", {"TAG", "tag1"}, "Tag", true, "Tag2"},
-        {"Tag7 becomes Tag8", {"Tag7"}, "Tag7", true, "Tag8"},
-        {"Tag7 skips taken numbers", {"Tag7", "Tag8", "tag9"}, "Tag7", true, "Tag10"},
-        {"32 characters ending in 9", {name31 + "9"}, name31 + "9", true, name30 + "10"},
-        {"longer names are cut to 32", {name31 + "xy"}, name31 + "xy", true, name31 + "1"},
-        {"all digits", {"42"}, "42", true, "43"},
-        {"counter at the limit gives up", {"T2147483647"}, "T2147483647", false, "T2147483647"},
-    };
-    for (const UniqueCase& c : cases) {
-        list = CTagList();
-        for (const std::string& name : c.existing) Add({0, "", name.c_str()});
-        std::string name = c.name;
-        EXPECT_EQ(list.MakeUniqueName(name), c.unique) << c.label;
-        EXPECT_EQ(name, c.result) << c.label;
+    for (int round = 0; round < 12; ++round) {
+        const std::vector<CTagItem*> batch = makeTags(round % 3 == 0 ? 1 : 700);
+        for (const CTagItem* tag : batch) InsertByScan(expected, *tag);
+        if (batch.size() == 1) {
+            list.InsertSorted(batch.front());
+        } else {
+            list.InsertSorted(batch);
+        }
+        ASSERT_EQ(std::vector<const CTagItem*>(list.begin(), list.end()), expected) << "round " << round;
+        // Edits in place, as the tag dialog and batch modify make them.
+        for (int i = 0; i < 50; ++i) {
+            CTagItem& edited = tags[pick(static_cast<int>(tags.size()))];
+            edited.RegisterID = pick(3);
+            edited.Address = std::to_string(pick(5000));
+            edited.Name = names[pick(std::size(names))];
+        }
     }
 }
 
-TEST_F(TagListTest, UniqueNamesCountCharactersNotBytes) {
-    const std::string wide = "温度温度温度温度温度温度温度温度温度温度温度温度温度温度温度温度";  // 32 characters
-    Add({0, "", wide.c_str()});
-    std::string name = wide;
-    ASSERT_TRUE(list.MakeUniqueName(name));
-    EXPECT_EQ(name, "温度温度温度温度温度温度温度温度温度温度温度温度温度温度温度温1");
+TEST_F(TagListTest, RemovingTakesOffOnlyMembersOnce) {
+    CTagItem& a = Add({0, "1", "a"});
+    CTagItem& b = Add({0, "2", "b"});
+    CTagItem& c = Add({0, "3", "c"});
+    CTagItem stranger;
+    CTagItem* const leaving[] = {&c, &stranger, &a, &c};
+    EXPECT_EQ(list.Remove(leaving), (std::vector<CTagItem*>{&a, &c})) << "in list order, each once";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(list.GetAt(0), &b);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(TagViewTest, CopiedTagsPasteIntoAnotherDeviceWithTheirFields) {
 
     ASSERT_EQ(other->Tags().GetCount(), 2u);
     EXPECT_EQ(view->ShownCount(), 2u);
-    const CTagItem* pasted = other->Tags().FindByName("Flow");
+    const CTagItem* pasted = other->FindTagByName("Flow");
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->Address, "40001");
     EXPECT_EQ(pasted->DataType, kTypeFloat);
@@ -123,9 +123,9 @@ TEST_F(TagViewTest, CutRemovesTheTagsAndPasteBringsThemBack) {
     view->RunCommand(ID_TAG_CUT);
     EXPECT_EQ(device->Tags().GetCount(), 1u);
     EXPECT_EQ(view->ShownCount(), 1u);
-    EXPECT_EQ(device->Tags().FindByName(cut), nullptr);
+    EXPECT_EQ(device->FindTagByName(cut), nullptr);
     view->RunCommand(ID_TAG_PASTE);
-    EXPECT_NE(device->Tags().FindByName(cut), nullptr);
+    EXPECT_NE(device->FindTagByName(cut), nullptr);
     EXPECT_EQ(view->ShownCount(), 2u);
 }
 
