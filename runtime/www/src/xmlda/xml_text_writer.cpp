@@ -16,8 +16,8 @@ constexpr std::array<std::string_view, 32> kControls = {
     "&#22;", "&#23;", "&#24;", "&#25;", "&#26;", "&#27;", "&#28;", "&#29;", "&#30;", "&#31;",
 };
 
-// Room for the names of the open elements that replies nest.
-constexpr std::size_t kNameRoom = 256;
+// How much room the text gains at a time while its capacity lasts.
+constexpr std::size_t kRoomStep = 2048;
 
 // The longest text a byte becomes.
 constexpr std::size_t kMaxEscapeBytes = 6;
@@ -49,32 +49,6 @@ constexpr EscapeMarks MakeEscapeMarks(Context context) {
 constexpr EscapeMarks kAttributeMarks = MakeEscapeMarks(Context::kAttribute);
 constexpr EscapeMarks kTextMarks = MakeEscapeMarks(Context::kText);
 
-// Copies sizeof(Word) to 2 * sizeof(Word) bytes as two words that may overlap.
-template <typename Word>
-void CopyTwoWords(char* out, const char* from, std::size_t size) {
-    Word head;
-    Word tail;
-    std::memcpy(&head, from, sizeof head);
-    std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
-    std::memcpy(out, &head, sizeof head);
-    std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
-}
-
-// Copies a few bytes without a call; the many short names and values of a
-// reply cost less so than through memcpy's dispatch. Writes exactly `size` bytes.
-inline char* CopyBytes(char* out, const char* from, std::size_t size) {
-    if (size > 16) {
-        std::memcpy(out, from, size);
-    } else if (size >= 8) {
-        CopyTwoWords<uint64_t>(out, from, size);
-    } else if (size >= 4) {
-        CopyTwoWords<uint32_t>(out, from, size);
-    } else {
-        for (std::size_t i = 0; i < size; ++i) out[i] = from[i];
-    }
-    return out + size;
-}
-
 // Writes the value up to its first NUL byte (which the marks count as a byte
 // to escape) with its special bytes escaped; answers the end of what it wrote.
 // Runs of plain bytes are found first and copied whole.
@@ -84,22 +58,20 @@ char* WriteEscaped(char* out, std::string_view value, const EscapeMarks& marks, 
     while (true) {
         const char* const plain = at;
         while (at != end && !marks[static_cast<unsigned char>(*at)]) ++at;
-        out = CopyBytes(out, plain, static_cast<std::size_t>(at - plain));
+        out = detail::CopyBytes(out, plain, static_cast<std::size_t>(at - plain));
         if (at == end || *at == '\0') return out;
         const std::string_view escaped = Escape(static_cast<unsigned char>(*at++), context);
-        out = CopyBytes(out, escaped.data(), escaped.size());
+        out = detail::CopyBytes(out, escaped.data(), escaped.size());
     }
 }
 
 }  // namespace
 
-char* CXmlTextWriter::Room(std::size_t bytes) {
-    if (m_text.size() - m_used < bytes) Grow(bytes);
-    return m_text.data() + m_used;
-}
-
 void CXmlTextWriter::Grow(std::size_t bytes) {
-    m_text.resize(std::max({m_text.size() * 2, m_used + bytes, m_text.capacity()}));
+    // Within the text's capacity the room grows a step at a time, so that only
+    // what is about to be written is cleared first.
+    const std::size_t wanted = std::max(m_used + bytes, m_text.size() + kRoomStep);
+    m_text.resize(wanted <= m_text.capacity() ? wanted : std::max(m_text.size() * 2, m_used + bytes));
 }
 
 void CXmlTextWriter::Put(char byte) {
@@ -113,37 +85,15 @@ void CXmlTextWriter::EndStartTag() {
     m_inStartTag = false;
 }
 
-void CXmlTextWriter::Open(std::string_view name) {
-    char* out = Room(name.size() + 2);
-    if (m_inStartTag) *out++ = '>';
-    *out++ = '<';
-    out = CopyBytes(out, name.data(), name.size());
-    m_used = static_cast<std::size_t>(out - m_text.data());
-    if (m_openNames.size() - m_namesUsed < name.size()) {
-        m_openNames.resize(std::max({m_openNames.size() * 2, m_namesUsed + name.size(), kNameRoom}));
-    }
-    CopyBytes(m_openNames.data() + m_namesUsed, name.data(), name.size());
-    m_openStarts.push_back(m_namesUsed);
-    m_namesUsed += name.size();
-    m_inStartTag = true;
-}
-
-void CXmlTextWriter::WriteAttribute(std::string_view name, std::string_view value, bool escape) {
-    char* out = Room(name.size() + value.size() * (escape ? kMaxEscapeBytes : 1) + 4);
+void CXmlTextWriter::Attribute(std::string_view name, std::string_view value) {
+    char* out = Room(name.size() + value.size() * kMaxEscapeBytes + 4);
     *out++ = ' ';
-    out = CopyBytes(out, name.data(), name.size());
+    out = detail::CopyBytes(out, name.data(), name.size());
     *out++ = '=';
     *out++ = '"';
-    out = escape ? WriteEscaped(out, value, kAttributeMarks, Context::kAttribute)
-                 : CopyBytes(out, value.data(), value.size());
+    out = WriteEscaped(out, value, kAttributeMarks, Context::kAttribute);
     *out++ = '"';
     m_used = static_cast<std::size_t>(out - m_text.data());
-}
-
-void CXmlTextWriter::Attribute(std::string_view name, std::string_view value) { WriteAttribute(name, value, true); }
-
-void CXmlTextWriter::PlainAttribute(std::string_view name, std::string_view value) {
-    WriteAttribute(name, value, false);
 }
 
 void CXmlTextWriter::AttributeIfNotEmpty(std::string_view name, std::string_view value) {
@@ -162,43 +112,6 @@ void CXmlTextWriter::TextElement(std::string_view name, std::string_view text) {
     Open(name);
     Text(text);
     Close();
-}
-
-void CXmlTextWriter::PlainEmptyElement(std::string_view name, std::string_view attribute, std::string_view value) {
-    char* out = Room(name.size() + attribute.size() + value.size() + 8);
-    if (m_inStartTag) *out++ = '>';
-    m_inStartTag = false;
-    *out++ = '<';
-    out = CopyBytes(out, name.data(), name.size());
-    *out++ = ' ';
-    out = CopyBytes(out, attribute.data(), attribute.size());
-    *out++ = '=';
-    *out++ = '"';
-    out = CopyBytes(out, value.data(), value.size());
-    *out++ = '"';
-    *out++ = '/';
-    *out++ = '>';
-    m_used = static_cast<std::size_t>(out - m_text.data());
-}
-
-void CXmlTextWriter::Close() {
-    if (m_openStarts.empty()) return;
-    const std::size_t start = m_openStarts.back();
-    const std::string_view name(m_openNames.data() + start, m_namesUsed - start);
-    char* out = Room(name.size() + 3);
-    if (m_inStartTag) {
-        *out++ = '/';
-        *out++ = '>';
-        m_inStartTag = false;
-    } else {
-        *out++ = '<';
-        *out++ = '/';
-        out = CopyBytes(out, name.data(), name.size());
-        *out++ = '>';
-    }
-    m_used = static_cast<std::size_t>(out - m_text.data());
-    m_namesUsed = start;
-    m_openStarts.pop_back();
 }
 
 void CXmlTextWriter::CloseAll() {

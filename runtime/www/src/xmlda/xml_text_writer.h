@@ -6,13 +6,47 @@
 // other than tab, line feed and carriage return. A value ends at a NUL byte.
 // The writer grows the text ahead of what it writes; the text is exact again
 // once CloseAll has run (or the writer is gone).
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velmora::www {
 
+namespace detail {
+
+// Copies sizeof(Word) to 2 * sizeof(Word) bytes as two words that may overlap.
+template <typename Word>
+void CopyTwoWords(char* out, const char* from, std::size_t size) {
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
+}
+
+// Copies a few bytes without a call; the many short names and values of a
+// reply cost less so than through memcpy's dispatch. Writes exactly `size` bytes.
+inline char* CopyBytes(char* out, const char* from, std::size_t size) {
+    if (size > 16) {
+        std::memcpy(out, from, size);
+    } else if (size >= 8) {
+        CopyTwoWords<uint64_t>(out, from, size);
+    } else if (size >= 4) {
+        CopyTwoWords<uint32_t>(out, from, size);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) out[i] = from[i];
+    }
+    return out + size;
+}
+
+}  // namespace detail
+
+// The writers a reply calls for every item are defined inline below.
 class CXmlTextWriter {
 public:
     // Writes on after what the text holds already.
@@ -42,7 +76,9 @@ public:
     void CloseAll();
 
 private:
-    void WriteAttribute(std::string_view name, std::string_view value, bool escape);
+    // Room for the names of the open elements that replies nest.
+    static constexpr std::size_t kNameRoom = 256;
+
     void EndStartTag();
     // Where the next `bytes` bytes go; the text grows when they do not fit.
     char* Room(std::size_t bytes);
@@ -58,5 +94,74 @@ private:
     std::vector<std::size_t> m_openStarts;
     bool m_inStartTag = false;
 };
+
+inline char* CXmlTextWriter::Room(std::size_t bytes) {
+    if (m_text.size() - m_used < bytes) Grow(bytes);
+    return m_text.data() + m_used;
+}
+
+inline void CXmlTextWriter::Open(std::string_view name) {
+    char* out = Room(name.size() + 2);
+    if (m_inStartTag) *out++ = '>';
+    *out++ = '<';
+    out = detail::CopyBytes(out, name.data(), name.size());
+    m_used = static_cast<std::size_t>(out - m_text.data());
+    if (m_openNames.size() - m_namesUsed < name.size()) {
+        m_openNames.resize(std::max({m_openNames.size() * 2, m_namesUsed + name.size(), kNameRoom}));
+    }
+    detail::CopyBytes(m_openNames.data() + m_namesUsed, name.data(), name.size());
+    m_openStarts.push_back(m_namesUsed);
+    m_namesUsed += name.size();
+    m_inStartTag = true;
+}
+
+inline void CXmlTextWriter::PlainAttribute(std::string_view name, std::string_view value) {
+    char* out = Room(name.size() + value.size() + 4);
+    *out++ = ' ';
+    out = detail::CopyBytes(out, name.data(), name.size());
+    *out++ = '=';
+    *out++ = '"';
+    out = detail::CopyBytes(out, value.data(), value.size());
+    *out++ = '"';
+    m_used = static_cast<std::size_t>(out - m_text.data());
+}
+
+inline void CXmlTextWriter::PlainEmptyElement(std::string_view name, std::string_view attribute,
+                                              std::string_view value) {
+    char* out = Room(name.size() + attribute.size() + value.size() + 8);
+    if (m_inStartTag) *out++ = '>';
+    m_inStartTag = false;
+    *out++ = '<';
+    out = detail::CopyBytes(out, name.data(), name.size());
+    *out++ = ' ';
+    out = detail::CopyBytes(out, attribute.data(), attribute.size());
+    *out++ = '=';
+    *out++ = '"';
+    out = detail::CopyBytes(out, value.data(), value.size());
+    *out++ = '"';
+    *out++ = '/';
+    *out++ = '>';
+    m_used = static_cast<std::size_t>(out - m_text.data());
+}
+
+inline void CXmlTextWriter::Close() {
+    if (m_openStarts.empty()) return;
+    const std::size_t start = m_openStarts.back();
+    const std::string_view name(m_openNames.data() + start, m_namesUsed - start);
+    char* out = Room(name.size() + 3);
+    if (m_inStartTag) {
+        *out++ = '/';
+        *out++ = '>';
+        m_inStartTag = false;
+    } else {
+        *out++ = '<';
+        *out++ = '/';
+        out = detail::CopyBytes(out, name.data(), name.size());
+        *out++ = '>';
+    }
+    m_used = static_cast<std::size_t>(out - m_text.data());
+    m_namesUsed = start;
+    m_openStarts.pop_back();
+}
 
 }  // namespace velmora::www
