@@ -17,76 +17,24 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "common/run_log.h"
 #include "common/xml_document.h"
 #include "manager/run_time_manager.h"
 #include "nodes/project_model.h"
+#include "plant_project.h"
 #include "projectfile/project_file.h"
 #include "protocol/protocol_description.h"
-#include "tag/tag_item.h"
 
 namespace {
 
 using namespace velmora::tool;
-using Clock = std::chrono::steady_clock;
+using velmora::bench::Clock;
+using velmora::bench::Median;
+using velmora::bench::Ms;
 
-constexpr int kChannels = 10;
-constexpr int kTagsPerDevice = 1000;
-constexpr int kVariables = 1000;
 constexpr double kGoalRatio = 2.0;
 constexpr double kGoalLoadSaveMs = 1000.0;
-
-void BuildProject(CProjectModel& model) {
-    auto driver = std::make_unique<CDriverNode>(model);
-    driver->Name = "Plant";
-    driver->PluginName = "netmbap";
-    driver->LoadProtocol();
-    CDriverNode& plant = *driver;
-    model.AddDriver(std::move(driver));
-    for (int c = 0; c < kChannels; ++c) {
-        std::unique_ptr<CChannelNode> channel = plant.CreateChannel();
-        channel->Name = "Line" + std::to_string(c + 1);
-        auto device = std::make_unique<CDeviceNode>(model);
-        device->Name = "Meter";
-        device->DeviceID = c + 1;
-        CDeviceNode& meter = *device;
-        channel->AddDevice(std::move(device));
-        plant.AddChannel(std::move(channel));
-        meter.AttachUnit();
-        std::vector<CTagItem*> tags;
-        for (int t = 0; t < kTagsPerDevice; ++t) {
-            auto* tag = new CTagItem;
-            tag->Name = "Flow_" + std::to_string(t + 1);
-            tag->RegisterID = 3;
-            tag->RegisterName = "Holding Register";
-            tag->Writable = 1;
-            tag->Address = std::to_string(t + 1);
-            tag->DataType = velmora::kTypeWord;
-            tag->ModbusType = kModbusHoldingRegisters;
-            tag->ModbusAddr = t + 1;
-            tag->Description = "Durchfluss Süd " + std::to_string(t);
-            tags.push_back(tag);
-        }
-        meter.AddTags(tags);
-    }
-    for (int v = 0; v < kVariables; ++v) {
-        auto tag = std::make_unique<CTagItem>();
-        tag->Name = "Set_" + std::to_string(v + 1);
-        tag->DataType = velmora::kTypeWord;
-        tag->ModbusID = 100;
-        tag->ModbusType = kModbusHoldingRegisters;
-        tag->ModbusAddr = v + 1;
-        tag->Value = std::to_string(v);
-        model.AddVariable(std::move(tag));
-    }
-}
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 }  // namespace
 
@@ -101,13 +49,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path file = folder / "plant.zvp";
     const std::filesystem::path copy = folder / "plant-saved.zvp";
     std::string error;
-    {
-        CProjectModel model;
-        BuildProject(model);
-        if (!SaveProjectFile(model, file, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 1;
-        }
+    if (!velmora::bench::WritePlantProject(file, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
     }
 
     std::vector<double> modelLoad, modelSave, runtimeLoad;
@@ -125,7 +69,7 @@ int main(int argc, char** argv) {
         const auto saved = Clock::now();
         modelLoad.push_back(Ms(loaded - start));
         modelSave.push_back(Ms(saved - loaded));
-        if (model->GetTagCount() != kChannels * (kTagsPerDevice + 1) + kVariables) {
+        if (model->GetTagCount() != velmora::bench::kPlantModelTagCount) {
             std::fprintf(stderr, "model holds %d tags\n", model->GetTagCount());
             return 1;
         }
@@ -143,8 +87,8 @@ int main(int argc, char** argv) {
     const double load = Median(modelLoad);
     const double save = Median(modelSave);
     const double peer = Median(runtimeLoad);
-    std::printf("project of %d device tags and %d variables, %d runs (medians)\n", kChannels * kTagsPerDevice,
-                kVariables, runs);
+    std::printf("project of %d device tags and %d variables, %d runs (medians)\n", velmora::bench::kPlantDeviceTags,
+                velmora::bench::kPlantVariables, runs);
     std::printf("  model load     %8.1f ms\n", load);
     std::printf("  runtime load   %8.1f ms   (peer)\n", peer);
     std::printf("  ratio          %8.2f      (goal <= %.1f) %s\n", load / peer, kGoalRatio,

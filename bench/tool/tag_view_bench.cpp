@@ -20,10 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "document/doc.h"
 #include "exchange/node_tag_target.h"
 #include "exchange/tag_clipboard.h"
+#include "plant_project.h"
 #include "protocol/protocol_description.h"
+#include "support/project_builder.h"
 #include "tag/tag_item.h"
 #include "views/tag_columns.h"
 #include "views/tag_view.h"
@@ -31,18 +34,14 @@
 namespace {
 
 using namespace velmora::tool;
-using Clock = std::chrono::steady_clock;
+using namespace velmora::tool::testing;
+using velmora::bench::Clock;
+using velmora::bench::Median;
+using velmora::bench::Ms;
 
 constexpr int kTags = 10000;
 constexpr double kGoalFillMs = 200.0;
 constexpr double kGoalCopyPasteMs = 2000.0;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 class Forward : public IDocViews {
 public:
@@ -53,31 +52,13 @@ public:
     CTagView* view = nullptr;
 };
 
-CDeviceNode& AddDevice(CChannelNode& channel, const std::string& name, int id) {
-    auto device = std::make_unique<CDeviceNode>(channel.Model());
-    device->Name = name;
-    device->DeviceID = id;
-    CDeviceNode& made = *device;
-    channel.AddDevice(std::move(device));
-    made.AttachUnit();
-    return made;
-}
-
 void FillDevice(CDeviceNode& device) {
     std::vector<CTagItem*> tags;
     for (int i = 0; i < kTags; ++i) {
         const int scattered = (i * 7919) % kTags;
-        auto* tag = new CTagItem;
-        tag->Name = "Flow_" + std::to_string(scattered + 1);
-        tag->RegisterID = 3;
-        tag->RegisterName = "Holding Register";
-        tag->Writable = 1;
-        tag->Address = std::to_string(40001 + scattered);
-        tag->DataType = velmora::kTypeWord;
-        tag->ModbusType = kModbusHoldingRegisters;
-        tag->ModbusAddr = 1 + (scattered * 3) % 60000;
-        tag->Description = "Flow of line " + std::to_string(i % 97);
-        tags.push_back(tag);
+        tags.push_back(velmora::bench::NewHoldingTag("Flow_" + std::to_string(scattered + 1),
+                                                     std::to_string(40001 + scattered), 1 + (scattered * 3) % 60000,
+                                                     "Flow of line " + std::to_string(i % 97)));
     }
     device.AddTags(tags);
     for (CTagItem* tag : tags) tag->EnterModbusAddress();
@@ -108,16 +89,7 @@ int Run(int runs) {
     Forward views;
     CDoc doc(CDoc::Services{&views, nullptr, nullptr, nullptr, nullptr});
     CProjectModel& model = doc.Model();
-    auto driverNode = std::make_unique<CDriverNode>(model);
-    driverNode->Name = "Plant";
-    driverNode->PluginName = "netmbap";
-    driverNode->LoadProtocol();
-    CDriverNode& driver = *driverNode;
-    model.AddDriver(std::move(driverNode));
-    std::unique_ptr<CChannelNode> channelNode = driver.CreateChannel();
-    channelNode->Name = "Line";
-    CChannelNode& channel = *channelNode;
-    driver.AddChannel(std::move(channelNode));
+    CChannelNode& channel = AddChannel(AddDriver(model, "Plant", "netmbap"), "Line");
     CDeviceNode& source = AddDevice(channel, "Source", 1);
     FillDevice(source);
 

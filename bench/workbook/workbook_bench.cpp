@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "python_script.h"
 #include "workbook/workbook.h"
 
@@ -19,7 +20,9 @@ namespace {
 
 using velmora::tool::CWorkbook;
 using velmora::tool::CWorksheet;
-using Clock = std::chrono::steady_clock;
+using velmora::bench::Clock;
+using velmora::bench::Median;
+using velmora::bench::Ms;
 
 constexpr int kRows = 10000;
 constexpr int kColumns = 20;
@@ -83,13 +86,6 @@ long Read(const std::filesystem::path& path) {
     return values;
 }
 
-double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,8 +109,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "loading the workbook failed\n");
             return 1;
         }
-        writes.push_back(Milliseconds(written - start));
-        reads.push_back(Milliseconds(read - written));
+        writes.push_back(Ms(written - start));
+        reads.push_back(Ms(read - written));
     }
     const auto xlrd = velmora::tool::testing::RunPythonScript(velmora::tool::testing::PeerScript("xlrd_dump.py"),
                                                              {"--time", std::to_string(runs), path.string()}, folder,

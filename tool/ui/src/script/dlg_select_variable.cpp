@@ -45,7 +45,8 @@ CDlgSelVariable::CDlgSelVariable(wxWindow* parent, CDoc& doc)
 bool CDlgSelVariable::TakeValues() {
     const long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     if (row < 0) return false;
-    m_result = "'" + m_list->GetItemText(row).utf8_string() + "'";
+    const std::string name = m_list->GetItemText(row).utf8_string();
+    m_result = "'" + name + "'";
     return true;
 }
 
