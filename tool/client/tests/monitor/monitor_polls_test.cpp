@@ -55,6 +55,15 @@ TEST(MonitorPolls, ShownTagsGoInBatchesOfAtMost51AndTheirValuesAreStored) {
     EXPECT_EQ(stored.updates, 3);
 }
 
+TEST(MonitorPolls, NoTagsToReadSendNothing) {
+    CScriptedHttpServer server({{OkReply(Enveloped("<ReadResponse/>"))}});
+    CRecordingSource source;
+    source.target = At(server);
+    CWakeSignal stop;
+    ReadTagValues(source, {}, stop);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST(MonitorPolls, TheNextFrameIdFollowsTheLastFrameReceived) {
     struct Case {
         const char* items;

@@ -163,8 +163,15 @@ CDlgVariables::CDlgVariables(wxWindow* parent, CDoc& doc, bool selector)
     m_list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) { SortByColumn(event.GetColumn()); });
     m_list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this](wxListEvent&) { ShowContextMenu(); });
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_list->Refresh(); }, kRefreshTimer);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        if (event.IsShown()) {
+            m_timer.Start(kRefreshMs);
+        } else {
+            m_timer.Stop();
+        }
+        event.Skip();
+    });
     Rebuild();
-    m_timer.Start(kRefreshMs);
 }
 
 CDlgVariables::~CDlgVariables() { m_timer.Stop(); }
@@ -368,20 +375,26 @@ void CDlgVariables::WriteSelected(std::optional<std::string> value) {
     m_writer(name, *value);
 }
 
-void CDlgVariables::ShowContextMenu() {
+std::unique_ptr<wxMenu> CDlgVariables::BuildContextMenu() const {
     const std::vector<CTagItem*> selected = SelectedTags();
-    if (!m_doc.IsMonitoring() || !m_writer || selected.size() != 1) return;
-    wxMenu menu;
+    if (!m_doc.IsMonitoring() || !m_writer || selected.size() != 1) return nullptr;
+    auto menu = std::make_unique<wxMenu>();
     if (selected.front()->ModbusType == kModbusCoils) {
-        menu.Append(ID_VARIABLE_SET_1, "Set 1");
-        menu.Append(ID_VARIABLE_SET_0, "Set 0");
+        menu->Append(ID_VARIABLE_SET_1, UiText(IDS_TAG_MENU_SET1));
+        menu->Append(ID_VARIABLE_SET_0, UiText(IDS_TAG_MENU_SET0));
     } else if (selected.front()->ModbusType == kModbusHoldingRegisters) {
-        menu.Append(ID_VARIABLE_SET_VALUE, "Set Value");
+        menu->Append(ID_VARIABLE_SET_VALUE, UiText(IDS_TAG_MENU_SET_VALUE));
     } else {
-        return;
+        return nullptr;
     }
-    menu.Bind(wxEVT_MENU, [this](wxCommandEvent& event) { RunCommand(event.GetId()); });
-    PopupMenu(&menu);
+    return menu;
+}
+
+void CDlgVariables::ShowContextMenu() {
+    const std::unique_ptr<wxMenu> menu = BuildContextMenu();
+    if (!menu) return;
+    menu->Bind(wxEVT_MENU, [this](wxCommandEvent& event) { RunCommand(event.GetId()); });
+    PopupMenu(menu.get());
 }
 
 void CDlgVariables::ActivateSelection() {

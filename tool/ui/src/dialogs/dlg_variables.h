@@ -6,9 +6,11 @@
 // the quoted name of the row.
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +50,10 @@ public:
     bool ImportFrom(const std::string& path);
     // A double click on the selection.
     void ActivateSelection();
+    // The right-click menu: while monitoring with exactly one row selected,
+    // "Set 1" and "Set 0" for a coil or "Set Value" for a holding register;
+    // null otherwise.
+    std::unique_ptr<wxMenu> BuildContextMenu() const;
 
     // The status tag of every device in tree order, then every variable.
     static std::vector<CTagItem*> CollectRows(CDoc& doc);

@@ -22,6 +22,7 @@
 #include "gateway/dlg_xmlda.h"
 #include "gateway/gateway_commands.h"
 #include "monitor/monitor_session.h"
+#include "monitor/variables_window.h"
 #include "nodes/channel_node.h"
 #include "script/dlg_javascript_list.h"
 #include "log/event_log.h"
@@ -402,10 +403,7 @@ void CMainFrame::ChooseLanguage() {
 void CMainFrame::ShowInternalTags() {
     // Built for each showing: its rows point into the project as it is now.
     CDlgVariables variables(this, m_doc, false);
-    variables.SetValueWriter([this](const std::string& name, const std::string& value) {
-        m_monitor->PostWriteValue(name, value);
-    });
-    variables.ShowModal();
+    ShowVariablesWindow(variables, *m_monitor);
 }
 
 void CMainFrame::ChooseWebPort() {

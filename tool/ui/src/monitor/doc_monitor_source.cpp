@@ -21,6 +21,7 @@ std::vector<std::string> CDocMonitorSource::ShownTagNames() {
 }
 
 std::vector<std::string> CDocMonitorSource::StatusAndVariableNames() {
+    ++m_statusAndVariableAsks;
     if (!m_variablesShown) return {};
     auto lock = m_doc.LockModel();
     std::vector<std::string> names;
@@ -28,6 +29,7 @@ std::vector<std::string> CDocMonitorSource::StatusAndVariableNames() {
         if (const CTagItem* status = device.GetStatusTag()) names.push_back(status->Name);
     });
     for (const CTagItem* variable : m_doc.Model().Variables().Tags()) names.push_back(variable->Name);
+    if (!names.empty()) ++m_statusAndVariableReads;
     return names;
 }
 

@@ -22,6 +22,10 @@ public:
     void SetVariablesShown(bool shown) { m_variablesShown = shown; }
     // The port a remote gateway answers on (80 unless told).
     void SetGatewayPort(uint16_t port) { m_gatewayPort = port; }
+    // How often the monitor asked for the status tags and variables, and how
+    // often it was given names to read.
+    unsigned StatusAndVariableAsks() const { return m_statusAndVariableAsks; }
+    unsigned StatusAndVariableReads() const { return m_statusAndVariableReads; }
 
     bool IsMonitoring() override;
     client::SoapTarget Target() override;
@@ -37,6 +41,8 @@ private:
     const CTagView* m_view;
     std::atomic<bool> m_variablesShown{false};
     std::atomic<uint16_t> m_gatewayPort{80};
+    std::atomic<unsigned> m_statusAndVariableAsks{0};
+    std::atomic<unsigned> m_statusAndVariableReads{0};
 };
 
 }  // namespace velmora::tool

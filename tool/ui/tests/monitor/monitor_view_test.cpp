@@ -9,18 +9,13 @@
 #include <wx/textctrl.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "dialogs/dialog_ids.h"
 #include "dialogs/dlg_write_value.h"
 #include "frame/command_ids.h"
 #include "monitor/monitor_session.h"
-#include "nodes/channel_node.h"
-#include "support/libmodbus_peer.h"
+#include "monitored_runtime.h"
 #include "support/modbus_master.h"
-#include "support/runtime_process.h"
-#include "tagview/tag_view_fixture.h"
 #include "views/event_view.h"
 #include "views/tag_columns.h"
 
@@ -31,34 +26,11 @@ using namespace std::chrono_literals;
 using velmora::testing::PumpUntil;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint16_t kFieldRegister = 4;  // the device tag's address "5", counted from 0
-
-class MonitorViewTest : public UiTest {
+class MonitorViewTest : public MonitoredRunTimeTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        ASSERT_TRUE(field.Start());
-        field.SetHolding(kFieldRegister, 4321);
-        doc = std::make_unique<CDoc>(CDoc::Services{&views, nullptr, &prompts, nullptr, nullptr});
-        CProjectModel& model = doc->Model();
-        model.Servers.Port = velmora::testing::PickFreePort();
-        CDriverNode& driver = AddDriver(model, "Field", "netmbap");
-        auto& line = static_cast<CNetWorkChannel&>(AddChannel(driver, "Line"));
-        line.IP = "127.0.0.1";
-        line.Port = field.Port();
-        line.TimeOut = 1000;
-        pump = &AddDevice(line, "Pump", 1);
-        level = &AddTag(*pump, "Level", driver.FindRegisterByName("Holding Register")->RegID, "5", kTypeWord,
-                        kModbusHoldingRegisters, 0);
-        counter = &AddVariable(model, "Counter", kTypeWord, kModbusHoldingRegisters, 0, "7");
-        doc->ClearTagHandles();
-        doc->LinkModbusRegisters();
-        ASSERT_TRUE(doc->OnSaveDocument(dir / "monitored.zvp"));
-        runtime.WriteProject(dir.Read("monitored.zvp"));
-        ASSERT_TRUE(runtime.Start()) << runtime.Output();
-
-        doc->SetLocalMode(false);
-        model.Settings.GatewayIP = "127.0.0.1";
+        MonitoredRunTimeTest::SetUp();
+        if (HasFatalFailure()) return;
         host = new wxFrame(nullptr, wxID_ANY, "monitor", wxDefaultPosition, wxSize(900, 600));
         view = new CTagView(host, *doc);
         events = new CEventView(host);
@@ -81,8 +53,7 @@ protected:
         views.view = nullptr;
         if (host) host->Destroy();
         velmora::testing::PumpFor(20ms);
-        doc.reset();
-        UiTest::TearDown();
+        MonitoredRunTimeTest::TearDown();
     }
 
     // Pumps until the level's row shows the value with good quality.
@@ -101,16 +72,6 @@ protected:
         return PumpUntil([&] { return EventLineStartsWith(level, prefix); }, 20s);
     }
 
-    drivers::testing::CLibmodbusTcpServer field;
-    velmora::testing::CRunTimeProcess runtime;
-    ProtocolFolder protocols;
-    TempFolder dir;
-    FakePrompts prompts;
-    ForwardingViews views;
-    std::unique_ptr<CDoc> doc;
-    CDeviceNode* pump = nullptr;
-    CTagItem* level = nullptr;
-    CTagItem* counter = nullptr;
     wxFrame* host = nullptr;
     CTagView* view = nullptr;
     CEventView* events = nullptr;
