@@ -51,17 +51,20 @@ TEST_F(FrameCommandsTest, GatewayServerAndTagCommandsFollowModeSelectionAndMonit
          {true, true, true, false, true, false, false, false, true, true, true}},
         {"device selected", [&] { Doc().SelectNode(&Pump()); },
          {true, true, true, false, true, true, true, true, true, true, true}},
-        {"local mode", [&] { Doc().SetLocalMode(true); },
-         {false, false, false, true, true, true, true, true, true, true, true}},
+        // Remote: monitoring in local mode would restart the PC's runtime.
         {"monitoring", [&] { Doc().StartMonitor(); },
          {false, false, false, false, false, false, true, false, true, true, true}},
+        {"local mode", [&] {
+             Doc().StopMonitor();
+             Doc().SetLocalMode(true);
+         },
+         {false, false, false, true, true, true, true, true, true, true, true}},
     };
     for (const auto& step : steps) {
         step.enter();
         for (std::size_t i = 0; i < std::size(commands); ++i)
             EXPECT_EQ(main.IsCommandEnabled(commands[i]), step.enabled[i]) << step.state << ", command " << commands[i];
     }
-    Doc().StopMonitor();
 
     // Show Frame carries its check mark.
     const bool before = main.TagView().ShowDriverFrames();
