@@ -28,8 +28,9 @@ protected:
     CTagItem& Add(const TagSpec& spec) {
         CTagItem& tag = m_tags.emplace_back();
         tag.RegisterID = spec.registerId;
-        tag.Address = spec.address;
-        tag.Name = spec.name;
+        // Moved in: GCC 12 warns falsely of an overlap when a fresh string is assigned a C string.
+        tag.Address = std::string(spec.address);
+        tag.Name = std::string(spec.name);
         list.InsertSorted(&tag);
         return tag;
     }
