@@ -4,7 +4,7 @@
 
 #include "common/ascii_case.h"
 #include "common/xml_document.h"
-#include "project/item_name_pieces.h"
+#include "project/item_name_split.h"
 #include "project/run_channel.h"
 #include "project/run_tag.h"
 #include "project/split_string.h"
@@ -99,7 +99,7 @@ CRunDevice* CRunProjectTree::FindDevice(std::string_view driver, std::string_vie
 }
 
 CRunTag* CRunProjectTree::FindItem(std::string_view name) const {
-    const ItemNamePieces pieces = SplitItemName(name);
+    const ItemNameParts pieces = SplitItemName(name);
     switch (pieces.count) {
     case 1: return m_index.FindMemoryTag(name);
     case 2: return m_index.FindMemoryTag(pieces.Part(1));

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "project/item_name_pieces.h"
+#include "project/item_name_split.h"
 #include "project/run_channel.h"
 #include "project/run_device.h"
 #include "project/run_driver.h"
@@ -71,7 +71,7 @@ PathKey KeyOf(const CRunTag& tag) {
     return key;
 }
 
-PathKey KeyOf(const ItemNamePieces& pieces) {
+PathKey KeyOf(const ItemNameParts& pieces) {
     PathKey key;
     const int count = pieces.count;
     if (count == 4) {
@@ -199,7 +199,7 @@ CRunTag* CRunTagIndex::FindMemoryTag(std::string_view name) const {
     return slot ? *slot : nullptr;
 }
 
-CRunTag* CRunTagIndex::FindPathTag(const ItemNamePieces& pieces) const {
+CRunTag* CRunTagIndex::FindPathTag(const ItemNameParts& pieces) const {
     const PathKey key = KeyOf(pieces);
     if (key.kind == PathKey::kNone) return nullptr;
     CRunTag* const* slot = Probe(m_paths, HashOf(key), [&](const CRunTag& tag) { return KeyOf(tag) == key; });

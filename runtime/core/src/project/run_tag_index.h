@@ -15,7 +15,7 @@ namespace velmora {
 class CRunDevice;
 class CRunDriver;
 class CRunTag;
-struct ItemNamePieces;
+struct ItemNameParts;
 
 class CRunTagIndex {
 public:
@@ -28,7 +28,7 @@ public:
     CRunTag* FindMemoryTag(std::string_view name) const;
     // Four pieces: a device's own tag; five: a group's tag, or with the first
     // piece "$" the status tag of the device the next three name.
-    CRunTag* FindPathTag(const ItemNamePieces& pieces) const;
+    CRunTag* FindPathTag(const ItemNameParts& pieces) const;
 
     // Memory the index holds beyond its own object.
     std::size_t Bytes() const;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "project/item_name_pieces.h"
+#include "project/item_name_split.h"
 #include "project/run_channel.h"
 #include "project/run_tag.h"
 #include "project/split_string.h"
@@ -44,10 +44,10 @@ TEST(SplitItemName, SplitsAsSplitStringDoes) {
     };
     for (const char* name : names) {
         const SplitString split(name, ".");
-        const ItemNamePieces pieces = SplitItemName(name);
-        EXPECT_EQ(pieces.count, std::min(split.GetCount(), ItemNamePieces::kKept + 1)) << name;
-        for (int i = 0; i < ItemNamePieces::kKept + 1; ++i) {
-            const std::string expected = i < ItemNamePieces::kKept ? split.GetPart(i) : std::string();
+        const ItemNameParts pieces = SplitItemName(name);
+        EXPECT_EQ(pieces.count, std::min(split.GetCount(), ItemNameParts::kKept + 1)) << name;
+        for (int i = 0; i < ItemNameParts::kKept + 1; ++i) {
+            const std::string expected = i < ItemNameParts::kKept ? split.GetPart(i) : std::string();
             EXPECT_EQ(pieces.Part(i), expected) << name << " piece " << i;
         }
     }

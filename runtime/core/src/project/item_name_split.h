@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-struct ItemNamePieces {
+struct ItemNameParts {
     static constexpr int kKept = 5;
 
     std::array<std::string_view, kKept> parts{};
@@ -17,6 +17,6 @@ struct ItemNamePieces {
     std::string_view Part(int index) const { return index >= 0 && index < count && index < kKept ? parts[index] : ""; }
 };
 
-ItemNamePieces SplitItemName(std::string_view name);
+ItemNameParts SplitItemName(std::string_view name);
 
 }  // namespace velmora
