@@ -101,6 +101,9 @@ TEST_F(FrameCommandsTest, InternalTagsListTheProjectsVariables) {
     wxTEST_DIALOG(main.RunCommand(ID_INTERNAL_TAG), ExpectDialog<CDlgVariables>([&](CDlgVariables& d) {
                       for (long row = 0; row < static_cast<long>(d.Rows().size()); ++row)
                           names.push_back(d.CellText(row, 1));
+                      d.Show();
+                      velmora::testing::SaveScreenshot(d, "tool_internal_tags");
+                      d.Hide();
                       return wxID_CANCEL;
                   }));
     // The device's status tag, then the variable.
