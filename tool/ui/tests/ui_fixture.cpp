@@ -1,5 +1,7 @@
 #include "ui_fixture.h"
 
+#include <wx/app.h>
+
 #include "app/ui_strings.h"
 #include "common/language_table.h"
 #include "common/profile_store.h"
@@ -39,6 +41,7 @@ CMainFrame& UiTest::OpenFrame() {
     opened->Show();
     opened->Raise();
     PumpUntil([opened] { return opened->IsShownOnScreen(); });
+    wxTheApp->ProcessIdle();  // the status panes are filled at the first idle time
     return *opened;
 }
 

@@ -84,16 +84,27 @@ void CDoc::DeleteContents() {
 }
 
 bool CDoc::OnOpenDocument(const std::filesystem::path& path) {
-    CXmlDocument doc;
+    CXmlDocument project;
     std::string error;
-    if (!ParseProjectFile(path, doc, error)) {
+    const bool read = ParseProjectFile(path, project, error);
+    if (read) {
+        DeleteContents();
+        LoadModel(project);
+    }
+    return FinishOpen(path, read, error);
+}
+
+bool CDoc::ReadDocumentFile(const std::filesystem::path& path, std::string& error) {
+    CXmlDocument project;
+    if (!ParseProjectFile(path, project, error)) return false;
+    LoadModel(project);
+    return true;
+}
+
+bool CDoc::FinishOpen(const std::filesystem::path& path, bool read, const std::string& error) {
+    if (!read) {
         if (m_services.prompts) m_services.prompts->ShowMessage("Cannot open '" + path.string() + "': " + error);
         return false;
-    }
-    DeleteContents();
-    {
-        auto lock = LockModel();
-        LoadProjectXml(m_model, doc);
     }
     m_path = path;
     SetTitle(path.filename().string());
@@ -105,12 +116,14 @@ bool CDoc::OnOpenDocument(const std::filesystem::path& path) {
 
 void CDoc::LoadReceivedProject(CXmlDocument& project) {
     OnNewDocument();
-    {
-        auto lock = LockModel();
-        LoadProjectXml(m_model, project);
-    }
+    LoadModel(project);
     Update(kHintProjectLoaded);
     SetModified(true);
+}
+
+void CDoc::LoadModel(CXmlDocument& project) {
+    auto lock = LockModel();
+    LoadProjectXml(m_model, project);
 }
 
 bool CDoc::OnSaveDocument(const std::filesystem::path& path) {

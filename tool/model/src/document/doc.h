@@ -50,6 +50,15 @@ public:
     // Parses the file first: a file that cannot be read or is not well-formed
     // is reported and leaves the open project as it was.
     bool OnOpenDocument(const std::filesystem::path& path);
+    // Opening in two halves, so that a project can be read on another thread
+    // while the windows are made. ReadDocumentFile parses the file and, when
+    // it is well-formed, loads it into the model, which must be empty (a new
+    // document, or one after DeleteContents) and which nothing else may touch
+    // meanwhile; it tells no view. FinishOpen, on the views' thread, then
+    // names the document and tells the views, or reports why the file could
+    // not be read.
+    bool ReadDocumentFile(const std::filesystem::path& path, std::string& error);
+    bool FinishOpen(const std::filesystem::path& path, bool read, const std::string& error);
     // A project received from a gateway replaces the open one: untitled, modified.
     void LoadReceivedProject(CXmlDocument& project);
     // The register check, then the file; false when it cannot be written.
@@ -137,6 +146,8 @@ public:
 
 private:
     void Update(int hint, const void* object = nullptr);
+    // The parsed project into the empty model, under the model's lock.
+    void LoadModel(CXmlDocument& project);
     void SetTitle(std::string title);
 
     Services m_services;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "common/profile_store.h"
 #include "document/doc.h"
 #include "document/doc_fakes.h"
 #include "document/recent_files.h"
+#include "projectfile/project_file.h"
 #include "support/event_capture.h"
 #include "support/project_builder.h"
 #include "support/protocol_folder.h"
@@ -89,6 +92,43 @@ TEST_F(DocFileTest, OpeningReplacesTheContentsAndTellsTheViews) {
     EXPECT_EQ(hints.front(), kHintContentsCleared);
     EXPECT_EQ(hints.back(), kHintProjectLoaded);
     EXPECT_EQ(events.Texts(), (std::vector<std::string>{"Open Project '" + (kFixtures / "handmade.zvp").string() + "'"}));
+}
+
+// The project as saved, without the node and tag numbers that every load hands out anew.
+std::string SavedWithoutIds(CProjectModel& model) {
+    return std::regex_replace(ProjectFileBytes(model), std::regex(" ID=\"[0-9]+\""), "");
+}
+
+TEST_F(DocFileTest, OpeningInTwoHalvesReadsOnAnotherThreadAndTellsTheViewsOnlyAtTheEnd) {
+    std::filesystem::path path = kFixtures / "handmade.zvp";
+    CDoc opened(CDoc::Services{});
+    ASSERT_TRUE(opened.OnOpenDocument(path));
+    const std::string expected = SavedWithoutIds(opened.Model());
+
+    CDoc& doc = Doc();
+    std::string error = "unchanged";
+    bool read = false;
+    std::thread([&] { read = doc.ReadDocumentFile(path, error); }).join();
+    EXPECT_TRUE(read);
+    EXPECT_EQ(error, "unchanged");
+    EXPECT_TRUE(views.Hints().empty()) << "no view is told while the file is read";
+    EXPECT_TRUE(doc.GetPath().empty());
+    ASSERT_TRUE(doc.FinishOpen(path, read, error));
+    EXPECT_EQ(views.Hints(), std::vector<int>{kHintProjectLoaded});
+    EXPECT_EQ(doc.GetTitle(), "handmade.zvp");
+    EXPECT_EQ(SavedWithoutIds(doc.Model()), expected);
+
+    // A file that cannot be read leaves the model empty and is reported at the end.
+    CDoc fresh(CDoc::Services{&views, nullptr, &prompts, nullptr});
+    path = folder.Write("bad.zvp", "<KVZ>");
+    read = fresh.ReadDocumentFile(path, error);
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_FALSE(fresh.FinishOpen(path, read, error));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].find(error), std::string::npos);
+    EXPECT_EQ(fresh.Model().Drivers().GetCount(), 0u);
+    EXPECT_TRUE(fresh.GetPath().empty());
 }
 
 TEST_F(DocFileTest, SavingRecordsTheProjectAsTheNewestRecentFile) {

@@ -1,8 +1,8 @@
 #include "app/config_app.h"
 
 #include <cstdlib>
+#include <future>
 
-#include "app/start_project.h"
 #include "app/ui_strings.h"
 #include "dialogs/node_dialogs.h"
 #include "document/recent_files.h"
@@ -21,15 +21,18 @@ bool CConfigApp::OnInit() {
     // The node dialogs are set here, before the document takes its services.
     m_services.SetNodeDialogs(std::make_unique<CNodeDialogs>(nullptr));
     m_doc = std::make_unique<CDoc>(m_services.ForDocument());
+    const std::filesystem::path named = argc > 1 ? std::filesystem::path(argv[1].utf8_string()) : std::filesystem::path();
+    // The project is read while the windows are made; they do not look at it before Open.
+    CStartProjectRead startProject(*m_doc, m_programFolder, named);
     m_frame = new CMainFrame(*m_doc, m_state, m_shell, m_programFolder);
     m_services.AttachFrame(m_frame);
-    const std::filesystem::path named = argc > 1 ? std::filesystem::path(argv[1].utf8_string()) : std::filesystem::path();
-    if (!OpenStartProject(*m_doc, m_programFolder, named)) {
+    // Shown before the project is read to its end: no event is handled until OnInit returns.
+    m_frame->Maximize();
+    m_frame->Show();
+    if (!startProject.Open()) {
         m_frame->Destroy();
         return false;
     }
-    m_frame->Maximize();
-    m_frame->Show();
     return true;
 }
 
@@ -39,15 +42,33 @@ bool HasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+CStartProjectRead::CStartProjectRead(CDoc& doc, const std::filesystem::path& programFolder,
+                                     const std::filesystem::path& commandLineFile)
+    : m_doc(doc), m_start(ChooseStartProject(programFolder, commandLineFile)) {
+    if (m_start) {
+        m_reading = std::async(std::launch::async, [&doc, path = m_start->path] {
+            Result result;
+            result.read = doc.ReadDocumentFile(path, result.error);
+            return result;
+        });
+    }
+}
+
+bool CStartProjectRead::Open() {
+    if (m_start) {
+        const Result result = m_reading.get();
+        if (m_doc.FinishOpen(m_start->path, result.read, result.error)) {
+            WriteRecentFile(m_start->path);
+            return true;
+        }
+        if (m_start->named) return false;
+    }
+    return m_doc.OnNewDocument();
+}
+
 bool OpenStartProject(CDoc& doc, const std::filesystem::path& programFolder,
                       const std::filesystem::path& commandLineFile) {
-    const std::optional<StartProject> start = ChooseStartProject(programFolder, commandLineFile);
-    if (start && doc.OnOpenDocument(start->path)) {
-        WriteRecentFile(start->path);
-        return true;
-    }
-    if (start && start->named) return false;
-    return doc.OnNewDocument();
+    return CStartProjectRead(doc, programFolder, commandLineFile).Open();
 }
 
 }  // namespace velmora::tool

@@ -4,10 +4,14 @@
 #include <wx/app.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/shell_open.h"
+#include "app/start_project.h"
 #include "app/tool_services.h"
 #include "document/doc.h"
 
@@ -37,6 +41,27 @@ private:
 
 // True when a graphical display can be reached (DISPLAY or WAYLAND_DISPLAY is set).
 bool HasDisplay();
+
+// The project chosen for the start (see ChooseStartProject), read on a thread
+// of its own into an empty document, whose model nothing else may touch until Open.
+class CStartProjectRead {
+public:
+    CStartProjectRead(CDoc& doc, const std::filesystem::path& programFolder,
+                      const std::filesystem::path& commandLineFile);
+    // Waits for the read, then opens the project in the views, else a new
+    // one; false when a file named on the command line cannot be opened (see
+    // OpenStartProject). Called once.
+    bool Open();
+
+private:
+    struct Result {
+        bool read = false;
+        std::string error;
+    };
+    CDoc& m_doc;
+    std::optional<StartProject> m_start;
+    std::future<Result> m_reading;
+};
 
 // Opens the project chosen for the start (see ChooseStartProject), else a new
 // one. False when a file named on the command line cannot be opened; a

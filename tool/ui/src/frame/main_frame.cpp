@@ -71,7 +71,9 @@ CMainFrame::CMainFrame(CDoc& doc, AppState& state, IShellOpen& shell, std::files
     CreateBars();
     CreatePanes();
     SetMenuBar(BuildMainMenu());
-    ApplyLanguage();
+    // The counts in the status bar follow at the first idle time: the project
+    // may still be being read into the document.
+    Relabel();
     ShowDocTitle(m_doc.GetTitle());
 
     Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
@@ -170,6 +172,11 @@ void CMainFrame::RefreshStatus() {
 }
 
 void CMainFrame::ApplyLanguage() {
+    Relabel();
+    RefreshStatus();
+}
+
+void CMainFrame::Relabel() {
     wxMenuBar* old = GetMenuBar();
     SetMenuBar(BuildMainMenu());
     delete old;
@@ -178,7 +185,6 @@ void CMainFrame::ApplyLanguage() {
     m_tagView->ReloadColumns();
     SetPaneText(kPanePrompt, UiText(IDS_READY));
     m_shownLocalMode = m_shownTagCount = m_shownTagLimit = -1;
-    RefreshStatus();
     SetPaneText(kPaneInfo, UiText(IDS_INFO_PANE));
 }
 

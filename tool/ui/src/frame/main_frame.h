@@ -66,6 +66,9 @@ public:
 private:
     void CreatePanes();
     void CreateBars();
+    // Menus, column titles and fixed status texts; the counted panes are
+    // marked to be shown again by RefreshStatus.
+    void Relabel();
     void SetPaneText(int pane, const wxString& text);
     wxString MonitorModeText() const;
     void OnActivate(wxActivateEvent& event);
