@@ -1,10 +1,12 @@
 // A SOAP request body as a web client posts it, read both ways the web methods
 // read it: with element prefixes rewritten (XML-DA) and as sent (administration
-// and users), then searched and its attributes read.
+// and users), then searched and its attributes read; and by the plain Read
+// reader, which must agree with the document wherever it takes the text.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "item_request_check.h"
 #include "support/fuzz_check.h"
 #include "xmlda/soap_request.h"
 
@@ -38,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(*SoapReadErrorText(error) != '\0' || error == SoapReadError::kNone);
         if (error == SoapReadError::kNone) ReadFields(request);
     }
+    const test::PlainReadOutcome plain = test::ComparePlainRead(text);
+    FUZZ_CHECK(plain == test::PlainReadOutcome::kSame || plain == test::PlainReadOutcome::kLeftToDocument);
     (void)LeadingInteger(text);
     return 0;
 }

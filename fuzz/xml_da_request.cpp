@@ -1,11 +1,13 @@
 // An XML-DA request body, run through every operation of the service over a
-// small tag set: reads, writes, browsing, properties and subscriptions.
+// small tag set: reads, writes, browsing, properties and subscriptions; a Read
+// the plain reader takes must read the same through the document.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fake_xml_da_source.h"
+#include "item_request_check.h"
 #include "support/fuzz_check.h"
 #include "xmlda/xml_da_service.h"
 
@@ -34,8 +36,11 @@ void FillTags(test::CFakeXmlDaSource& source) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const test::PlainReadOutcome plain = test::ComparePlainRead(text);
+    FUZZ_CHECK(plain == test::PlainReadOutcome::kSame || plain == test::PlainReadOutcome::kLeftToDocument);
     CSoapRequest request;
-    if (request.Load(std::string_view(reinterpret_cast<const char*>(data), size), true) != SoapReadError::kNone) return 0;
+    if (request.Load(text, true) != SoapReadError::kNone) return 0;
     // A fresh service and tag set each time: subscriptions and queued writes do
     // not carry over from one input to the next.
     test::CFakeXmlDaSource source;

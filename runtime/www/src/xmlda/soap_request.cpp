@@ -38,11 +38,16 @@ const char* SoapReadErrorText(SoapReadError error) {
     return "";
 }
 
+SoapReadError CheckSoapText(std::string_view text) {
+    if (!IsValidUtf8(text)) return SoapReadError::kInvalidUtf8;
+    if (HasTooManyElements(text)) return SoapReadError::kTooManyElements;
+    return SoapReadError::kNone;
+}
+
 SoapReadError CSoapRequest::Load(std::string_view text, bool rewritePrefixes) {
     m_document.reset();
     if (text.empty()) return SoapReadError::kNone;
-    if (!IsValidUtf8(text)) return SoapReadError::kInvalidUtf8;
-    if (HasTooManyElements(text)) return SoapReadError::kTooManyElements;
+    if (const SoapReadError error = CheckSoapText(text); error != SoapReadError::kNone) return error;
     const pugi::xml_parse_result result =
         m_document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     if (!result) {
@@ -98,6 +103,19 @@ pugi::xml_node ChildAnyCase(pugi::xml_node parent, std::string_view name) {
         if (child.type() == pugi::node_element && EqualsIgnoreCase(child.name(), name)) return child;
     }
     return {};
+}
+
+pugi::xml_node NextSiblingNamed(pugi::xml_node node, std::string_view name) {
+    for (node = node.next_sibling(); node; node = node.next_sibling()) {
+        if (NameIs(node.name(), name)) return node;
+    }
+    return {};
+}
+
+pugi::xml_node FirstChildNamed(pugi::xml_node parent, std::string_view name) {
+    const pugi::xml_node first = parent.first_child();
+    if (!first || NameIs(first.name(), name)) return first;
+    return NextSiblingNamed(first, name);
 }
 
 pugi::xml_node CChildCursor::Find(std::string_view name) {

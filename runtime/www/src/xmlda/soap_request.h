@@ -16,6 +16,9 @@ enum class SoapReadError { kNone, kInvalidUtf8, kNotWellFormed, kDtd, kTooManyEl
 // A text for a SOAP fault that tells the client what was wrong.
 const char* SoapReadErrorText(SoapReadError error);
 
+// The checks of a text before it is parsed: UTF-8, and the element count.
+SoapReadError CheckSoapText(std::string_view text);
+
 class CSoapRequest {
 public:
     static constexpr std::size_t kMaxElements = 100000;
@@ -46,6 +49,20 @@ int LeadingInteger(std::string_view text);
 
 // The first child whose name equals the name in any letter case.
 pugi::xml_node ChildAnyCase(pugi::xml_node parent, std::string_view name);
+
+// Whether a name of the request is exactly the expected one; cheaper than
+// strcmp for the short names that a request repeats for every item.
+inline bool NameIs(const char* name, std::string_view expected) {
+    for (const char c : expected) {
+        if (*name++ != c) return false;
+    }
+    return *name == '\0';
+}
+
+// The children of one name, in order, as pugixml's children(name) gives them;
+// a long item list is walked so without a strcmp per child.
+pugi::xml_node FirstChildNamed(pugi::xml_node parent, std::string_view name);
+pugi::xml_node NextSiblingNamed(pugi::xml_node node, std::string_view name);
 
 // A forward search over the children of an element: each find starts after the
 // last child found; a failed find keeps the position.

@@ -45,6 +45,31 @@ XmlDaOptions ReadOptions(pugi::xml_node options) {
     return result;
 }
 
+XmlDaItemReference ReadItemReference(pugi::xml_node item) {
+    const char* itemName = nullptr;
+    const char* clientItemHandle = nullptr;
+    for (pugi::xml_attribute attribute = item.first_attribute(); attribute && !(itemName && clientItemHandle);
+         attribute = attribute.next_attribute()) {
+        const char* const name = attribute.name();
+        if (!itemName && NameIs(name, "ItemName")) {
+            itemName = attribute.value();
+        } else if (!clientItemHandle && NameIs(name, "ClientItemHandle")) {
+            clientItemHandle = attribute.value();
+        }
+    }
+    return {itemName ? itemName : "", clientItemHandle ? clientItemHandle : "", item};
+}
+
+XmlDaItemRequest ReadItemRequest(pugi::xml_node operation) {
+    XmlDaItemRequest request;
+    request.options = ReadOptions(ChildAnyCase(operation, "Options"));
+    const pugi::xml_node itemList = ChildAnyCase(operation, "ItemList");
+    for (pugi::xml_node item = FirstChildNamed(itemList, "Items"); item; item = NextSiblingNamed(item, "Items")) {
+        request.items.push_back(ReadItemReference(item));
+    }
+    return request;
+}
+
 std::string_view ValueTypeQualifier(uint16_t typeCode) { return NamesOf(typeCode).qualifier; }
 std::string_view XsdTypeName(uint16_t typeCode) { return NamesOf(typeCode).xsd; }
 

@@ -25,8 +25,29 @@ struct XmlDaOptions {
     bool returnItemTime = false;
     bool returnItemName = false;
     std::string clientRequestHandle;
+
+    bool operator==(const XmlDaOptions&) const = default;
 };
 XmlDaOptions ReadOptions(pugi::xml_node options);
+
+// The ItemName and ClientItemHandle of an Items element, each the first of its
+// name (a missing one reads as empty), and the element itself when the request
+// was read into a document.
+struct XmlDaItemReference {
+    std::string_view itemName;
+    std::string_view clientItemHandle;
+    pugi::xml_node element;
+};
+XmlDaItemReference ReadItemReference(pugi::xml_node item);
+
+// What Read and Write take from their operation element: the Options (found in
+// any letter case) and the Items of the ItemList (found in any letter case), in
+// order. The texts are views of the request.
+struct XmlDaItemRequest {
+    XmlDaOptions options;
+    std::vector<XmlDaItemReference> items;
+};
+XmlDaItemRequest ReadItemRequest(pugi::xml_node operation);
 
 // "VT_R4" and friends; "Native" for a code without a name.
 std::string_view ValueTypeQualifier(uint16_t typeCode);

@@ -1,6 +1,9 @@
 #include "xmlda/xml_da_methods.h"
 
+#include <string_view>
+
 #include "web/soap_reply.h"
+#include "xmlda/plain_item_request.h"
 #include "xmlda/soap_writer.h"
 
 namespace velmora::www {
@@ -28,8 +31,17 @@ const Binding kBindings[] = {
 
 void DefineXmlDaMethods(CFormTable& forms, CXmlDaService& service) {
     for (const Binding& binding : kBindings) {
-        forms.Define(binding.name, [&service, operation = binding.operation](CWebRequest& request, const std::string&,
-                                                                             const std::string& text) {
+        const bool read = std::string_view(binding.name) == "Read";
+        forms.Define(binding.name, [&service, operation = binding.operation, read](
+                                       CWebRequest& request, const std::string&, const std::string& text) {
+            // Most Read requests take the short way; the rest give the same through the document.
+            if (read) {
+                XmlDaItemRequest plain;
+                if (ReadPlainItemRequest(text, "Read", plain)) {
+                    SendSoapReply(request, 200, service.Read(plain));
+                    return;
+                }
+            }
             CSoapRequest soapRequest;
             const SoapReadError error = soapRequest.Load(text, true);
             if (error != SoapReadError::kNone) {

@@ -1,6 +1,4 @@
 // GetStatus, Read and Write.
-#include <iterator>
-
 #include "xmlda/soap_writer.h"
 #include "xmlda/xml_da_items.h"
 #include "xmlda/xml_da_service.h"
@@ -60,24 +58,25 @@ std::string CXmlDaService::GetStatus(const CSoapRequest& request) {
     return reply.Text();
 }
 
-std::string CXmlDaService::Read(const CSoapRequest& request) { return ReadOrWrite(request, "Read", false); }
+std::string CXmlDaService::Read(const CSoapRequest& request) {
+    return Read(ReadItemRequest(request.Operation("Read")));
+}
 
-std::string CXmlDaService::Write(const CSoapRequest& request) { return ReadOrWrite(request, "Write", true); }
+std::string CXmlDaService::Read(const XmlDaItemRequest& request) {
+    std::shared_lock lock(m_soapLock);
+    return ReadOrWrite(request, "Read", false);
+}
 
-std::string CXmlDaService::ReadOrWrite(const CSoapRequest& request, const char* operationName, bool queueWrites) {
-    std::shared_lock readLock(m_soapLock, std::defer_lock);
-    std::unique_lock writeLock(m_soapLock, std::defer_lock);
-    if (queueWrites) {
-        writeLock.lock();
-    } else {
-        readLock.lock();
-    }
-    const pugi::xml_node operation = request.Operation(operationName);
-    const XmlDaOptions options = ReadOptions(ChildAnyCase(operation, "Options"));
-    const pugi::xml_node itemList = ChildAnyCase(operation, "ItemList");
+std::string CXmlDaService::Write(const CSoapRequest& request) {
+    const XmlDaItemRequest items = ReadItemRequest(request.Operation("Write"));
+    std::unique_lock lock(m_soapLock);
+    return ReadOrWrite(items, "Write", true);
+}
 
-    const auto items = itemList.children("Items");
-    CSoapTextReply reply(static_cast<std::size_t>(std::distance(items.begin(), items.end())) * kReplyBytesPerItem);
+std::string CXmlDaService::ReadOrWrite(const XmlDaItemRequest& request, const char* operationName,
+                                       bool queueWrites) {
+    const XmlDaOptions& options = request.options;
+    CSoapTextReply reply(request.items.size() * kReplyBytesPerItem);
     CXmlTextWriter& response = reply.Body();
     AddResponse(response, operationName);
     FinishResponse(response);
@@ -85,15 +84,13 @@ std::string CXmlDaService::ReadOrWrite(const CSoapRequest& request, const char* 
     response.Open("RItemList");
     CXmlDaErrors errors;
     XmlDaItem found;
-    for (const pugi::xml_node item : items) {
-        const std::string_view name = item.attribute("ItemName").value();
-        const std::string_view clientHandle = item.attribute("ClientItemHandle").value();
+    for (const auto& [name, clientHandle, element] : request.items) {
         response.Open("Items");
         if (!m_source.FindItem(name, found)) {
             WriteUnknownItem(response, clientHandle, name);
             errors.AddUnknownItem(options.returnErrorText);
         } else if (!queueWrites ||
-                   QueueWrite(m_source, response, errors, options, clientHandle, name, WriteValueText(item))) {
+                   QueueWrite(m_source, response, errors, options, clientHandle, name, WriteValueText(element))) {
             WriteItemValue(response, options, clientHandle, name, found);
         }
         response.Close();

@@ -8,6 +8,7 @@
 
 #include "xmlda/soap_request.h"
 #include "xmlda/subscription_registry.h"
+#include "xmlda/xml_da_items.h"
 #include "xmlda/xml_da_source.h"
 
 namespace velmora::www {
@@ -19,6 +20,8 @@ public:
 
     std::string GetStatus(const CSoapRequest& request);
     std::string Read(const CSoapRequest& request);
+    // The same for a Read request read without a document.
+    std::string Read(const XmlDaItemRequest& request);
     std::string Write(const CSoapRequest& request);
     std::string GetProperties(const CSoapRequest& request);
     std::string Browse(const CSoapRequest& request);
@@ -29,7 +32,8 @@ public:
     CSubscriptionRegistry& Subscriptions() { return m_subscriptions; }
 
 private:
-    std::string ReadOrWrite(const CSoapRequest& request, const char* operation, bool queueWrites);
+    // Under the SOAP lock the caller holds.
+    std::string ReadOrWrite(const XmlDaItemRequest& request, const char* operation, bool queueWrites);
 
     IXmlDaSource& m_source;
     TickSource m_ticks;
