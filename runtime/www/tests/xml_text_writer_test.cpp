@@ -36,20 +36,21 @@ std::string PugiItem(const std::string& value, const std::string& quality) {
 std::string PugiItem(const std::string& value) { return PugiItem(value, value); }
 
 // The same item through the writer; with plain texts, the fixed ones (the type
-// and the quality) go through the writers that take them as they are.
+// and the quality) go through the writers that take them as they are, the
+// value as the replies write it.
 std::string WriterItem(const std::string& value, const std::string& quality, bool plainTexts) {
     std::string text;
     CXmlTextWriter writer(text);
     writer.Open("Items");
     writer.Attribute("ItemName", value);
-    writer.Open("Value");
     if (plainTexts) {
-        writer.PlainAttribute("xsi:type", "xsd:string");
+        writer.TextElementWithPlainAttribute("Value", "xsi:type", "xsd:string", value);
     } else {
+        writer.Open("Value");
         writer.Attribute("xsi:type", "xsd:string");
+        writer.Text(value);
+        writer.Close();
     }
-    writer.Text(value);
-    writer.Close();
     if (plainTexts) {
         writer.PlainEmptyElement("Quality", "QualityField", quality);
     } else {
@@ -66,6 +67,7 @@ TEST(XmlTextWriter, EveryByteAsPugixmlWritesIt) {
     for (int byte = 1; byte < 256; ++byte) {
         const std::string value = std::string("a") + static_cast<char>(byte) + "b";
         EXPECT_EQ(WriterItem(value), PugiItem(value)) << "byte " << byte;
+        EXPECT_EQ(WriterItem(value, "good", true), PugiItem(value, "good")) << "byte " << byte;
     }
 }
 

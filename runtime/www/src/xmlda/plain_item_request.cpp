@@ -1,5 +1,6 @@
 #include "xmlda/plain_item_request.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -10,6 +11,11 @@
 
 namespace velmora::www {
 namespace {
+
+// Room for the items taken at once: about one item per this many bytes of a
+// request, at most that many items (a longer list grows as it is read).
+constexpr std::size_t kBytesPerItem = 32;
+constexpr std::size_t kItemsReserved = 1024;
 
 // What an element is to the request, by the element that holds it and its name.
 enum class Role : uint8_t { kDocument, kEnvelope, kBody, kOperation, kOptions, kItemList, kItem, kOther };
@@ -209,6 +215,7 @@ private:
 bool ReadPlainItemRequest(std::string_view text, std::string_view operation, XmlDaItemRequest& request) {
     if (text.empty() || CheckSoapText(text) != SoapReadError::kNone || ElementNamesMayChange(text)) return false;
     request = {};
+    request.items.reserve(std::min(text.size() / kBytesPerItem, kItemsReserved));
     return CPlainReader(text, operation, request).Read();
 }
 

@@ -102,10 +102,7 @@ void WriteItemValue(CXmlTextWriter& element, const XmlDaOptions& options, std::s
     if (options.returnItemTime) element.PlainAttribute("Timestamp", item.timeStamp);
     element.PlainAttribute("ValueTypeQualifier", ValueTypeQualifier(item.itemType));
     if (options.returnItemName) element.Attribute("ItemName", itemName);
-    element.Open("Value");
-    element.PlainAttribute("xsi:type", XsdTypeName(item.itemType));
-    element.Text(item.valueText);
-    element.Close();
+    element.TextElementWithPlainAttribute("Value", "xsi:type", XsdTypeName(item.itemType), item.valueText);
     element.PlainEmptyElement("Quality", "QualityField", QualityText(item.quality));
 }
 

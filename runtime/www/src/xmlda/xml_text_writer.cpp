@@ -114,6 +114,32 @@ void CXmlTextWriter::TextElement(std::string_view name, std::string_view text) {
     Close();
 }
 
+void CXmlTextWriter::TextElementWithPlainAttribute(std::string_view name, std::string_view attribute,
+                                                   std::string_view value, std::string_view text) {
+    char* out = Room(2 * name.size() + attribute.size() + value.size() + text.size() * kMaxEscapeBytes + 10);
+    if (m_inStartTag) *out++ = '>';
+    m_inStartTag = false;
+    *out++ = '<';
+    out = detail::CopyBytes(out, name.data(), name.size());
+    *out++ = ' ';
+    out = detail::CopyBytes(out, attribute.data(), attribute.size());
+    *out++ = '=';
+    *out++ = '"';
+    out = detail::CopyBytes(out, value.data(), value.size());
+    *out++ = '"';
+    if (text.empty()) {
+        *out++ = '/';
+    } else {
+        *out++ = '>';
+        out = WriteEscaped(out, text, kTextMarks, Context::kText);
+        *out++ = '<';
+        *out++ = '/';
+        out = detail::CopyBytes(out, name.data(), name.size());
+    }
+    *out++ = '>';
+    m_used = static_cast<std::size_t>(out - m_text.data());
+}
+
 void CXmlTextWriter::CloseAll() {
     while (!m_openStarts.empty()) Close();
     // Only ever shortens: a text handed on meanwhile is left alone.

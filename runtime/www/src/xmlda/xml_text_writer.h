@@ -68,6 +68,10 @@ public:
     void Text(std::string_view text);
     // An element with a text and no attributes.
     void TextElement(std::string_view name, std::string_view text);
+    // An element with one attribute of a plain value (as PlainAttribute) and a
+    // text, written as Open, PlainAttribute, Text and Close write it.
+    void TextElementWithPlainAttribute(std::string_view name, std::string_view attribute, std::string_view value,
+                                       std::string_view text);
     // An element with one attribute of a plain value (as PlainAttribute) and
     // nothing inside.
     void PlainEmptyElement(std::string_view name, std::string_view attribute, std::string_view value);
