@@ -63,8 +63,7 @@ TEST_F(UiTest, FirstActivationLogsTheWebPortOnce) {
     CMainFrame& main = OpenFrame();
     ASSERT_TRUE(PumpUntil([&] { return main.EventView().LineCount() == 1; }));
     EXPECT_EQ(main.EventView().Line(0).text, "Local Web Server Listening Port:81");
-    wxActivateEvent again(wxEVT_ACTIVATE, true);
-    main.GetEventHandler()->ProcessEvent(again);
+    main.ActivateFrame();
     PumpFor(std::chrono::milliseconds(250));
     EXPECT_EQ(main.EventView().LineCount(), 1u);
 }

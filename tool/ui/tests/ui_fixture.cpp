@@ -39,6 +39,7 @@ CMainFrame& UiTest::OpenFrame() {
     services.AttachFrame(opened);
     frame = opened;
     opened->Show();
+    opened->ActivateFrame();
     opened->Raise();
     PumpUntil([opened] { return opened->IsShownOnScreen(); });
     wxTheApp->ProcessIdle();  // the status panes are filled at the first idle time

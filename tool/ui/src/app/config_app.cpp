@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <future>
 
+#include "app/draw_until_done.h"
 #include "app/ui_strings.h"
 #include "dialogs/node_dialogs.h"
 #include "document/recent_files.h"
@@ -22,17 +23,19 @@ bool CConfigApp::OnInit() {
     m_services.SetNodeDialogs(std::make_unique<CNodeDialogs>(nullptr));
     m_doc = std::make_unique<CDoc>(m_services.ForDocument());
     const std::filesystem::path named = argc > 1 ? std::filesystem::path(argv[1].utf8_string()) : std::filesystem::path();
-    // The project is read while the windows are made; they do not look at it before Open.
+    // The project is read while the windows are made and draw themselves; they
+    // do not look at it before Open.
     CStartProjectRead startProject(*m_doc, m_programFolder, named);
     m_frame = new CMainFrame(*m_doc, m_state, m_shell, m_programFolder);
     m_services.AttachFrame(m_frame);
-    // Shown before the project is read to its end: no event is handled until OnInit returns.
     m_frame->Maximize();
     m_frame->Show();
+    DrawUntilDone([&startProject](std::chrono::milliseconds limit) { return startProject.WaitFor(limit); });
     if (!startProject.Open()) {
         m_frame->Destroy();
         return false;
     }
+    m_frame->ActivateFrame();
     return true;
 }
 
@@ -52,6 +55,10 @@ CStartProjectRead::CStartProjectRead(CDoc& doc, const std::filesystem::path& pro
             return result;
         });
     }
+}
+
+bool CStartProjectRead::WaitFor(std::chrono::milliseconds limit) const {
+    return !m_start || m_reading.wait_for(limit) == std::future_status::ready;
 }
 
 bool CStartProjectRead::Open() {

@@ -3,6 +3,7 @@
 // services, the project opened at start and the main frame.
 #include <wx/app.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -48,6 +49,8 @@ class CStartProjectRead {
 public:
     CStartProjectRead(CDoc& doc, const std::filesystem::path& programFolder,
                       const std::filesystem::path& commandLineFile);
+    // True once the read is over (at once without a project), waiting at most `limit`.
+    bool WaitFor(std::chrono::milliseconds limit) const;
     // Waits for the read, then opens the project in the views, else a new
     // one; false when a file named on the command line cannot be opened (see
     // OpenStartProject). Called once.

@@ -76,7 +76,6 @@ CMainFrame::CMainFrame(CDoc& doc, AppState& state, IShellOpen& shell, std::files
     Relabel();
     ShowDocTitle(m_doc.GetTitle());
 
-    Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_MENU, &CMainFrame::OnMenu, this);
     Bind(wxEVT_TOOL, &CMainFrame::OnMenu, this);
@@ -434,14 +433,12 @@ void CMainFrame::ToggleLocalMode(bool local) { m_doc.SetLocalMode(local); }
 
 void CMainFrame::OpenHelp(const char* file) { m_shell.OpenFile(m_programFolder / "Help" / file); }
 
-void CMainFrame::OnActivate(wxActivateEvent& event) {
-    if (event.GetActive() && !m_started) {
-        m_started = true;
-        RestorePlacement(*this, *m_outer, *m_inner);
-        const int webPort = client::LocalWebPort(m_doc.Model().Servers.WhichPort);
-        LogEvent(kEventInfo, UiFormat(IDS_WEB_PORT_LOG, {std::to_string(webPort)}).utf8_string());
-    }
-    event.Skip();
+void CMainFrame::ActivateFrame() {
+    if (m_started) return;
+    m_started = true;
+    RestorePlacement(*this, *m_outer, *m_inner);
+    const int webPort = client::LocalWebPort(m_doc.Model().Servers.WhichPort);
+    LogEvent(kEventInfo, UiFormat(IDS_WEB_PORT_LOG, {std::to_string(webPort)}).utf8_string());
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {

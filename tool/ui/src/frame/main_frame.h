@@ -49,6 +49,9 @@ public:
     void ShowTagLimit();
     // The status panes that changed since they were last shown.
     void RefreshStatus();
+    // Once, when the project for the start is open: the stored placement,
+    // then the background services (the web port is logged).
+    void ActivateFrame();
     // Menus, column titles and status panes in the current language.
     void ApplyLanguage();
     // Whether a command is enabled now (what its menu item shows).
@@ -71,7 +74,6 @@ private:
     void Relabel();
     void SetPaneText(int pane, const wxString& text);
     wxString MonitorModeText() const;
-    void OnActivate(wxActivateEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
