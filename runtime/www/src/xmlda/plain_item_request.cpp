@@ -48,6 +48,18 @@ constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
 
 bool Is(char c, CharClass charClass) { return (kClasses[static_cast<unsigned char>(c)] & charClass) != 0; }
 
+// Where the run of bytes of the class (or of bytes not of it) from `at` ends.
+// Free of the reader, so that the loop keeps its place in a register.
+const char* SkipClass(const char* at, const char* end, CharClass charClass) {
+    while (at != end && Is(*at, charClass)) ++at;
+    return at;
+}
+
+const char* SkipOthers(const char* at, const char* end, CharClass charClass) {
+    while (at != end && !Is(*at, charClass)) ++at;
+    return at;
+}
+
 class CPlainReader {
 public:
     CPlainReader(std::string_view text, std::string_view operation, XmlDaItemRequest& request)
@@ -77,9 +89,7 @@ private:
         return static_cast<std::size_t>(m_end - m_at) > ahead ? m_at[ahead] : '\0';
     }
 
-    void SkipSpace() {
-        while (m_at != m_end && Is(*m_at, kSpace)) ++m_at;
-    }
+    void SkipSpace() { m_at = SkipClass(m_at, m_end, kSpace); }
 
     // "<?xml" and white space, anything but '<' and NUL, then "?>".
     bool SkipDeclaration() {
@@ -101,14 +111,14 @@ private:
 
     // Text between tags, up to the next '<'.
     bool SkipText() {
-        while (m_at != m_end && !Is(*m_at, kTextStop)) ++m_at;
+        m_at = SkipOthers(m_at, m_end, kTextStop);
         return Peek() == '<';
     }
 
     bool Name(std::string_view& name) {
         const char* const start = m_at;
         if (!Is(Peek(), kNameStart)) return false;
-        while (m_at != m_end && Is(*m_at, kNameChar)) ++m_at;
+        m_at = SkipClass(m_at, m_end, kNameChar);
         name = std::string_view(start, static_cast<std::size_t>(m_at - start));
         return true;
     }
@@ -163,7 +173,8 @@ private:
 
     // The attributes up to the tag's '>' or "/>", each after white space.
     bool Attributes(Role role) {
-        m_item = {};
+        m_item.itemName = {};
+        m_item.clientItemHandle = {};
         std::array<bool, 4> seen{};
         for (;;) {
             const bool spaced = Is(Peek(), kSpace);
@@ -175,7 +186,7 @@ private:
             const char quote = Peek();
             if (quote != '"' && quote != '\'') return false;
             const char* const start = ++m_at;
-            while (m_at != m_end && !Is(*m_at, kValueStop)) ++m_at;
+            m_at = SkipOthers(m_at, m_end, kValueStop);
             if (Peek() != quote) return false;
             const std::string_view value(start, static_cast<std::size_t>(m_at - start));
             ++m_at;
