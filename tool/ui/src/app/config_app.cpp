@@ -73,9 +73,4 @@ bool CStartProjectRead::Open() {
     return m_doc.OnNewDocument();
 }
 
-bool OpenStartProject(CDoc& doc, const std::filesystem::path& programFolder,
-                      const std::filesystem::path& commandLineFile) {
-    return CStartProjectRead(doc, programFolder, commandLineFile).Open();
-}
-
 }  // namespace velmora::tool

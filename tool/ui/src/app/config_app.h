@@ -52,8 +52,9 @@ public:
     // True once the read is over (at once without a project), waiting at most `limit`.
     bool WaitFor(std::chrono::milliseconds limit) const;
     // Waits for the read, then opens the project in the views, else a new
-    // one; false when a file named on the command line cannot be opened (see
-    // OpenStartProject). Called once.
+    // one. False when a file named on the command line cannot be opened; a
+    // remembered file that cannot be opened has been reported and gives way
+    // to a new project. Called once.
     bool Open();
 
 private:
@@ -65,12 +66,5 @@ private:
     std::optional<StartProject> m_start;
     std::future<Result> m_reading;
 };
-
-// Opens the project chosen for the start (see ChooseStartProject), else a new
-// one. False when a file named on the command line cannot be opened; a
-// remembered file that cannot be opened has been reported and gives way to a
-// new project.
-bool OpenStartProject(CDoc& doc, const std::filesystem::path& programFolder,
-                      const std::filesystem::path& commandLineFile);
 
 }  // namespace velmora::tool

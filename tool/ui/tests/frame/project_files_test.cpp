@@ -166,16 +166,16 @@ TEST_F(ProjectFilesTest, AStartProjectThatCannotBeReadGivesWayOnlyWhenRemembered
     WriteRecentFile(broken);
     std::string message;
     bool opened = false;
-    wxTEST_DIALOG(opened = OpenStartProject(Doc(), program.Path(), {}), ExpectMessage(message, wxID_OK));
+    wxTEST_DIALOG(opened = CStartProjectRead(Doc(), program.Path(), {}).Open(), ExpectMessage(message, wxID_OK));
     EXPECT_TRUE(opened) << "a new project instead";
     EXPECT_TRUE(Doc().GetPath().empty());
     EXPECT_NE(message.find("broken.zvp"), std::string::npos);
 
-    wxTEST_DIALOG(opened = OpenStartProject(Doc(), program.Path(), broken), ExpectMessage(message, wxID_OK));
+    wxTEST_DIALOG(opened = CStartProjectRead(Doc(), program.Path(), broken).Open(), ExpectMessage(message, wxID_OK));
     EXPECT_FALSE(opened) << "a file named on the command line ends the start";
 
     const std::filesystem::path good = WriteSampleProject("good.zvp");
-    ASSERT_TRUE(OpenStartProject(Doc(), program.Path(), good));
+    ASSERT_TRUE(CStartProjectRead(Doc(), program.Path(), good).Open());
     EXPECT_EQ(Doc().GetPath(), good);
     EXPECT_EQ(ReadRecentFiles().front(), good.string());
 }

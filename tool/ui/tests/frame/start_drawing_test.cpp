@@ -2,6 +2,8 @@
 // itself, and handles nothing that could look at the document.
 #include <wx/app.h>
 
+#include <thread>
+
 #include "app/draw_until_done.h"
 #include "frame/command_ids.h"
 #include "support/project_builder.h"
@@ -31,7 +33,8 @@ TEST_F(UiTest, WhileTheStartProjectIsReadTheFrameOnlyDraws) {
         event.Skip();
     });
     int waits = 0;
-    DrawUntilDone([&](std::chrono::milliseconds) {
+    DrawUntilDone([&](std::chrono::milliseconds limit) {
+        std::this_thread::sleep_for(limit);  // as a wait for unfinished work would
         if (waits++ == 0) {
             newAndIdle();
             wxCloseEvent close(wxEVT_CLOSE_WINDOW, main.GetId());
