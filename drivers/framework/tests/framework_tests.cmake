@@ -10,6 +10,7 @@ add_library(velmora_framework_test_support STATIC
   ${framework_tests_dir}/support/python_peer.cpp
   ${framework_tests_dir}/support/libmodbus_peer.cpp
   ${framework_tests_dir}/support/pty_pair.cpp
+  ${framework_tests_dir}/support/socat_pty_pair.cpp
   ${framework_tests_dir}/support/simulated_slave.cpp
   ${framework_tests_dir}/support/tag_probe.cpp)
 target_include_directories(velmora_framework_test_support PUBLIC ${framework_tests_dir})
@@ -25,6 +26,7 @@ velmora_add_test(driver_framework_tests LABEL driver_framework
     ${framework_tests_dir}/poll_device_test.cpp
     ${framework_tests_dir}/transport_test.cpp
     ${framework_tests_dir}/real_peer_test.cpp
+    ${framework_tests_dir}/serial_return_test.cpp
   LIBS velmora_framework_test_support
   TIMEOUT 120)
 target_include_directories(driver_framework_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)

@@ -1,6 +1,8 @@
 // Serial transport: the port is opened on first use and configured whenever
 // it has been (re)opened; each request follows a silence of about 100 bit
-// times, and bytes left on the line are purged first.
+// times, and bytes left on the line are purged first. A port that fails (a
+// read or write error, a hang-up, the device gone) is closed and opened again
+// before the next transaction, at most once a second.
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@ namespace velmora::drivers {
 namespace {
 
 constexpr std::chrono::milliseconds kPartialWritePause{10};
+constexpr std::chrono::seconds kReopenPause{1};
 
 class CSerialTransport final : public CTransportBase {
 public:
@@ -29,6 +32,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (Interrupted()) return false;
         if (m_fd < 0) {
+            if (std::chrono::steady_clock::now() < m_reopenAt) return false;
             const auto path = velmora::ResolveSerialPortName(m_settings.portName);
             if (!path) return false;
             m_fd = OpenSerialLine(*path);
@@ -49,10 +53,24 @@ public:
         ::tcflush(m_fd, TCIFLUSH);
         const auto silence = std::chrono::milliseconds(SerialSilenceMs(m_settings.baudRate));
         if (WaitFor(-1, 0, Wake(), silence) == WaitResult::kWoken) return FrameStatus::kTimedOut;
-        if (!WriteAll(request)) return FrameStatus::kError;
-        return CollectReply(m_fd, Wake(), Timeout(), framing, reply, [this](std::span<uint8_t> buffer, size_t& received) {
-            return ChunkFromRead(::read(m_fd, buffer.data(), buffer.size()), received);
-        });
+        switch (WriteAll(request)) {
+        case WriteResult::kWritten:
+            break;
+        case WriteResult::kFailed:
+            PortFailed();
+            return FrameStatus::kError;
+        case WriteResult::kStalled:
+            return FrameStatus::kError;
+        }
+        bool readFailed = false;
+        const FrameStatus status =
+            CollectReply(m_fd, Wake(), Timeout(), framing, reply, [&](std::span<uint8_t> buffer, size_t& received) {
+                const ChunkResult result = ChunkFromRead(::read(m_fd, buffer.data(), buffer.size()), received);
+                readFailed = result == ChunkResult::kFailed;
+                return result;
+            });
+        if (readFailed) PortFailed();
+        return status;
     }
 
     void Close() override {
@@ -63,13 +81,21 @@ public:
 private:
     std::chrono::milliseconds Timeout() const { return std::chrono::milliseconds(m_settings.timeoutMs); }
 
-    // Writes every byte, pausing after each partial write; gives up when the
-    // line takes nothing for a whole reply time-out.
-    bool WriteAll(std::span<const uint8_t> bytes) {
+    // The port is closed; the next EnsureOpen opens it again once the pause is over.
+    void PortFailed() {
+        CloseDescriptor(m_fd);
+        m_reopenAt = std::chrono::steady_clock::now() + kReopenPause;
+    }
+
+    enum class WriteResult { kWritten, kFailed, kStalled };
+
+    // Writes every byte, pausing after each partial write; stalled when the
+    // line takes nothing for a whole reply time-out, or when interrupted.
+    WriteResult WriteAll(std::span<const uint8_t> bytes) {
         auto deadline = std::chrono::steady_clock::now() + Timeout();
         while (!bytes.empty()) {
             const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-            if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+            if (n < 0 && errno != EAGAIN && errno != EINTR) return WriteResult::kFailed;
             if (n > 0) {
                 bytes = bytes.subspan(static_cast<size_t>(n));
                 deadline = std::chrono::steady_clock::now() + Timeout();
@@ -77,15 +103,16 @@ private:
             if (bytes.empty()) break;
             if (std::chrono::steady_clock::now() > deadline ||
                 WaitFor(-1, 0, Wake(), kPartialWritePause) == WaitResult::kWoken)
-                return false;
+                return WriteResult::kStalled;
         }
-        return true;
+        return WriteResult::kWritten;
     }
 
     SerialSettings m_settings;
     std::mutex m_mutex;
     int m_fd = -1;
     bool m_reconfigure = true;
+    std::chrono::steady_clock::time_point m_reopenAt;
 };
 
 }  // namespace
