@@ -1,5 +1,6 @@
 #include "project/run_device.h"
 
+#include "binding/server_units.h"
 #include "common/run_log.h"
 #include "common/xml_attributes.h"
 #include "common/xml_document.h"
@@ -17,7 +18,7 @@ CRunDevice::CRunDevice(CRunContext& context, CRunNode* channel) : CRunGroup(cont
 CRunDevice::~CRunDevice() {
     m_statusTag.reset();
     DestroyChildren();
-    if (m_unit) RemoveModbusDevice(m_unit);
+    if (m_unit) ReleaseServerUnit(m_unit);
     m_unit = nullptr;
     DestroyTags();
 }
@@ -26,7 +27,7 @@ CRunGroup& CRunDevice::Group(int index) const { return static_cast<CRunGroup&>(C
 
 bool CRunDevice::LoadXml(CXmlDocument& doc) {
     m_deviceId = static_cast<uint8_t>(ReadIntAttribute(doc, "DeviceID"));
-    m_unit = AddModbusDevice(m_deviceId);
+    m_unit = AcquireServerUnit(m_deviceId);
     DefineBlock(doc, SLAVEKIT_AREA_DISCRETE_INPUTS, "BI");
     DefineBlock(doc, SLAVEKIT_AREA_COILS, "BO");
     DefineBlock(doc, SLAVEKIT_AREA_INPUT_REGISTERS, "AI");
@@ -51,7 +52,7 @@ bool CRunDevice::LoadXml(CXmlDocument& doc) {
 
 void CRunDevice::DefineBlock(const CXmlDocument& doc, uint16_t area, const char* attribute) {
     const int cells = ReadCountAttribute(doc, attribute, kMissingBlockCells);
-    DefineDataBlock(m_unit, area, static_cast<uint16_t>(cells));
+    DefineServerBlock(m_unit, area, static_cast<uint16_t>(cells));
 }
 
 void CRunDevice::LoadGroups(CXmlDocument& doc) {

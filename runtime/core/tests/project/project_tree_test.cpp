@@ -213,9 +213,10 @@ TEST(ProjectTree, DevicesWithOneDeviceIdShareAUnit) {
     const CRunChannel& channel = tree->Driver(0).Channel(0);
     SlaveDeviceHandle unit = channel.Device(0).Unit();
     ASSERT_EQ(channel.Device(1).Unit(), unit);
-    EXPECT_EQ(HandleAt(unit, 3, 1), 0u) << "the second device's blocks replaced the first's";
+    EXPECT_EQ(HandleAt(unit, 3, 1), HandleOf(&channel.Device(0).Tag(0))) << "the first device's tag stays";
     EXPECT_EQ(HandleAt(unit, 3, 2), HandleOf(&channel.Device(1).Tag(0)));
-    EXPECT_EQ(SetModbusValue(unit, 3, 6, 1), 0);
+    EXPECT_EQ(SetModbusValue(unit, 3, 100, 1), 1) << "the larger block of the two";
+    EXPECT_EQ(SetModbusValue(unit, 3, 101, 1), 0);
     EXPECT_EQ(tree->FindServerDevice(1), &channel.Device(0));
 }
 
