@@ -16,6 +16,7 @@ if(VELMORA_TESTS)
       ${CMAKE_CURRENT_LIST_DIR}/binding/register_write_command_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/binding/value_write_command_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/binding/server_callbacks_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/binding/callback_gate_test.cpp
     LIBS velmora_runtime_core velmora_runtime_test_support PkgConfig::MODBUS)
   if(TARGET runtime_binding_tests)
     add_dependencies(runtime_binding_tests velmora_fakebatch velmora_fakeplain)

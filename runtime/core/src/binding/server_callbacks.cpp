@@ -1,17 +1,20 @@
 #include "binding/server_callbacks.h"
 
-#include <shared_mutex>
+#include <atomic>
+#include <mutex>
 
+#include "binding/callback_gate.h"
 #include "command/register_write_command.h"
 #include "frames/frame_monitor.h"
 
 namespace velmora {
 namespace {
 
-// The instance the trampolines reach. Callbacks hold the lock shared while
-// they run, so Disable waits for a running one.
-std::shared_mutex g_activeLock;
-CServerCallbacks* g_active = nullptr;
+// The instance the trampolines reach. Callbacks pass the gate while they run,
+// so Enable and Disable wait for running ones.
+std::mutex g_switchLock;
+std::atomic<CServerCallbacks*> g_active{nullptr};
+CCallbackGate g_gate;
 
 }  // namespace
 
@@ -31,30 +34,32 @@ void CServerCallbacks::OnServerFrame(int direction, const uint8_t* bytes, int le
 
 void CServerCallbacks::Enable() {
     {
-        std::unique_lock lock(g_activeLock);
-        g_active = this;
+        std::lock_guard lock(g_switchLock);
+        g_active.store(this);
+        g_gate.WaitForPassing();
     }
     EnableWriteNotifyEx(&CServerCallbacks::WriteTrampoline);
     EnableMessageNotify(&CServerCallbacks::FrameTrampoline);
 }
 
 void CServerCallbacks::Disable() {
-    std::unique_lock lock(g_activeLock);
-    if (g_active != this) return;
-    g_active = nullptr;
+    std::lock_guard lock(g_switchLock);
+    if (g_active.load() != this) return;
+    g_active.store(nullptr);
     EnableWriteNotifyEx(nullptr);
     EnableMessageNotify(nullptr);
+    g_gate.WaitForPassing();
 }
 
 void CServerCallbacks::WriteTrampoline(SlaveDeviceHandle unit, int area, int start, const uint16_t* values,
                                        int count) {
-    std::shared_lock lock(g_activeLock);
-    if (g_active) g_active->OnServerWrite(unit, area, start, values, count);
+    CCallbackGate::CPass pass(g_gate);
+    if (CServerCallbacks* active = g_active.load()) active->OnServerWrite(unit, area, start, values, count);
 }
 
 void CServerCallbacks::FrameTrampoline(int direction, const uint8_t* bytes, int length) {
-    std::shared_lock lock(g_activeLock);
-    if (g_active) g_active->OnServerFrame(direction, bytes, length);
+    CCallbackGate::CPass pass(g_gate);
+    if (CServerCallbacks* active = g_active.load()) active->OnServerFrame(direction, bytes, length);
 }
 
 }  // namespace velmora

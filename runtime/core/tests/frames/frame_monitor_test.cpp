@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -155,6 +157,64 @@ TEST(FrameMonitor, PrefixesAndEmptyFrames) {
     EXPECT_EQ(monitor.DriverFrames().slots[0].prefix, "(RX) ");
     EXPECT_EQ(monitor.ServerFrames().nextId, 1u);
     EXPECT_EQ(monitor.ServerFrames().slots[0].prefix, "(TX) ");
+}
+
+// Adds one frame holding `byte` on a thread of its own, which then ends.
+void AddOnThreadOfItsOwn(CFrameMonitor& monitor, uint8_t byte) {
+    std::thread([&monitor, byte] { monitor.AddServerRx(&byte, 1); }).join();
+}
+
+std::string HexOf(uint32_t byte) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%.2X ", byte);
+    return hex;
+}
+
+// Every thread adds to a lane of its own; the lists still hold the frames of
+// all threads, ended ones too, in the order they came, and a frame keeps its
+// id from one reading to the next.
+TEST(FrameMonitor, FramesOfManyThreadsListedInTheOrderTheyCame) {
+    CFrameMonitor monitor;
+    CFrameMonitor::Snapshot earlier;
+    for (uint8_t i = 0; i < 25; ++i) {
+        if (i % 3 == 0) {
+            monitor.AddServerRx(&i, 1);
+        } else {
+            AddOnThreadOfItsOwn(monitor, i);
+        }
+        if (i == 12) earlier = monitor.ServerFrames();
+    }
+    const CFrameMonitor::Snapshot later = monitor.ServerFrames();
+    ASSERT_EQ(earlier.nextId, 13u);
+    ASSERT_EQ(later.nextId, 25u);
+    using Listed = std::pair<const CFrameMonitor::Snapshot*, uint32_t>;  // and the first id listed
+    for (const auto& [snapshot, first] : {Listed{&earlier, 3}, Listed{&later, 15}}) {
+        for (uint32_t id = first; id != snapshot->nextId; ++id) {
+            const CFrameSlot& slot = snapshot->slots[id % CFrameRing::kSlots];
+            EXPECT_EQ(slot.id, id);
+            EXPECT_EQ(slot.text, HexOf(id)) << "frame " << id;
+        }
+    }
+}
+
+// A thread that added frames may outlive the monitor and go on with another.
+TEST(FrameMonitor, ThreadsOutliveTheMonitorsTheyAddedTo) {
+    auto first = std::make_unique<CFrameMonitor>();
+    CFrameMonitor second;
+    const uint8_t byte = 7;
+    std::atomic<int> step{0};
+    std::thread adder([&] {
+        first->AddServerTx(&byte, 1);
+        step = 1;
+        while (step != 2) std::this_thread::yield();
+        second.AddServerTx(&byte, 1);
+    });
+    while (step != 1) std::this_thread::yield();
+    EXPECT_EQ(first->ServerFrames().nextId, 1u);
+    first.reset();
+    step = 2;
+    adder.join();
+    EXPECT_EQ(second.ServerFrames().slots[0].text, "07 ");
 }
 
 TEST(FrameRing, GetSlotFallsBackToSlotZero) {
