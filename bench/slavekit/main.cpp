@@ -1,59 +1,56 @@
-// bench_slavekit [seconds per run]: the same libmodbus client load (function 3
-// with 10 and 125 registers, 1 and 16 connections) against slavekit and against
-// a libmodbus server, printing requests/s, p50/p99 latency and the ratio.
+// bench_slavekit [seconds per run] [rounds]: slavekit's TCP server beside a
+// libmodbus server with one thread per connection, each in a process of its
+// own serving holding registers 0-9999, under the same libmodbus client load
+// (see server_comparison.h).
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-#include "client_load.h"
-#include "reference_server.h"
+#include "server_comparison.h"
+#include "server_process.h"
 #include "slavekit/slavekit.h"
 #include "tcp_port.h"
 
 namespace {
 
-uint16_t StartSlaveKit() {
-    SlaveDeviceHandle device = AddModbusDevice(1);
-    for (uint16_t i = 1; i <= 10000; ++i) SetModbusValue(device, 3, i, static_cast<uint16_t>(i - 1));
-    return slavekit_test::StartTcpServerOnFreePort();
-}
+constexpr int kRegisters = 10000;
 
-void PrintRow(const char* server, int registers, int connections, const LoadResult& r) {
-    std::printf("%-10s %9d %11d %12.0f %9.1f %9.1f %8lld\n", server, registers, connections,
-                r.requestsPerSecond, r.p50Microseconds, r.p99Microseconds, r.failures);
+pid_t StartSlaveKitProcess(uint16_t& port) {
+    return StartServerProcess(
+        [](const auto& report) {
+            SlaveDeviceHandle device = AddModbusDevice(1);
+            for (int i = 1; i <= kRegisters; ++i) SetModbusValue(device, 3, i, static_cast<uint16_t>(i - 1));
+            const uint16_t bound = slavekit_test::StartTcpServerOnFreePort();
+            report(bound);
+            if (bound == 0) return;
+            for (;;) pause();
+        },
+        port);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
     const auto duration = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-    const uint16_t slaveKitPort = StartSlaveKit();
-    ReferenceServer reference;
-    if (slaveKitPort == 0 || !reference.Listening()) {
+    ServerUnderLoad ours;
+    ServerUnderLoad peer;
+    ours.pid = StartSlaveKitProcess(ours.port);
+    peer.pid = StartLibmodbusServerProcess(kRegisters, peer.port);
+    if (ours.port == 0 || peer.port == 0) {
         std::fprintf(stderr, "could not start the servers\n");
+        StopServerProcess(ours.pid);
+        StopServerProcess(peer.pid);
         return 1;
     }
-
-    std::printf("%-10s %9s %11s %12s %9s %9s %8s\n", "server", "registers", "connections", "requests/s",
-                "p50 us", "p99 us", "failed");
-    struct Ratio { int registers; int connections; double ratio; };
-    Ratio ratios[4];
-    int count = 0;
-    for (int registers : {10, 125}) {
-        for (int connections : {1, 16}) {
-            const LoadResult ours = RunClientLoad(slaveKitPort, connections, registers, duration);
-            const LoadResult theirs = RunClientLoad(reference.Port(), connections, registers, duration);
-            PrintRow("slavekit", registers, connections, ours);
-            PrintRow("libmodbus", registers, connections, theirs);
-            ratios[count++] = {registers, connections,
-                               theirs.requestsPerSecond > 0 ? ours.requestsPerSecond / theirs.requestsPerSecond : 0};
-        }
-    }
-    std::printf("\nthroughput ratio slavekit / libmodbus\n");
-    for (const Ratio& r : ratios) {
-        std::printf("  %3d registers, %2d connections: %.2f\n", r.registers, r.connections, r.ratio);
-    }
-    StopTCPServer();
-    return 0;
+    std::printf("slavekit (ours) beside a threaded libmodbus server (peer)\n");
+    const bool complete = CompareServers(ours, peer, rounds, duration);
+    std::printf("goals at 16 connections: req/s ours / peer at least 1.1, CPU/req ours / peer at most 0.8\n");
+    StopServerProcess(ours.pid);
+    StopServerProcess(peer.pid);
+    return complete ? 0 : 1;
 }
