@@ -13,9 +13,12 @@ void StartRunTime(std::unique_ptr<CRunTimeManager>& manager) {
         manager = std::make_unique<CRunTimeManager>();
     }
     manager->LoadRecentProject();
-    LogRunEvent(kLogInfo, "Web Server Listening Port:" + std::to_string(manager->WebPort()));
     manager->Start();
     manager->StartWebThread();
+    // Named once bound: a taken port moves the server to one of the next five.
+    if (const int port = manager->BoundWebPort()) {
+        LogRunEvent(kLogInfo, "Web Server Listening Port:" + std::to_string(port));
+    }
     if (manager->Settings().UpdateInterval != 0) manager->QueueClockSync(manager->Settings().UpdateInterval);
 }
 

@@ -8,8 +8,8 @@ namespace velmora {
 class CRunTimeManager;
 
 // Stops a running manager (web thread first) and reuses it, or creates one;
-// loads the project, logs the web port, starts the runtime and the web thread,
-// and queues a clock synchronisation when the project asks for one.
+// loads the project, starts the runtime and the web thread, logs the port the
+// web server bound, and queues a clock synchronisation when the project asks for one.
 void StartRunTime(std::unique_ptr<CRunTimeManager>& manager);
 // The quit path: the web thread, then the runtime.
 void StopRunTime(CRunTimeManager& manager);

@@ -3,8 +3,10 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <system_error>
 
 #include "common/profile_store.h"
 #include "common/run_log.h"
@@ -33,7 +35,17 @@ constexpr const char* kModbusServerSection = "ModbusServer";
 constexpr const char* kMaxConnectionsSetting = "MaxConnections";
 constexpr uint32_t kDefaultMaxConnections = 256;
 
-void LogServerError(const char* text) { LogRunEvent(kLogError, text); }
+// Keeps errno, which the failed start that reports the error still has to read.
+void LogServerError(const char* text) {
+    const int error = errno;
+    LogRunEvent(kLogError, text);
+    errno = error;
+}
+
+// Why a server did not start, from the errno its start left behind.
+std::string StartFailure(int error) {
+    return error != 0 ? std::system_category().message(error) : std::string("reason unknown");
+}
 
 // The most Modbus TCP masters served at once; 0 or a number past int gives the default.
 int MaxTcpConnections() {
@@ -142,18 +154,25 @@ void CRunTimeManager::LoadRecentProject() {
 void CRunTimeManager::StartServers() {
     EnableErrorReporter(LogServerError);
     SetMaxTCPConnections(MaxTcpConnections());
+    const std::string tcpPort = std::to_string(m_settings.Port);
+    errno = 0;
     if (StartTCPServer(static_cast<uint16_t>(m_settings.Port)) == 1) {
-        LogRunEvent(kLogInfo, "Modbus TCP server on port " + std::to_string(m_settings.Port));
+        LogRunEvent(kLogInfo, "Modbus TCP server on port " + tcpPort);
+    } else {
+        LogRunEvent(kLogError, "Modbus TCP server not started: port " + tcpPort + ": " + StartFailure(errno));
     }
     for (size_t i = 0; i < m_settings.Servers.size(); ++i) {
         const SerialServerSettings& server = m_settings.Servers[i];
         m_serialServersStarted[i] = server.EnablePort != 0;
         if (!m_serialServersStarted[i]) continue;
         const std::string name = server.PortName();
+        const std::string port = name + " (" + ResolveSerialPortName(name).value_or("?") + ")";
+        errno = 0;
         if (kStartRtu[i](name.c_str(), server.Baud(), server.DataBitCount(), server.StopBits, server.Paritybits) ==
             1) {
-            LogRunEvent(kLogInfo, "Modbus RTU server on " + name + " (" + ResolveSerialPortName(name).value_or("?") +
-                                      ") at " + std::to_string(server.Baud()) + " baud");
+            LogRunEvent(kLogInfo, "Modbus RTU server on " + port + " at " + std::to_string(server.Baud()) + " baud");
+        } else {
+            LogRunEvent(kLogError, "Modbus RTU server not started: " + port + ": " + StartFailure(errno));
         }
     }
 }

@@ -33,6 +33,8 @@ public:
     // False when the thread could not start.
     virtual bool Start() = 0;
     virtual void Stop() = 0;
+    // The port it listens on: WebPort or one of the five after it; 0 while stopped.
+    virtual int BoundPort() const = 0;
 };
 
 class CRunTimeManager {
@@ -65,6 +67,8 @@ public:
     int WebPort() const;
     void StartWebThread();
     void StopWebThread();
+    // The port the web server thread listens on; 0 when it is not running.
+    int BoundWebPort() const { return m_webThread ? m_webThread->BoundPort() : 0; }
 
     // The shell that carries out web commands; set once before the web thread
     // starts, none in tests that need no shell.

@@ -27,6 +27,7 @@ public:
     }
     bool Start() override { return m_thread.Start(); }
     void Stop() override { m_thread.Stop(); }
+    int BoundPort() const override { return m_thread.BoundPort(); }
 
 private:
     CWebServerThread m_thread;
