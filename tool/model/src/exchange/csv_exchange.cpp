@@ -1,12 +1,14 @@
 #include "exchange/csv_exchange.h"
 
 #include <string>
+#include <vector>
 
 #include "common/ascii_case.h"
 #include "common/file_ops.h"
 #include "exchange/csv_text.h"
 #include "exchange/tag_import.h"
 #include "tag/tag_item.h"
+#include "text/split_string.h"
 
 namespace velmora::tool {
 namespace {
@@ -26,11 +28,16 @@ CsvImportResult ImportCsv(const std::filesystem::path& path, std::string_view he
                           ReadFields readFields) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes, kMaxCsvBytes)) return CsvImportResult::Unreadable;
-    const CCsvText text(bytes);
+    const CCsvText text(CsvFileText(bytes));
     if (!EqualsIgnoreCase(text.HeaderLine(), header)) return CsvImportResult::HeaderMismatch;
+    const SplitString columns(header, ",");
     CTagImport import(target);
+    std::vector<RowText> texts;
     for (const CCsvRecord& record : text.Records()) {
-        CTagItem* tag = import.TagForRow(record.Text(1));
+        texts.clear();
+        for (std::size_t column = 0; column < columns.GetCount(); ++column)
+            texts.push_back({columns.Parts()[column], record.Text(column)});
+        CTagItem* tag = import.TagForRow(record.Text(1), texts);
         if (!tag) continue;
         readFields(*tag, record);
         tag->ApplyConsistencyRules();

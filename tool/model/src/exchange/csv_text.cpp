@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "common/number_text.h"
+#include "common/text_convert.h"
+#include "text/windows_1252.h"
 
 namespace velmora::tool {
 namespace {
@@ -78,6 +80,14 @@ std::string CsvField(std::string_view text) {
     }
     field += '"';
     return field;
+}
+
+std::string CsvFileText(std::string_view bytes) {
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kUtf8Mark) && IsValidUtf8(bytes.substr(kUtf8Mark.size())))
+        return std::string(bytes.substr(kUtf8Mark.size()));
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    return Windows1252ToUtf8(bytes);
 }
 
 const std::string& CCsvRecord::Text(std::size_t column) const {

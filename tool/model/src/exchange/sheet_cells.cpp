@@ -22,11 +22,14 @@ CWorkbookCell* CSheetRowReader::Cell(int column) const { return m_sheet.Cell(m_r
 std::string CSheetRowReader::Text(int column) const {
     const CWorkbookCell* cell = Cell(column);
     if (!cell) return {};
+    // A formula cell shows the result the file stores for it.
     switch (cell->Type()) {
     case CellType::Integer:
         return std::to_string(cell->GetInteger());
     case CellType::Double:
-        return FormatGeneral(cell->GetDouble());
+    case CellType::Formula:
+        if (cell->HoldsNumber()) return FormatGeneral(cell->GetDouble());
+        return cell->GetString();
     case CellType::String:
     case CellType::WString:
         return cell->GetString();
@@ -37,7 +40,8 @@ std::string CSheetRowReader::Text(int column) const {
 
 std::string CSheetRowReader::AddressText(int column) const {
     const CWorkbookCell* cell = Cell(column);
-    if (cell && cell->Type() == CellType::Double) return FormatFixed(cell->GetDouble(), 0);
+    const bool fractional = cell && (cell->Type() == CellType::Double || cell->Type() == CellType::Formula);
+    if (fractional && cell->HoldsNumber()) return FormatFixed(cell->GetDouble(), 0);
     return Text(column);
 }
 
@@ -52,7 +56,7 @@ int CSheetRowReader::Station(int column) const {
     return TextToInt(cell->GetString());
 }
 
-void WriteHeaderRow(CWorksheet& sheet, std::initializer_list<std::string_view> texts) {
+void WriteHeaderRow(CWorksheet& sheet, std::span<const std::string_view> texts) {
     CSheetRowWriter header(sheet, 0);
     for (std::string_view text : texts) header.Text(text);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Cells of one worksheet row as the tag lists write and read them.
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,9 +31,10 @@ public:
     CSheetRowReader(CWorksheet& sheet, int row) : m_sheet(sheet), m_row(row) {}
 
     // The cell as text: an integer "%d", a floating-point number "%g", a text
-    // as it is; anything else the empty text.
+    // as it is, a formula its stored result the same way; anything else the
+    // empty text.
     std::string Text(int column) const;
-    // As Text, but a floating-point number without decimals ("%.0f").
+    // As Text, but a floating-point number (or formula result) without decimals ("%.0f").
     std::string AddressText(int column) const;
     // The number truncated into `value`; a cell without a number leaves it.
     void Number(int column, int& value) const;
@@ -48,6 +49,6 @@ private:
 };
 
 // Writes the texts into row 0 from column 0 on.
-void WriteHeaderRow(CWorksheet& sheet, std::initializer_list<std::string_view> texts);
+void WriteHeaderRow(CWorksheet& sheet, std::span<const std::string_view> texts);
 
 }  // namespace velmora::tool

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "exchange/archive_stream.h"
+#include "exchange/pasted_text.h"
 #include "exchange/tag_paste_target.h"
 #include "tag/tag_item.h"
 #include "tag/tag_list.h"
@@ -15,7 +16,8 @@ namespace {
 // A record with four empty texts.
 constexpr std::size_t kMinRecordBytes = 98;
 
-// Decodes every record first, so a short or lying block pastes nothing.
+// Decodes every record first, so a short or lying block, or one with a text
+// that a project file cannot hold, pastes nothing.
 std::vector<std::unique_ptr<CTagItem>> DecodeTags(std::string_view block) {
     CArchiveReader in(block);
     int count = 0;
@@ -23,7 +25,7 @@ std::vector<std::unique_ptr<CTagItem>> DecodeTags(std::string_view block) {
     std::vector<std::unique_ptr<CTagItem>> tags;
     for (int i = 0; i < count; ++i) {
         auto tag = std::make_unique<CTagItem>();
-        if (!tag->ReadArchive(in)) return {};
+        if (!tag->ReadArchive(in) || !AcceptPastedTexts(*tag)) return {};
         tags.push_back(std::move(tag));
     }
     if (!in.AtEnd()) return {};

@@ -17,7 +17,8 @@ std::string CopyTags(std::span<const CTagItem* const> tags);
 // Pastes the block's tags into the target: each gets a unique name in the
 // owner's list, an unmasked tag a unique address in the device, and then a
 // Modbus address by its register type. Nothing is pasted unless the block is
-// exactly the count and that many whole records. Returns the new tags in
+// exactly the count and that many whole records, none of whose texts holds a
+// control character (logged, naming the field). Returns the new tags in
 // block order.
 std::vector<CTagItem*> PasteTags(std::string_view block, ITagPasteTarget& target);
 

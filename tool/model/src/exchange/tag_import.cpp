@@ -5,6 +5,7 @@
 #include "tag/register_def.h"
 #include "tag/tag_item.h"
 #include "tag/tag_list.h"
+#include "text/control_characters.h"
 #include "text/tool_strings.h"
 
 namespace velmora::tool {
@@ -16,14 +17,28 @@ CTagImport::CTagImport(ITagImportTarget& target) : m_target(target) {
 void CTagImport::Finish() {
     if (!m_newTags.empty()) m_target.AddImportedTags(std::move(m_newTags));
     m_newTags.clear();
+    LogEvent(m_skipped == 0 ? kEventInfo : kEventError,
+             "Import: " + std::to_string(m_rows) + " rows read, " + std::to_string(m_skipped) + " skipped.");
 }
 
-CTagItem* CTagImport::TagForRow(std::string_view name) {
-    if (name.empty()) return nullptr;
+bool CTagImport::AcceptTexts(std::span<const RowText> texts) {
+    for (const RowText& text : texts) {
+        if (!HasControlCharacter(text.text)) continue;
+        LogEvent(kEventError, "Row " + std::to_string(m_rows) + ": " + ControlCharacterRefusal(text.field));
+        return false;
+    }
+    return true;
+}
+
+CTagItem* CTagImport::TagForRow(std::string_view name, std::span<const RowText> texts) {
+    ++m_rows;
+    ++m_skipped;
+    if (name.empty() || !AcceptTexts(texts)) return nullptr;
     if (name.find('.') != std::string_view::npos) {
         LogEventId(kEventError, kStrNameHasDots);
         return nullptr;
     }
+    --m_skipped;
     CTagItem* tag = m_names.Find(name);
     if (tag) {
         tag->ReleaseModbusAddress();

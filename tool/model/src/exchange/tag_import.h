@@ -2,6 +2,7 @@
 // The rows of one import, CSV or workbook: which tag each row fills, and the
 // new tags handed to the target at the end.
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,12 @@ namespace velmora::tool {
 class CTagItem;
 class ITagImportTarget;
 
+// A text of an imported row and the name of its column.
+struct RowText {
+    std::string_view field;
+    std::string text;
+};
+
 class CTagImport {
 public:
     explicit CTagImport(ITagImportTarget& target);
@@ -20,16 +27,24 @@ public:
     // The tag a row with this name fills, its registration released, with
     // its owner and name set: the target's tag of that name (without regard
     // to case), else the tag an earlier row of this import made, else a new
-    // one. Null for an empty name, and for a name with "." (logged).
-    CTagItem* TagForRow(std::string_view name);
+    // one. Null, and the row counted as skipped, for an empty name, for a
+    // name with "." (logged) and for a row any of whose texts holds a control
+    // character (logged, naming the field).
+    CTagItem* TagForRow(std::string_view name, std::span<const RowText> texts);
 
-    // After the last row: hands the new tags to the target.
+    // After the last row: hands the new tags to the target and logs how many
+    // rows were read and how many of them were skipped.
     void Finish();
 
     const ITagImportTarget& Target() const { return m_target; }
 
 private:
+    // False, logged and counted, when a text holds a control character.
+    bool AcceptTexts(std::span<const RowText> texts);
+
     ITagImportTarget& m_target;
+    int m_rows = 0;
+    int m_skipped = 0;
     std::vector<std::unique_ptr<CTagItem>> m_newTags;
     CTagTextIndex m_names;  // the target's tags, then the new ones
 };

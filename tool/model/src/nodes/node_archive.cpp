@@ -6,6 +6,7 @@
 
 #include "common/number_text.h"
 #include "exchange/archive_stream.h"
+#include "exchange/pasted_text.h"
 #include "nodes/project_model.h"
 #include "tag/tag_item.h"
 
@@ -48,7 +49,7 @@ bool ReadRecords(CArchiveReader& in, ReadOne&& readOne) {
 void CProjectNode::SaveArchive(CArchiveWriter& out) const { out.WriteText(Name); }
 
 bool CProjectNode::LoadArchive(CArchiveReader& in, const CPasteOptions&) {
-    if (!in.ReadText(Name)) return false;
+    if (!in.ReadText(Name) || !AcceptPastedText("Name", Name)) return false;
     MakePastedNameUnique();
     return true;
 }
@@ -175,7 +176,7 @@ bool CGroupNode::LoadGroupArchive(CArchiveReader& in) {
     const bool read = ReadRecords(in, [&] {
         auto tag = std::make_unique<CTagItem>();
         tag->SetOwner(this);
-        if (!tag->ReadArchive(in)) return false;
+        if (!tag->ReadArchive(in) || !AcceptPastedTexts(*tag)) return false;
         tags.push_back(std::move(tag));
         return true;
     });

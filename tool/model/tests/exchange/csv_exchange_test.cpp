@@ -179,7 +179,8 @@ TEST_F(CsvExchangeTest, LinesAreReadWholeUpToTheLastOne) {
                              "4,Quoted,4X,4,Word,4X(Holding Register),4,\"x,\r\ny \"\"z\"\"\",0,0,0,0,10,0,1000,0,x\r\n"
                              "5,Last,4X,5,Word,4X(Holding Register),5,no line end,0,0,0,0,10,0,1000,0,x";
     ASSERT_EQ(ImportTagsCsv(Write(text), target), CsvImportResult::Imported);
-    EXPECT_EQ(events.Texts(), std::vector<std::string>{"Name does not accept Dots!"});
+    EXPECT_EQ(events.Texts(),
+              (std::vector<std::string>{"Name does not accept Dots!", "Import: 6 rows read, 3 skipped."}));
     ASSERT_EQ(target.list.GetCount(), 3u) << "the dotted and the empty names are skipped";
     const CTagItem* shortLine = target.FindByName("Short");
     ASSERT_NE(shortLine, nullptr);
@@ -223,7 +224,8 @@ TEST_F(CsvExchangeTest, ImportedTagsFollowTheMaskAndScalingRules) {
                              "4,Odd,9X,4,Text,9X(Nothing),4,,0,5,0,0,10,0,1000,0,x\r\n";
     ASSERT_EQ(ImportTagsCsv(Write(text), target), CsvImportResult::Imported);
     EXPECT_EQ(events.Texts(), (std::vector<std::string>{"'D1.C1.Dev2.Wide' Maskbit overflow!",
-                                                         "'D1.C1.Dev2.Bit' Scale Error!"}));
+                                                         "'D1.C1.Dev2.Bit' Scale Error!",
+                                                         "Import: 4 rows read, 0 skipped."}));
     EXPECT_EQ(target.FindByName("Wide")->SubAddress, 0xFFFFu);
     const CTagItem* bit = target.FindByName("Bit");
     EXPECT_EQ(bit->EnableSubAddr, 0);
@@ -234,6 +236,45 @@ TEST_F(CsvExchangeTest, ImportedTagsFollowTheMaskAndScalingRules) {
     EXPECT_EQ(odd->ModbusType, kModbusCoils);
     EXPECT_EQ(odd->RegisterID, 0) << "an unknown register kind keeps the new tag's value";
     EXPECT_EQ(odd->SubAddress, 0u) << "no mask without MaskBit";
+}
+
+// What a spreadsheet program on a Western PC writes: its code page, or UTF-8
+// with a byte-order mark.
+TEST_F(CsvExchangeTest, AFileThatIsNotUtf8IsReadAsWindows1252AndAByteOrderMarkIsSkipped) {
+    const std::string line = ",4X,1,Word,4X(Holding Register),1,\x80 5 \x93hot\x94,0,0,0,0,10,0,1000,0,x\r\n";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* name;
+        const char* description;
+    } cases[] = {
+        {"Windows-1252", kTagHeader + std::string("1,K\xFChler") + line, "K\u00FChler", "\u20AC 5 \u201Chot\u201D"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + std::string(kTagHeader) + "1,K\u00FChler,4X,1,Word,4X(Holding Register),1,"
+                                "\u20AC 5,0,0,0,0,10,0,1000,0,x\r\n",
+         "K\u00FChler", "\u20AC 5"},
+    };
+    for (const auto& c : cases) {
+        FakeTagTarget fresh(registry, "D1.C1.Dev3.", 3);
+        ASSERT_EQ(ImportTagsCsv(Write(c.text), fresh), CsvImportResult::Imported) << c.what;
+        ASSERT_EQ(fresh.list.GetCount(), 1u) << c.what;
+        EXPECT_EQ(fresh.list.GetAt(0)->Name, c.name) << c.what;
+        EXPECT_EQ(fresh.list.GetAt(0)->Description, c.description) << c.what;
+    }
+}
+
+TEST_F(CsvExchangeTest, ARowWithAControlCharacterIsSkippedNamingItsField) {
+    const std::string text = std::string(kVariableHeader) +
+                             "1,Bell\a,Word,1,4X(Holding Register),1,,0,0,0,0,10,0,1000,0,x\r\n"
+                             "2,Level,Word,1,4X(Holding Register),2,tank\x01,0,0,0,0,10,0,1000,0,x\r\n"
+                             "3,Flow,Word,1,4X(Holding Register),3,\xEF\xBF\xBF,0,0,0,0,10,0,1000,0,x\r\n"
+                             "4,Fine,Word,1,4X(Holding Register),4,tab\tok,0,0,0,0,10,0,1000,0,x\r\n";
+    ASSERT_EQ(ImportVariablesCsv(Write(text), variables), CsvImportResult::Imported);
+    EXPECT_EQ(events.Texts(), (std::vector<std::string>{"Row 1: 'Name' does not accept control characters!",
+                                                         "Row 2: 'Description' does not accept control characters!",
+                                                         "Row 3: 'Description' does not accept control characters!",
+                                                         "Import: 4 rows read, 3 skipped."}));
+    ASSERT_EQ(variables.list.GetCount(), 1u);
+    EXPECT_EQ(variables.list.GetAt(0)->Description, "tab\tok") << "tab, line feed and carriage return are text";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "cell_dump.h"
 #include "exchange_fixture.h"
+#include "python_script.h"
 #include "tag/tag_item.h"
 #include "workbook/workbook.h"
 
@@ -151,7 +152,8 @@ TEST_F(SheetExchangeTest, CellsOfOtherTypesReadAsTheImportDefines) {
     sheet.Cell(3, 6)->SetDouble(17.9);           // truncated
     sheet.Cell(3, 5)->SetWString("4X(Holding Register)");
     ImportTagSheet(sheet, target);
-    EXPECT_EQ(events.Texts(), std::vector<std::string>{"Name does not accept Dots!"});
+    EXPECT_EQ(events.Texts(),
+              (std::vector<std::string>{"Name does not accept Dots!", "Import: 3 rows read, 1 skipped."}));
     ASSERT_EQ(target.list.GetCount(), 2u);
     const CTagItem* numbered = target.FindByName("42");
     ASSERT_NE(numbered, nullptr);
@@ -198,6 +200,81 @@ TEST_F(SheetExchangeTest, AFileThatIsNoWorkbookImportsNothing) {
     EXPECT_FALSE(ImportVariableWorkbook(dir / "missing.xls", variables));
     EXPECT_EQ(target.list.GetCount(), 0u);
     EXPECT_FALSE(ExportTagViewWorkbook(dir / "no-such-folder" / "x.xls", source.Tags()));
+}
+
+// Formulas as an independent writer stores them: the result in the formula
+// record, a text result in the STRING record after it.
+TEST_F(SheetExchangeTest, FormulaCellsGiveTheResultTheFileStores) {
+    const auto file = dir / "formulas.xls";
+    const testing::ScriptRun written =
+        testing::RunPythonScript(testing::PeerScript("xlwt_formula_tags.py"), {file.string()}, dir.Path());
+    ASSERT_TRUE(written.finished && written.exitCode == 0) << written.err;
+    const std::string listing = DumpWithXlrd(file, dir.Path());
+    EXPECT_NE(listing.find("1\t1\ttext\tFName\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("1\t3\tnumber\t15\n"), std::string::npos) << listing;
+
+    ASSERT_TRUE(ImportTagWorkbook(file, target));
+    ASSERT_EQ(target.list.GetCount(), 2u);
+    const CTagItem* text = target.FindByName("FName");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Address, "15");
+    EXPECT_EQ(text->ModbusAddr, 10);
+    const CTagItem* number = target.FindByName("42");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->Address, "40001");
+    EXPECT_EQ(events.Texts(), std::vector<std::string>{"Import: 3 rows read, 1 skipped."})
+        << "the row whose name formula gives the empty text";
+}
+
+TEST_F(SheetExchangeTest, ARowWithAControlCharacterIsSkippedNamingItsField) {
+    CWorkbook book;
+    ASSERT_TRUE(book.New(1));
+    CWorksheet& sheet = *book.GetWorksheet(0);
+    const struct {
+        int column;
+        const char* text;
+    } rows[] = {{1, "Bell\a"}, {3, "40\x1B"}, {7, "form\ffeed"}, {7, "two\r\nlines"}};
+    int row = 1;
+    for (const auto& r : rows) {
+        sheet.Cell(row, 1)->SetWString("Tag" + std::to_string(row));
+        sheet.Cell(row, r.column)->SetWString(r.text);
+        ++row;
+    }
+    ImportTagSheet(sheet, target);
+    EXPECT_EQ(events.Texts(), (std::vector<std::string>{"Row 1: 'Name' does not accept control characters!",
+                                                         "Row 2: 'RegAddress' does not accept control characters!",
+                                                         "Row 3: 'Description' does not accept control characters!",
+                                                         "Import: 4 rows read, 3 skipped."}));
+    ASSERT_EQ(target.list.GetCount(), 1u);
+    EXPECT_EQ(target.list.GetAt(0)->Description, "two\r\nlines");
+}
+
+// A sheet ends at row 65535: a longer list is refused whole, with the limit.
+TEST_F(SheetExchangeTest, MoreTagsThanASheetHoldsExportNothing) {
+    std::vector<CTagItem> many(CWorksheet::kMaxRow + 1);
+    std::vector<const CTagItem*> tags;
+    std::vector<TreeSheetRow> rows;
+    for (CTagItem& tag : many) {
+        tag.Name = "T" + std::to_string(tags.size());
+        tags.push_back(&tag);
+        rows.push_back({&tag, 1});
+    }
+    const struct {
+        const char* what;
+        std::function<bool(const std::filesystem::path&)> exportTo;
+    } layouts[] = {
+        {"tag view", [&](const std::filesystem::path& file) { return ExportTagViewWorkbook(file, tags); }},
+        {"project tree", [&](const std::filesystem::path& file) { return ExportTreeWorkbook(file, rows); }},
+        {"variables", [&](const std::filesystem::path& file) { return ExportVariableWorkbook(file, tags); }},
+    };
+    for (const auto& layout : layouts) {
+        const auto file = dir / (std::string(layout.what) + ".xls");
+        EXPECT_FALSE(layout.exportTo(file)) << layout.what;
+        EXPECT_FALSE(std::filesystem::exists(file)) << layout.what;
+        EXPECT_EQ(events.Texts(),
+                  std::vector<std::string>{"An Excel sheet holds at most 65535 tags; 65536 tags were not exported."})
+            << layout.what;
+    }
 }
 
 }  // namespace

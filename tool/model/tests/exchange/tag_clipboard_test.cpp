@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 
 #include "exchange/archive_stream.h"
 #include "fake_tag_target.h"
@@ -173,6 +174,31 @@ TEST_F(TagClipboardTest, ATextThatIsNotUtf8CopiesNothing) {
     CTagItem bad;
     bad.Name = "bad\xFF";
     EXPECT_EQ(Copy({&bad}), "");
+}
+
+// Bytes from another program may carry any text; one that a project file
+// cannot hold stops the paste, naming its field.
+TEST_F(TagClipboardTest, ATextWithAControlCharacterPastesNothing) {
+    const struct {
+        const char* field;
+        std::function<void(CTagItem&)> spoil;
+    } cases[] = {
+        {"Name", [](CTagItem& tag) { tag.Name = "Pump\x01"; }},
+        {"RegType", [](CTagItem& tag) { tag.RegisterName = "4X\x1F"; }},
+        {"RegAddress", [](CTagItem& tag) { tag.Address = "\xEF\xBF\xBE"; }},
+        {"Description", [](CTagItem& tag) { tag.Description = "two\x02lines"; }},
+    };
+    for (const auto& c : cases) {
+        CTagItem good;
+        good.Name = "Good";
+        CTagItem bad;
+        bad.Name = "Bad";
+        c.spoil(bad);
+        EXPECT_TRUE(PasteTags(Copy({&good, &bad}), target).empty()) << c.field;
+        EXPECT_EQ(events.Texts(),
+                  std::vector<std::string>{"'" + std::string(c.field) + "' does not accept control characters!"});
+    }
+    EXPECT_EQ(target.list.GetCount(), 0u);
 }
 
 // Blocks that are not exactly a count and that many whole records.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/event_capture.h"
 #include "support/project_builder.h"
 #include "support/protocol_folder.h"
 #include "tag/tag_item.h"
@@ -156,6 +157,21 @@ TEST_F(NodeClipboardTest, CutShortOrLyingBytesPasteNothing) {
     EXPECT_EQ(model.GetTagCount(), tags);
     EXPECT_NE(PasteDriver(model, bytes), nullptr);
     EXPECT_EQ(model.GetTagCount(), tags);
+}
+
+TEST_F(NodeClipboardTest, ANameOrTagTextWithAControlCharacterPastesNothing) {
+    CDeviceNode& device = AddDevice(channel, "Dev1", 1);
+    CTagItem& tag = AddTag(AddGroup(device, "G"), "U", 3, "2", kTypeWord, kModbusHoldingRegisters, 2);
+    EventCapture events;
+    device.Name = "Dev\x1B";
+    EXPECT_EQ(PasteDevice(channel, CopyNode(device)), nullptr);
+    device.Name = "Dev1";
+    tag.Description = "a\vb";
+    EXPECT_EQ(PasteDevice(channel, CopyNode(device)), nullptr);
+    EXPECT_EQ(events.Texts(), (std::vector<std::string>{"'Name' does not accept control characters!",
+                                                         "'Description' does not accept control characters!"}));
+    tag.Description = "ab";
+    EXPECT_NE(PasteDevice(channel, CopyNode(device)), nullptr);
 }
 
 }  // namespace
