@@ -108,7 +108,8 @@ public:
 
     // Checks and linking
     bool ReportRegisterUsage();
-    // Only COM1 to COM4 pass, for serial channels and enabled RTU servers.
+    // Only COM1 to COM4 pass, for serial channels and enabled RTU servers;
+    // a failure beeps.
     bool CheckComPorts() const;
     void ClearTagHandles();
     void LinkModbusRegisters();

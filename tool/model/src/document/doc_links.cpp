@@ -6,6 +6,7 @@
 #include "document/doc.h"
 #include "framework/address_text.h"
 #include "log/event_log.h"
+#include "log/system_beep.h"
 #include "tag/tag_item.h"
 #include "text/split_string.h"
 #include "text/tool_strings.h"
@@ -72,6 +73,7 @@ bool CDoc::CheckComPorts() const {
         LogEventId(kEventError, kStrServerPortAboveCom4);
         passed = false;
     }
+    if (!passed) SystemBeep();
     return passed;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "log/event_log.h"
+#include "log/system_beep.h"
 #include "tag/tag_item.h"
 #include "text/tool_strings.h"
 
@@ -29,7 +30,11 @@ CRegisterCheck::BlockSizes CRegisterCheck::CheckDevice(UnitId unit, int deviceId
 }
 
 bool CRegisterCheck::Finish() const {
-    if (m_passed) LogEventId(kEventInfo, kStrLinkSucceeded);
+    if (m_passed) {
+        LogEventId(kEventInfo, kStrLinkSucceeded);
+    } else {
+        SystemBeep();
+    }
     return m_passed;
 }
 

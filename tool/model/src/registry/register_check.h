@@ -23,7 +23,7 @@ public:
     // tags (the device's own, then its groups'), in the given order.
     BlockSizes CheckDevice(UnitId unit, int deviceId, const std::vector<CTagItem*>& tags);
 
-    // True when every check passed (logged); false otherwise.
+    // True when every check passed (logged); false, with the system beep, otherwise.
     bool Finish() const;
     // True when a checked tag is saved to history.
     bool HistoryFlag() const { return m_history; }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/doc.h"
+#include "support/beep_count.h"
 #include "support/event_capture.h"
 #include "support/project_builder.h"
 #include "support/protocol_folder.h"
@@ -35,12 +36,15 @@ TEST_F(DocLinksTest, OnlyComOneToFourPass) {
     CDriverNode& serial = AddDriver(model, "S", "serialframe");
     SerialChannel(serial, "A", 3);
     EventCapture events;
+    BeepCount beeps;
     EXPECT_TRUE(doc.CheckComPorts());
+    EXPECT_EQ(beeps.Count(), 0);
     SerialChannel(serial, "B", 4);
     model.Servers.Rtu[1] = CRtuServerSettings{1, 7, 5, 1, 0, 0};
     model.Servers.Rtu[2] = CRtuServerSettings{0, 9, 5, 1, 0, 0};
     EXPECT_FALSE(doc.CheckComPorts());
     EXPECT_EQ(events.Texts(), (std::vector<std::string>{"'S.B' port  is more than COM4", "ModbusRTU Server is more than COM4"}));
+    EXPECT_EQ(beeps.Count(), 1) << "one beep for the whole check";
     EXPECT_EQ(doc.FindSerialChannelByPort(4)->Name, "B");
     EXPECT_EQ(doc.FindSerialChannelByPort(5), nullptr);
 }

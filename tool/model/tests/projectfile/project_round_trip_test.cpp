@@ -8,6 +8,7 @@
 #include "document/register_usage.h"
 #include "nodes/project_model.h"
 #include "projectfile/project_file.h"
+#include "support/beep_count.h"
 #include "support/event_capture.h"
 #include "support/project_builder.h"
 #include "support/protocol_folder.h"
@@ -103,8 +104,12 @@ TEST_F(RoundTripTest, TagsAndVariablesHoldTheirAddressesFromTheStart) {
 
     // A tag placed on a variable's address by the file is found by the first check.
     testing::EventCapture events;
+    testing::BeepCount beeps;
+    EXPECT_TRUE(ReportRegisterUsage(model));
+    EXPECT_EQ(beeps.Count(), 0);
     testing::AddTag(Pump(), "Clash", 3, "99", kTypeWord, kModbusHoldingRegisters, 5);
     EXPECT_FALSE(ReportRegisterUsage(model));
+    EXPECT_EQ(beeps.Count(), 1) << "a failed check beeps";
     bool duplicate = false;
     for (const std::string& text : events.Texts())
         duplicate |= text == "Between Plant.Line.Pump.Clash with Plant.Line.Pump.Speed modbus register address 5 is duplicate!";
