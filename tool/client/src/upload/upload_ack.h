@@ -12,16 +12,14 @@
 
 namespace velmora::client {
 
-struct UploadAck {
-    uint8_t type = 0;       // 1, 2 or 3: the packet kind it answers
-    uint16_t sequence = 0;  // the sequence number it answers
-};
-
-// At least 4 bytes, byte 0 a packet kind, byte 3 0x06; bytes 1-2 the sequence.
-std::optional<UploadAck> DecodeUploadAck(std::string_view datagram);
+// The packet kind an acknowledgement answers (1, 2 or 3): a datagram of at
+// least 4 bytes whose byte 0 is a packet kind and byte 3 is 0x06; bytes 1 and
+// 2 (a gateway may echo the sequence there, or not) and any further bytes are
+// not examined.
+std::optional<uint8_t> DecodeUploadAck(std::string_view datagram);
 
 // Offered every datagram the upload socket receives; a wait ends only for an
-// acknowledgement from the target address of the packet expected now.
+// acknowledgement from the target address of the kind of the packet expected now.
 class CAckWaiter {
 public:
     explicit CAckWaiter(uint32_t targetAddress) : m_target(targetAddress) {}
@@ -37,7 +35,7 @@ private:
     const uint32_t m_target;
     std::mutex m_mutex;
     std::condition_variable m_arrived;
-    std::optional<UploadAck> m_expected;
+    std::optional<uint8_t> m_expected;  // packet kind
     bool m_acknowledged = false;
 };
 

@@ -99,9 +99,9 @@ TEST(ProjectUpload, OnlyTheAcknowledgementOfThePacketJustSentFromTheGatewayCount
         {"missing", onSecond([](const std::string&) { return std::vector<PeerAck>{}; }), 1},
         {"the previous packet's again", onSecond([&](const std::string&) { return std::vector{PeerAck{startAck}}; }), 1},
         {"from a foreign address", onSecond([](const std::string& d) { return std::vector{PeerAck{AckOf(d), true}}; }), 1},
-        {"another sequence", onSecond([](const std::string& d) {
+        {"of another packet kind", onSecond([](const std::string& d) {
              std::string ack = AckOf(d);
-             ack[2] = static_cast<char>(ack[2] + 1);
+             ack[0] = kPacketEnd;
              return std::vector{PeerAck{ack}};
          }), 1},
         {"without the mark", onSecond([](const std::string& d) {
@@ -120,6 +120,17 @@ TEST(ProjectUpload, OnlyTheAcknowledgementOfThePacketJustSentFromTheGatewayCount
         EXPECT_EQ(outcome.acknowledged, c.acknowledged) << c.what;
         EXPECT_EQ(gateway.Datagrams().size(), c.acknowledged + 1) << c.what << ": nothing sent again or after";
     }
+}
+
+TEST(ProjectUpload, AnAcknowledgementNeedNotEchoTheSequence) {
+    CUdpGatewayPeer gateway([](const std::string& datagram, std::size_t) {
+        return std::vector{PeerAck{std::string{datagram[0], '\0', '\0', '\x06'}}};
+    });
+    const std::string text = ProjectText(3000);
+    const UploadOutcome outcome = Upload(text, 1, gateway.Port(), ClosedPort(), kShortWait);
+    EXPECT_EQ(outcome.result, UploadResult::kUploaded);
+    EXPECT_EQ(outcome.acknowledged, outcome.packets);
+    EXPECT_EQ(testing::Reassemble(gateway.Datagrams()).content, text);
 }
 
 TEST(ProjectUpload, DuplicateAcknowledgementsDoNotDisturbTheNextPackets) {

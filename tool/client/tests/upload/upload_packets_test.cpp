@@ -80,7 +80,7 @@ TEST(UploadAck, OnlyFourBytesOrMoreWithAPacketKindAndTheMark) {
         {std::string("\x00\x00\x00\x06", 4), false},     {std::string("\x04\x00\x00\x06", 4), false},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeUploadAck(c.bytes).has_value(), c.ack);
-    EXPECT_EQ(DecodeUploadAck(std::string("\x03\x12\x34\x06", 4))->sequence, 0x1234);
+    EXPECT_EQ(DecodeUploadAck(std::string("\x03\x12\x34\x06", 4)), 3);
 }
 
 TEST(FirmwareGate, TagLimitByVersionAndOwnFirmwareByName) {

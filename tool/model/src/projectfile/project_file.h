@@ -24,7 +24,10 @@ void SaveProjectXml(CProjectModel& model, CXmlDocument& doc);
 // document without a root KVZ reads nothing.
 void LoadProjectXml(CProjectModel& model, CXmlDocument& doc);
 
-// The file's bytes.
+// The text a save writes after the byte-order mark: the declaration line,
+// then the document. An upload sends it as it stands.
+std::string ProjectText(CProjectModel& model);
+// The file's bytes: the UTF-8 byte-order mark and that text.
 std::string ProjectFileBytes(CProjectModel& model);
 // False, with the reason, when the file cannot be written; the old file stays.
 bool SaveProjectFile(CProjectModel& model, const std::filesystem::path& path, std::string& error);

@@ -75,11 +75,13 @@ void SaveProjectXml(CProjectModel& model, CXmlDocument& doc) {
     doc.OutOfElement();
 }
 
-std::string ProjectFileBytes(CProjectModel& model) {
+std::string ProjectText(CProjectModel& model) {
     CXmlDocument doc;
     SaveProjectXml(model, doc);
-    return std::string(kUtf8Mark) + kProjectDeclaration + doc.GetIndentedText();
+    return kProjectDeclaration + doc.GetIndentedText();
 }
+
+std::string ProjectFileBytes(CProjectModel& model) { return kUtf8Mark + ProjectText(model); }
 
 bool SaveProjectFile(CProjectModel& model, const std::filesystem::path& path, std::string& error) {
     if (WriteFileAtomically(path, ProjectFileBytes(model))) return true;
