@@ -100,6 +100,11 @@ void CTagItem::SaveVariableXml(CXmlDocument& doc) {
     doc.SetAttribute("Writable", ModbusType == kModbusCoils || ModbusType == kModbusHoldingRegisters ? 1 : 0);
     doc.SetAttribute("Digital", ModbusType == kModbusCoils || ModbusType == kModbusInputs ? 1 : 0);
     doc.SetAttribute("Description", Description);
+    // The history choice and scaling that a file or a list gave the variable stay.
+    if (SaveToHistory != 0) doc.SetAttribute("SaveToHistory", SaveToHistory);
+    if (EnableScaling == 0) return;
+    doc.SetAttribute("EnableScaling", EnableScaling);
+    Scaling.SaveXml(doc);
 }
 
 }  // namespace velmora::tool

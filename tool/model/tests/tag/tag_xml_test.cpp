@@ -197,7 +197,8 @@ TEST_F(TagXmlTest, VariableFormBothWays) {
     EXPECT_EQ(variable.Value, "1.5");
     EXPECT_NE(text.find("<Tag ID=\"" + std::to_string(variable.Id()) +
                         "\" ItemName=\"V1\" ItemID=\"V1\" DataType=\"6\" Value=\"1.5\" ModbusID=\"3\" "
-                        "ModbusType=\"3\" ModbusAddr=\"100\" Writable=\"1\" Digital=\"0\" Description=\"level\"/>"),
+                        "ModbusType=\"3\" ModbusAddr=\"100\" Writable=\"1\" Digital=\"0\" Description=\"level\" "
+                        "SaveToHistory=\"2\" EnableScaling=\"1\"><Conversion "),
               std::string::npos)
         << text;
 
