@@ -42,6 +42,13 @@ void CProjectModel::AddVariable(std::unique_ptr<CTagItem> tag) {
     m_variables->AddTags(tags);
 }
 
+void CProjectModel::AddVariables(std::vector<std::unique_ptr<CTagItem>> tags) {
+    std::vector<CTagItem*> added;
+    added.reserve(tags.size());
+    for (std::unique_ptr<CTagItem>& tag : tags) added.push_back(tag.release());
+    m_variables->AddTags(added);
+}
+
 bool CProjectModel::RemoveVariable(CTagItem* tag) {
     if (!tag || tag->GetOwner() != m_variables.get()) return false;
     CTagItem* const tags[] = {tag};

@@ -4,6 +4,7 @@
 // that the nodes keep up to date. Changed on the user-interface thread.
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "nodes/device_node.h"
 #include "nodes/driver_node.h"
@@ -45,6 +46,8 @@ public:
     const CDeviceNode& Variables() const { return *m_variables; }
     // Owner set, inserted into the sorted list, counted.
     void AddVariable(std::unique_ptr<CTagItem> tag);
+    // The same for many at once, in about n log n steps.
+    void AddVariables(std::vector<std::unique_ptr<CTagItem>> tags);
     // Removed, deleted, uncounted; false when it is not a variable of the model.
     bool RemoveVariable(CTagItem* tag);
     CScriptList& Scripts() { return m_scripts; }

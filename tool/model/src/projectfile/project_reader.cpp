@@ -1,5 +1,6 @@
 // The project file read into the model.
 #include <memory>
+#include <vector>
 
 #include "common/xml_attributes.h"
 #include "common/xml_document.h"
@@ -56,15 +57,14 @@ CDeviceNode* FindDevice(const CProjectModel& model, const SplitString& parts) {
 
 // A Vars element: a device's status tag ("$" and four more parts), skipped
 // when the device is unknown or the five parts do not start with "$"; any
-// other name is an internal variable.
-void ReadVarsTag(CXmlDocument& doc, CProjectModel& model) {
+// other name is an internal variable, collected in `variables`.
+void ReadVarsTag(CXmlDocument& doc, CProjectModel& model, std::vector<std::unique_ptr<CTagItem>>& variables) {
     const std::string itemId = doc.GetAttribute("ItemID");
     const SplitString parts(itemId, ".");
     if (parts.GetCount() != kStatusNameParts) {
-        auto variable = std::make_unique<CTagItem>();
+        auto& variable = variables.emplace_back(std::make_unique<CTagItem>());
         variable->SetOwner(&model.Variables());
         variable->LoadVariableXml(doc);
-        model.AddVariable(std::move(variable));
         return;
     }
     if (parts.GetPart(0) != "$") return;
@@ -105,7 +105,10 @@ void LoadProjectXml(CProjectModel& model, CXmlDocument& doc) {
     }
     if (doc.FindElement("Vars")) {
         doc.IntoElement();
-        while (doc.FindElement("Tag")) ReadVarsTag(doc, model);
+        // The variables join their sorted list at once, as if one by one.
+        std::vector<std::unique_ptr<CTagItem>> variables;
+        while (doc.FindElement("Tag")) ReadVarsTag(doc, model, variables);
+        model.AddVariables(std::move(variables));
         doc.OutOfElement();
     }
     model.Scripts().LoadXml(doc);

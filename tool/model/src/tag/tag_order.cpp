@@ -31,72 +31,101 @@ bool NameBefore(const Entry& a, const Entry& b) {
     return a.registerId != b.registerId ? a.registerId < b.registerId : CompareIgnoreCase(a.tag->Name, b.tag->Name) < 0;
 }
 
-// The members in runs of about kRun entries, each run with its greatest key of
-// both kinds. The first member that sorts after a new tag lies in the first run
-// whose greatest key does, so a search reads the runs' keys and one run.
+// The greater of two entries by one of the keys.
+using KeyBefore = bool (*)(const Entry&, const Entry&);
+
+const Entry& Greater(KeyBefore before, const Entry& a, const Entry& b) { return before(a, b) ? b : a; }
+
+// The members in runs of about kRun entries, and for each run the greatest key
+// of both kinds among the runs up to it. The first member that sorts after a
+// new tag lies in the first run whose own greatest key does, which is the first
+// run whose running greatest key does: a search halves the runs' keys, then
+// reads one run.
 class COrderedRuns {
 public:
     explicit COrderedRuns(const std::vector<CTagItem*>& members) {
         for (std::size_t start = 0; start < members.size(); start += kRun) {
             Run& run = m_runs.emplace_back();
             const std::size_t end = std::min(members.size(), start + kRun);
-            for (std::size_t i = start; i < end; ++i) run.entries.emplace_back(members[i]);
-            Recount(run);
+            for (std::size_t i = start; i < end; ++i) run.emplace_back(members[i]);
+            AppendGreatest(run);
         }
     }
 
     void Insert(CTagItem* tag) {
         const Entry entry(tag);
-        const auto sortsAfter = [&](const Entry& member) {
-            return entry.byAddress ? AddressBefore(entry, member) : NameBefore(entry, member);
-        };
-        auto run = std::ranges::find_if(m_runs, [&](const Run& r) {
-            return sortsAfter(r.entries[entry.byAddress ? r.highestAddress : r.highestName]);
-        });
-        if (run == m_runs.end()) {
-            if (m_runs.empty() || m_runs.back().entries.size() >= 2 * kRun) m_runs.emplace_back();
-            run = std::prev(m_runs.end());
+        const KeyBefore before = entry.byAddress ? AddressBefore : NameBefore;
+        const std::vector<Entry>& greatest = entry.byAddress ? m_upToAddress : m_upToName;
+        const auto sortsAfter = [&](const Entry& member) { return before(entry, member); };
+        auto found = std::partition_point(greatest.begin(), greatest.end(),
+                                          [&](const Entry& key) { return !sortsAfter(key); });
+        std::size_t index = static_cast<std::size_t>(found - greatest.begin());
+        if (found == greatest.end()) {
+            if (m_runs.empty() || m_runs.back().size() >= 2 * kRun) {
+                // A new last run starts with the running keys before it; the entry raises them.
+                m_runs.emplace_back();
+                m_upToAddress.push_back(m_upToAddress.empty() ? entry : m_upToAddress.back());
+                m_upToName.push_back(m_upToName.empty() ? entry : m_upToName.back());
+            }
+            index = m_runs.size() - 1;
         }
-        const auto at = std::ranges::find_if(run->entries, sortsAfter);
-        run->entries.insert(at, entry);
-        Recount(*run);
-        if (run->entries.size() >= 2 * kRun) Split(run);
+        Run& run = m_runs[index];
+        run.insert(std::ranges::find_if(run, sortsAfter), entry);
+        Raise(m_upToAddress, AddressBefore, index, entry);
+        Raise(m_upToName, NameBefore, index, entry);
+        if (run.size() >= 2 * kRun) Split(index);
     }
 
     void CopyTo(std::vector<CTagItem*>& members) const {
         members.clear();
         for (const Run& run : m_runs)
-            for (const Entry& entry : run.entries) members.push_back(entry.tag);
+            for (const Entry& entry : run) members.push_back(entry.tag);
     }
 
 private:
     static constexpr std::size_t kRun = 128;
+    using Run = std::vector<Entry>;
 
-    struct Run {
-        std::vector<Entry> entries;
-        std::size_t highestAddress = 0;  // index of the greatest address key
-        std::size_t highestName = 0;     // index of the greatest name key
-    };
-
-    static void Recount(Run& run) {
-        run.highestAddress = run.highestName = 0;
-        for (std::size_t i = 1; i < run.entries.size(); ++i) {
-            if (AddressBefore(run.entries[run.highestAddress], run.entries[i])) run.highestAddress = i;
-            if (NameBefore(run.entries[run.highestName], run.entries[i])) run.highestName = i;
-        }
+    static Entry Greatest(const Run& run, KeyBefore before) {
+        Entry greatest = run.front();
+        for (const Entry& entry : run) greatest = Greater(before, greatest, entry);
+        return greatest;
     }
 
-    void Split(std::vector<Run>::iterator run) {
-        Run second;
-        const auto half = run->entries.begin() + static_cast<std::ptrdiff_t>(run->entries.size() / 2);
-        second.entries.assign(half, run->entries.end());
-        run->entries.erase(half, run->entries.end());
-        Recount(*run);
-        Recount(second);
-        m_runs.insert(std::next(run), std::move(second));
+    void AppendGreatest(const Run& run) {
+        const auto append = [&run](std::vector<Entry>& greatest, KeyBefore before) {
+            const Entry own = Greatest(run, before);
+            greatest.push_back(greatest.empty() ? own : Greater(before, greatest.back(), own));
+        };
+        append(m_upToAddress, AddressBefore);
+        append(m_upToName, NameBefore);
+    }
+
+    // The running greatest keys from the run at `index` on take in the new entry.
+    static void Raise(std::vector<Entry>& greatest, KeyBefore before, std::size_t index, const Entry& entry) {
+        for (std::size_t i = index; i < greatest.size() && before(greatest[i], entry); ++i) greatest[i] = entry;
+    }
+
+    // The run's second half becomes a run of its own; the running keys of the
+    // second half are those the whole run had.
+    void Split(std::size_t index) {
+        Run& run = m_runs[index];
+        const auto half = run.begin() + static_cast<std::ptrdiff_t>(run.size() / 2);
+        Run second(half, run.end());
+        run.erase(half, run.end());
+        const auto firstHalf = [&](std::vector<Entry>& greatest, KeyBefore before) {
+            const Entry own = Greatest(m_runs[index], before);
+            const Entry upTo = index == 0 ? own : Greater(before, greatest[index - 1], own);
+            greatest.insert(greatest.begin() + static_cast<std::ptrdiff_t>(index), upTo);
+        };
+        firstHalf(m_upToAddress, AddressBefore);
+        firstHalf(m_upToName, NameBefore);
+        m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(second));
     }
 
     std::vector<Run> m_runs;
+    std::vector<Entry> m_upToAddress;  // by run: the greatest address key of the runs up to it
+    std::vector<Entry> m_upToName;     // the same for the name key
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "tag/tag_text_index.h"
 
 #include "common/ascii_case.h"
-#include "text/unique_name.h"
 
 namespace velmora::tool {
 namespace {
@@ -21,8 +20,8 @@ CTagItem* CTagTextIndex::Find(std::string_view text) const {
     return found == m_tags.end() ? nullptr : found->second;
 }
 
-bool CTagTextIndex::MakeUnique(std::string& text) const {
-    return MakeUniqueText(text, [this](std::string_view candidate) { return Find(candidate) != nullptr; });
+bool CTagTextIndex::MakeUnique(std::string& text) {
+    return MakeUniqueText(text, [this](std::string_view candidate) { return Find(candidate) != nullptr; }, &m_taken);
 }
 
 }  // namespace velmora::tool

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "text/unique_name.h"
+
 namespace velmora::tool {
 
 class CTagItem;
@@ -16,10 +18,11 @@ public:
     void Add(std::string_view text, CTagItem* tag);
     CTagItem* Find(std::string_view text) const;
     // MakeUniqueText against the texts entered so far.
-    bool MakeUnique(std::string& text) const;
+    bool MakeUnique(std::string& text);
 
 private:
     std::unordered_map<std::string, CTagItem*> m_tags;  // by the text in upper case
+    CTakenNumbers m_taken;  // texts are only ever added
 };
 
 }  // namespace velmora::tool

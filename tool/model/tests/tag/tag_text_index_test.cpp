@@ -59,5 +59,23 @@ TEST(TagTextIndexTest, UniqueTexts) {
     }
 }
 
+// A paste makes one text after the other unique and adds it: each search
+// gives what a search through every number would give.
+TEST(TagTextIndexTest, RepeatedSearchesFindTheFirstFreeNumberEachTime) {
+    CTagItem tag;
+    CTagTextIndex index;
+    for (const char* text : {"P1", "P2", "P3", "P4", "P5", "P7", "q"}) index.Add(text, &tag);
+    const std::pair<const char*, const char*> steps[] = {
+        {"P1", "P6"}, {"P2", "P8"}, {"p3", "p9"}, {"P7", "P10"}, {"P1", "P11"}, {"P12", "P12"}, {"P1", "P13"},
+        {"q", "q1"},  {"Q", "Q2"},
+    };
+    for (const auto& [name, expected] : steps) {
+        std::string text = name;
+        ASSERT_TRUE(index.MakeUnique(text)) << name;
+        EXPECT_EQ(text, expected) << name;
+        index.Add(text, &tag);
+    }
+}
+
 }  // namespace
 }  // namespace velmora::tool
