@@ -3,6 +3,7 @@
 // client, refused with a SOAP fault for any other.
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "admin_runtime.h"
 
@@ -54,6 +55,52 @@ TEST_F(AdminRunTimeTest, NetworkSettingsReachTheHostOnlyAsValidAddresses) {
                                                "SetIPAddress 10.4.5.6 255.0.0.0 10.0.0.1"};
     EXPECT_EQ(HostActions(), expected);
     EXPECT_EQ(ReadFile(ProjectPath()).find("10.9.9.9"), std::string::npos);
+}
+
+TEST_F(AdminRunTimeTest, TheClockTakesOnlyAWholeDateAndTimeAndNoNegativeInterval) {
+    for (const char* time : {"2026-01-01 00:00:00 extra", " 2026-01-01T00:00:00Z", "2026-01-01T00:00:00Z;x"}) {
+        Admin("SetSystemTime", Enveloped(std::string("<SetSystemTime UpdateInterval=\"0\" DateTime=\"") + time + "\"/>"));
+    }
+    const HttpReply negative =
+        Admin("SetSystemTime", Enveloped("<SetSystemTime UpdateInterval=\"-5\" DateTime=\"2026-01-01T00:00:00Z\"/>"));
+    EXPECT_EQ(negative.body, AdminReplyText("<SetSystemTimeResponse/>"));
+    EXPECT_TRUE(HostActions().empty());
+    EXPECT_EQ(ReadFile(ProjectPath()).find("UpdateInterval=\"-5\""), std::string::npos);
+    EXPECT_NE(Admin("GetSystemTime", "").body.find("UpdateInterval=\"0\""), std::string::npos);
+}
+
+TEST_F(AdminRunTimeTest, OnlyAUnicastHostOfItsSubnetReachesTheHostInPlainDecimal) {
+    const std::string project = ReadFile(ProjectPath());
+    const std::string refused[][3] = {
+        {"0.0.0.0", "255.255.255.0", "10.1.0.1"},   {"255.255.255.255", "255.255.255.0", ""},
+        {"10.1.2.3", "0.0.0.0", "10.1.0.1"},        {"10.1.2.3", "255.0.255.0", "10.1.0.1"},
+        {"10.1.2.3", "255.255.0.0", "10.1.2.3"},    {"10.1.2.3", "255.255.0.0", "10.2.0.1"},
+        {"10.1.255.255", "255.255.0.0", "10.1.0.1"}, {"224.1.2.3", "255.255.0.0", ""},
+    };
+    for (const auto& [ip, mask, gateway] : refused) {
+        EXPECT_EQ(Admin("SetNetWorkParameter",
+                        Enveloped("<SetNetWorkParameter><NetWork><Items Name=\"Network1\" IP=\"" + ip + "\" Mask=\"" +
+                                  mask + "\" Gateway=\"" + gateway + "\"/></NetWork></SetNetWorkParameter>"))
+                      .status,
+                  200);
+    }
+    std::this_thread::sleep_for(500ms);  // a refused request applied anyway would be recorded by now
+    EXPECT_TRUE(HostActions().empty());
+    EXPECT_EQ(ReadFile(ProjectPath()), project);
+
+    Admin("SetNetWorkParameter", Enveloped("<SetNetWorkParameter><NetWork><Items Name=\"Network1\" IP=\"010.001.002.003\" "
+                                           "Mask=\"255.255.000.000\" Gateway=\"\"/></NetWork></SetNetWorkParameter>"));
+    ASSERT_TRUE(WaitUntil([&] { return !HostActions().empty(); }, 5s));
+    EXPECT_EQ(HostActions(), std::vector<std::string>{"SetIPAddress 10.1.2.3 255.255.0.0"});
+    EXPECT_NE(ReadFile(ProjectPath()).find("GatewayIP=\"10.1.2.3\""), std::string::npos);
+}
+
+TEST_F(AdminRunTimeTest, ConfigurationFileActionsUseTheUploadFolder) {
+    const std::filesystem::path active = m_runtime.Folder() / "uploads" / "Accepter.xml";
+    std::ofstream(active, std::ios::binary) << "<KVZ/>";
+    Admin("SetCommand", Enveloped("<SetCommand nActionID=\"2\"/>"));
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(active); }, 5s))
+        << "the uploaded project is the one deleted";
 }
 
 TEST_F(AdminRunTimeTest, SetCommandRunsItsActionsAndActionZeroEndsTheRunTime) {

@@ -122,6 +122,11 @@ TEST_F(AdminRunTimeTest, GetParameterAddsThePortsToTheRequestDocument) {
          "<Parameter><NetWork/><SerialPort><Port Name=\"COM1\" Mode=\"2\"/><Port Name=\"COM2\" Mode=\"2\"/>"
          "</SerialPort></Parameter>"},
         {"GetParameter", "<Other a=\"1\"/>", "<Other a=\"1\"/>"},
+        // The request's declaration, blanks and comments come back as they were.
+        {"GetParameter",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Parameter>\r\n <!--serial-->\r\n <SerialPort/>\r\n</Parameter>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Parameter>\r\n <!--serial-->\r\n <SerialPort><Port Name=\"COM1\" "
+         "Mode=\"2\"/><Port Name=\"COM2\" Mode=\"2\"/></SerialPort>\r\n</Parameter>"},
     };
     for (const ExactCase& c : cases) EXPECT_EQ(Admin(c.method, c.request).body, c.body) << c.request;
 }

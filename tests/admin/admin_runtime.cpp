@@ -26,6 +26,8 @@ void Replace(std::string& text, const std::string& marker, const std::string& fr
 void AdminRunTimeTest::SetUp() {
     m_runtime.SetRunTimeSetting("Host", "Recorder", (m_runtime.Folder() / "host-actions.txt").string());
     m_runtime.SetRunTimeSetting("WebServer", "AdminClients", "127.0.0.1");
+    std::filesystem::create_directories(m_runtime.Folder() / "uploads");
+    m_runtime.SetRunTimeSetting("Upload", "Folder", (m_runtime.Folder() / "uploads").string());
     const std::filesystem::path history = m_runtime.Folder() / "history";
     std::filesystem::create_directories(history);
     std::filesystem::copy_file(std::filesystem::path(VELMORA_BIN_DIR) / "DataLog.db", history / "DataLog.db");

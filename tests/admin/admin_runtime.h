@@ -1,7 +1,7 @@
 #pragma once
 // The real runtime on the loopback project (two tags with a history option),
 // its host actions recorded to a file, a keyed history database with rows,
-// and the admin client list holding 127.0.0.1 only.
+// the admin client list holding 127.0.0.1 only and the upload folder "uploads".
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -66,12 +66,6 @@ TEST(Multipart, TheFirstFilePartWithAnyBytes) {
     for (const auto& c : bad) EXPECT_EQ(FindUploadedFile(c.body, "B", file), c.error) << c.body.substr(0, 60);
 }
 
-TEST(DownloadName, ControlCharactersNeverReachTheHeader) {
-    EXPECT_EQ(DownloadFileName("site.zvp"), "site.zvp");
-    EXPECT_EQ(DownloadFileName("a\r\nSet-Cookie: x\x7f\x01.zvp"), "aSet-Cookie: x.zvp");
-    EXPECT_EQ(DownloadFileName("\r\n"), "Accepter.xml");
-}
-
 TEST(UploadTarget, NamesLandInTheirFolderOnly) {
     UploadFolders folders{"/rt", "/db", true};
     const struct {
@@ -125,7 +119,8 @@ TEST_F(UploadTest, AProjectIsStoredByteExactThenTheRuntimeStopsAndQuits) {
                     kReplyWaitMs);
     EXPECT_EQ(download.status, 200);
     EXPECT_EQ(download.body, project);
-    EXPECT_EQ(HeaderOf(download, "Content-Disposition"), "attachment;filename=" + std::string(200, 'n'));
+    EXPECT_EQ(HeaderOf(download, "Content-Disposition"), "attachment;filename=Accepter.xml")
+        << "the stored file's own name, whatever the query";
 }
 
 TEST_F(UploadTest, RefusedUploadsLeaveTheRuntimeRunning) {
@@ -167,8 +162,21 @@ TEST_F(UploadTest, TraversalNamesStayInTheirFolder) {
     EXPECT_EQ(Upload("../../outside.so", "plug-in", admin).status, 200);
     EXPECT_EQ(ReadFile(m_folder / "Plugin" / "outside.so"), "plug-in");
     EXPECT_FALSE(std::filesystem::exists(m_folder.parent_path() / "outside.so"));
+}
+
+TEST_F(UploadTest, BackslashTraversalNamesStayInTheirFolder) {
+    const std::string admin = Login("root", "root-pw");
     EXPECT_EQ(Upload("..\\..\\proto.XML", "protocol", admin).status, 200);
     EXPECT_EQ(ReadFile(m_folder / "Protocol" / "proto.XML"), "protocol");
+}
+
+TEST_F(UploadTest, AfterAStoredUploadTheProgramEndsAndTakesNoMore) {
+    const std::string admin = Login("root", "root-pw");
+    EXPECT_EQ(Upload("first.xml", "first", admin).status, 200);
+    EXPECT_TRUE(velmora::testing::WaitUntil([this] { return m_quits == 1; }, std::chrono::seconds(5)));
+    EXPECT_EQ(Upload("second.xml", "second", admin).status, 503);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "Protocol" / "second.xml"));
+    EXPECT_EQ(m_quits, 1);
 }
 
 TEST_F(UploadTest, DownloadNeedsASessionAndAStoredProject) {

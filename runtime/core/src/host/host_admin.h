@@ -39,10 +39,12 @@ public:
     virtual bool SetLocalTime(const LocalDateTime& when) = 0;
     // Restarts the computer; false when the command could not be run.
     virtual bool Reboot() = 0;
-    // Gives the first adapter a static address; false for a value that is not a
-    // dotted IPv4 address (nothing is run then) or when the host refused.
+    // Gives the first adapter a static address; false for values that are not a
+    // unicast host address, a contiguous mask and a gateway inside the subnet or
+    // none (nothing is run then), or when the host refused.
     virtual bool SetIPAddress(const NetworkAddress& address) = 0;
-    // The adapters with an IPv4 address, the configured interface first.
+    // The configured interface first (empty texts when it has no IPv4 address),
+    // then the other adapters with an IPv4 address.
     virtual std::vector<NetworkAddress> ListAdapters() = 0;
     // None when the host cannot tell.
     virtual std::optional<MemoryStatus> GetMemoryStatus() = 0;

@@ -1,21 +1,22 @@
 // The host actions on Linux: clock_settime, the reboot command of the profile,
 // "ip" for address changes, getifaddrs and /proc/net/route for the adapters,
-// sysinfo for the memory.
+// /proc/meminfo for the memory.
+#include "host/linux_host_admin.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <sys/sysinfo.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 
-#include "common/profile_store.h"
-#include "host/host_admin.h"
-#include "host/host_command.h"
 #include "common/ipv4_text.h"
+#include "common/profile_store.h"
+#include "host/host_network_address.h"
+#include "host/meminfo_status.h"
 
 namespace velmora {
 namespace {
@@ -23,11 +24,7 @@ namespace {
 constexpr const char* kDefaultRebootCommand = "/sbin/shutdown -r now";
 constexpr const char* kDefaultInterface = "eth0";
 constexpr int kMaxRouteLines = 4096;
-
-struct NamedAdapter {
-    std::string name;
-    NetworkAddress address;
-};
+constexpr std::size_t kMaxMeminfoBytes = 64 * 1024;
 
 std::string Interface() { return ReadRunTimeString(kHostSection, "NetworkInterface", kDefaultInterface); }
 
@@ -38,6 +35,11 @@ bool IsInterfaceName(const std::string& name) {
                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
                       c == '-' || c == '_';
            });
+}
+
+// The interface an address belongs to: its name without an alias label ("eth0:1").
+std::string DeviceOf(const InterfaceAddress& entry) {
+    return entry.interfaceName.substr(0, entry.interfaceName.find(':'));
 }
 
 std::string DottedText(in_addr_t networkOrder) {
@@ -52,8 +54,23 @@ std::string AddressText(const sockaddr* address) {
     return DottedText(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr);
 }
 
+std::vector<InterfaceAddress> SystemAddresses() {
+    std::vector<InterfaceAddress> list;
+    ifaddrs* all = nullptr;
+    if (::getifaddrs(&all) != 0) return list;
+    for (const ifaddrs* entry = all; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !entry->ifa_name) continue;
+        if ((entry->ifa_flags & IFF_LOOPBACK) != 0) continue;
+        const std::string mask = AddressText(entry->ifa_netmask);
+        const int prefix = MaskPrefixLength(mask).value_or(32);
+        list.push_back({entry->ifa_name, {AddressText(entry->ifa_addr), mask, ""}, prefix});
+    }
+    ::freeifaddrs(all);
+    return list;
+}
+
 // The default gateway of the interface from the kernel's route table.
-std::string DefaultGateway(const std::string& name) {
+std::string SystemDefaultGateway(const std::string& name) {
     std::ifstream routes("/proc/net/route");
     std::string line;
     std::getline(routes, line);  // the header
@@ -71,26 +88,10 @@ std::string DefaultGateway(const std::string& name) {
     return {};
 }
 
-// The first IPv4 address of every interface but the loopback, the configured one first.
-std::vector<NamedAdapter> NamedAdapters() {
-    std::vector<NamedAdapter> list;
-    ifaddrs* all = nullptr;
-    if (::getifaddrs(&all) != 0) return list;
-    for (const ifaddrs* entry = all; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !entry->ifa_name) continue;
-        if ((entry->ifa_flags & IFF_LOOPBACK) != 0) continue;
-        const std::string name = entry->ifa_name;
-        if (std::any_of(list.begin(), list.end(), [&](const NamedAdapter& a) { return a.name == name; })) continue;
-        list.push_back({name, {AddressText(entry->ifa_addr), AddressText(entry->ifa_netmask), DefaultGateway(name)}});
-    }
-    ::freeifaddrs(all);
-    const std::string configured = Interface();
-    std::stable_partition(list.begin(), list.end(), [&](const NamedAdapter& a) { return a.name == configured; });
-    return list;
-}
-
 class CLinuxHostAdmin : public IHostAdmin {
 public:
+    explicit CLinuxHostAdmin(LinuxHostSystem system) : m_system(std::move(system)) {}
+
     bool SetLocalTime(const LocalDateTime& when) override {
         std::tm parts{};
         parts.tm_year = when.year - 1900;
@@ -107,43 +108,76 @@ public:
     }
 
     bool Reboot() override {
-        return RunHostCommand(SplitCommandLine(ReadRunTimeString(kHostSection, "RebootCommand", kDefaultRebootCommand)));
+        return m_system.run(
+            SplitCommandLine(ReadRunTimeString(kHostSection, "RebootCommand", kDefaultRebootCommand)));
     }
 
+    // The new address is added before the old ones go, so a refused address
+    // leaves the interface as it was.
     bool SetIPAddress(const NetworkAddress& address) override {
-        const auto prefix = MaskPrefixLength(address.mask);
-        if (!IsDottedIPv4(address.ip) || !prefix || !IsDottedIPv4(address.gateway)) return false;
+        const std::optional<HostNetworkSettings> settings = CheckHostNetworkAddress(address);
         const std::string device = Interface();
-        if (!IsInterfaceName(device)) return false;
-        const std::string cidr = address.ip + "/" + std::to_string(*prefix);
-        return RunHostCommand({"ip", "-4", "address", "flush", "dev", device}) &&
-               RunHostCommand({"ip", "-4", "address", "add", cidr, "dev", device}) &&
-               RunHostCommand({"ip", "-4", "route", "replace", "default", "via", address.gateway, "dev", device});
+        if (!settings || !IsInterfaceName(device)) return false;
+        const NetworkAddress& wanted = settings->address;
+        const std::string cidr = wanted.ip + "/" + std::to_string(settings->prefixLength);
+        std::vector<InterfaceAddress> old = m_system.addresses();
+        if (!m_system.run({"ip", "-4", "address", "replace", cidr, "dev", device})) return false;
+        bool done = true;
+        for (const InterfaceAddress& entry : old) {
+            if (DeviceOf(entry) != device) continue;
+            const std::string oldCidr = entry.address.ip + "/" + std::to_string(entry.prefixLength);
+            if (oldCidr != cidr) done = m_system.run({"ip", "-4", "address", "del", oldCidr, "dev", device}) && done;
+        }
+        if (!wanted.gateway.empty()) {
+            done = m_system.run({"ip", "-4", "route", "replace", "default", "via", wanted.gateway, "dev", device}) &&
+                   done;
+        }
+        return done;
     }
 
+    // The configured interface first (empty texts when it has no address),
+    // then the first address of every other interface.
     std::vector<NetworkAddress> ListAdapters() override {
-        std::vector<NetworkAddress> list;
-        for (const NamedAdapter& adapter : NamedAdapters()) list.push_back(adapter.address);
+        const std::string configured = Interface();
+        std::vector<NetworkAddress> list(1);
+        std::vector<std::string> listed = {configured};
+        for (const InterfaceAddress& entry : m_system.addresses()) {
+            const std::string device = DeviceOf(entry);
+            if (device == configured && list.front().ip.empty()) {
+                list.front() = {entry.address.ip, entry.address.mask, m_system.defaultGateway(device)};
+            } else if (std::find(listed.begin(), listed.end(), device) == listed.end()) {
+                listed.push_back(device);
+                list.push_back({entry.address.ip, entry.address.mask, m_system.defaultGateway(device)});
+            }
+        }
         return list;
     }
 
     std::optional<MemoryStatus> GetMemoryStatus() override {
-        struct sysinfo info {};
-        if (::sysinfo(&info) != 0) return std::nullopt;
-        const uint64_t unit = info.mem_unit == 0 ? 1 : info.mem_unit;
-        const uint64_t total = static_cast<uint64_t>(info.totalram) * unit;
-        const uint64_t available =
-            std::min<uint64_t>(total, (static_cast<uint64_t>(info.freeram) + info.bufferram) * unit);
-        MemoryStatus status;
-        status.totalBytes = total;
-        status.usedBytes = total - available;
-        status.loadPercent = total == 0 ? 0 : static_cast<uint32_t>(status.usedBytes * 100 / total);
-        return status;
+        std::ifstream in(m_system.meminfoPath, std::ios::binary);
+        std::string text(kMaxMeminfoBytes, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        return MemoryStatusFromMeminfo(text);
     }
+
+private:
+    const LinuxHostSystem m_system;
 };
 
 }  // namespace
 
-std::shared_ptr<IHostAdmin> NewLinuxHostAdmin() { return std::make_shared<CLinuxHostAdmin>(); }
+LinuxHostSystem RealLinuxHostSystem() {
+    LinuxHostSystem system;
+    system.addresses = &SystemAddresses;
+    system.defaultGateway = &SystemDefaultGateway;
+    return system;
+}
+
+std::shared_ptr<IHostAdmin> NewLinuxHostAdmin(LinuxHostSystem system) {
+    return std::make_shared<CLinuxHostAdmin>(std::move(system));
+}
+
+std::shared_ptr<IHostAdmin> NewLinuxHostAdmin() { return NewLinuxHostAdmin(RealLinuxHostSystem()); }
 
 }  // namespace velmora

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "common/ipv4_text.h"
+#include "host/host_network_address.h"
 
 namespace velmora {
 
@@ -31,10 +31,12 @@ std::vector<NetworkAddress> CRecordingHostAdmin::ListAdapters() {
 }
 
 bool CRecordingHostAdmin::SetIPAddress(const NetworkAddress& address) {
-    if (!IsDottedIPv4(address.ip) || !MaskPrefixLength(address.mask) || !IsDottedIPv4(address.gateway)) return false;
+    const std::optional<HostNetworkSettings> settings = CheckHostNetworkAddress(address);
+    if (!settings) return false;
+    const NetworkAddress& taken = settings->address;
     std::lock_guard guard(m_lock);
-    Record("SetIPAddress " + address.ip + " " + address.mask + " " + address.gateway);
-    m_adapter = address;
+    Record("SetIPAddress " + taken.ip + " " + taken.mask + (taken.gateway.empty() ? "" : " " + taken.gateway));
+    m_adapter = taken;
     return true;
 }
 

@@ -24,7 +24,8 @@ public:
     bool SetLocalTime(const LocalDateTime& when) override;
     // "Reboot"
     bool Reboot() override;
-    // "SetIPAddress <ip> <mask> <gateway>", only for values the Linux host would take.
+    // "SetIPAddress <ip> <mask> <gateway>" (no gateway when it is empty) in
+    // plain decimal, only for values the Linux host would take.
     bool SetIPAddress(const NetworkAddress& address) override;
     std::vector<NetworkAddress> ListAdapters() override;
     std::optional<MemoryStatus> GetMemoryStatus() override;

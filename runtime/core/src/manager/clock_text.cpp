@@ -1,7 +1,5 @@
 #include "manager/clock_text.h"
 
-#include <cstdio>
-#include <string>
 
 namespace velmora {
 namespace {
@@ -45,15 +43,31 @@ int DayOfWeek(int year, int month, int day) {
 }
 
 std::optional<LocalDateTime> ParseClockText(std::string_view text) {
-    const std::string copy(text.substr(0, 64));
     LocalDateTime when;
-    // What follows the seconds (a fraction, say) is not read.
-    const int fields = std::sscanf(copy.c_str(), "%d-%d-%d %d:%d:%d", &when.year, &when.month, &when.day,
-                                   &when.hour, &when.minute, &when.second);
-    if (fields != 6) return std::nullopt;
-    if (when.year < 1 || when.year > 9999 || when.month < 1 || when.month > 12 || when.day < 1 ||
-        when.day > DaysInMonth(when.year, when.month) || when.hour < 0 || when.hour > 23 || when.minute < 0 ||
-        when.minute > 59 || when.second < 0 || when.second > 59) {
+    std::size_t at = 0;
+    // Up to `most` digits, then the separator (none after the seconds).
+    const auto field = [&](int& value, std::size_t most, char separator) {
+        const std::size_t start = at;
+        value = 0;
+        while (at < text.size() && at - start < most && text[at] >= '0' && text[at] <= '9') {
+            value = value * 10 + (text[at++] - '0');
+        }
+        if (at == start) return false;
+        if (separator == '\0') return true;
+        return at < text.size() && text[at++] == separator;
+    };
+    if (!field(when.year, 4, '-') || !field(when.month, 2, '-') || !field(when.day, 2, ' ') ||
+        !field(when.hour, 2, ':') || !field(when.minute, 2, ':') || !field(when.second, 2, '\0')) {
+        return std::nullopt;
+    }
+    // A fraction of a second may follow; it is not read.
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    }
+    if (at != text.size()) return std::nullopt;
+    if (when.year < 1 || when.month < 1 || when.month > 12 || when.day < 1 ||
+        when.day > DaysInMonth(when.year, when.month) || when.hour > 23 || when.minute > 59 || when.second > 59) {
         return std::nullopt;
     }
     return when;

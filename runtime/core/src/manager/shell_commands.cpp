@@ -7,6 +7,7 @@
 #include "common/run_log.h"
 #include "host/host_admin.h"
 #include "host/pending_network.h"
+#include "manager/upload_folder.h"
 
 namespace velmora {
 namespace {
@@ -25,7 +26,7 @@ bool Exists(const std::filesystem::path& path) {
 }  // namespace
 
 ShellNext RunWebCommand(int action, const std::filesystem::path& programFolder) {
-    const auto configuration = programFolder / "Accepter.xml";
+    const auto configuration = UploadFolder(programFolder) / "Accepter.xml";
     const auto published = programFolder / "www" / "Accepter.xml";
     switch (action) {
         case 0:

@@ -62,8 +62,8 @@ TEST_F(RecordingHost, ApplyingThePendingSettingsChangesTheFirstAdapterOnly) {
 TEST_F(RecordingHost, ValuesTheLinuxHostWouldRefuseAreNotRecorded) {
     const NetworkAddress invalid[] = {
         {"10.1.2.3 ", "255.255.0.0", "10.1.0.1"}, {"10.1.2.3", "255.0.255.0", "10.1.0.1"},
-        {"10.1.2.3", "255.255.0.0", "\"10.1.0.1\""}, {"10.1.2.3", "255.255.0.0", ""},
-        {"-c", "255.255.0.0", "10.1.0.1"},
+        {"10.1.2.3", "255.255.0.0", "\"10.1.0.1\""}, {"10.1.2.3", "255.255.0.0", "10.2.0.1"},
+        {"-c", "255.255.0.0", "10.1.0.1"}, {"255.255.255.255", "255.255.0.0", ""},
     };
     for (const NetworkAddress& address : invalid) {
         EXPECT_FALSE(host->SetIPAddress(address)) << address.ip << " " << address.mask << " " << address.gateway;

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/profile_store.h"
 #include "manager/shell_commands.h"
+#include "manager/upload_folder.h"
 #include "support/host_action_test.h"
+#include "temp_config_home.h"
 
 namespace velmora {
 namespace {
@@ -23,6 +26,8 @@ protected:
         std::ofstream(folder / relative, std::ios::binary) << text;
     }
     bool Exists(const std::filesystem::path& relative) const { return std::filesystem::exists(folder / relative); }
+
+    testing::TempConfigHome home;
 };
 
 TEST_F(ShellCommands, QuitAndRebootReachOnlyTheirTargets) {
@@ -48,6 +53,22 @@ TEST_F(ShellCommands, ConfigurationFileActions) {
     EXPECT_EQ(RunWebCommand(2, folder), ShellNext::kKeepRunning);  // delete the active file
     EXPECT_FALSE(Exists("Accepter.xml"));
     EXPECT_TRUE(Exists("www/Accepter.xml"));
+}
+
+TEST_F(ShellCommands, TheActiveFileLiesInTheConfiguredUploadFolder) {
+    const std::filesystem::path uploads = home.Path() / "uploads";
+    std::filesystem::create_directories(uploads);
+    WriteRegString(kRunTimeCompany, kRunTimeApplication, kUploadSection, kUploadFolderSetting, uploads.string());
+    std::ofstream(uploads / "Accepter.xml", std::ios::binary) << "uploaded";
+
+    EXPECT_EQ(RunWebCommand(6, folder), ShellNext::kKeepRunning);
+    EXPECT_EQ(ReadFile(folder / "www/Accepter.xml"), "uploaded");
+    Write("www/Accepter.xml", "published");
+    EXPECT_EQ(RunWebCommand(3, folder), ShellNext::kQuit);
+    EXPECT_EQ(ReadFile(uploads / "Accepter.xml"), "published");
+    EXPECT_FALSE(Exists("Accepter.xml"));
+    EXPECT_EQ(RunWebCommand(2, folder), ShellNext::kKeepRunning);
+    EXPECT_FALSE(std::filesystem::exists(uploads / "Accepter.xml"));
 }
 
 TEST_F(ShellCommands, MissingFilesLeaveEverythingAsItIs) {

@@ -9,6 +9,8 @@
 namespace velmora::www {
 
 using AdminBody = std::string (*)(CRunTimeManager& manager, const CSoapRequest& request);
+// A body that reads the request's text itself.
+using AdminTextBody = std::string (*)(CRunTimeManager& manager, const std::string& text);
 
 // The project file named by the tool's recent file list.
 std::string GetConfig(CRunTimeManager& manager, const CSoapRequest& request);
@@ -28,7 +30,8 @@ std::string SetCommand(CRunTimeManager& manager, const CSoapRequest& request);
 std::string GetBrowseList(CRunTimeManager& manager, const CSoapRequest& request);
 
 // Network and serial settings.
-std::string GetParameter(CRunTimeManager& manager, const CSoapRequest& request);
+// Answers the request's own text with the entries added.
+std::string GetParameter(CRunTimeManager& manager, const std::string& text);
 std::string SetParameter(CRunTimeManager& manager, const CSoapRequest& request);
 std::string GetSerialPortParameter(CRunTimeManager& manager, const CSoapRequest& request);
 std::string SetSerialPortParameter(CRunTimeManager& manager, const CSoapRequest& request);

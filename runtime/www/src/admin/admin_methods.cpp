@@ -22,6 +22,7 @@ struct Binding {
     AdminBody body;
     Access access;
     AfterReply after;
+    AdminTextBody textBody = nullptr;  // in place of body
 };
 
 constexpr Access kAny = Access::kAnyClient;
@@ -31,7 +32,7 @@ constexpr AfterReply kStay = AfterReply::kNothing;
 const Binding kBindings[] = {
     {"GetConfig", &GetConfig, kAny, kStay},
     {"SetParameter", &SetParameter, kAdmin, kStay},
-    {"GetParameter", &GetParameter, kAny, kStay},
+    {"GetParameter", nullptr, kAny, kStay, &GetParameter},
     {"GetMessages", &GetAlarmList, kAny, kStay},
     {"GetAlarmList", &GetAlarmList, kAny, kStay},
     {"GetSMSList", &GetSMSList, kAny, kStay},
@@ -63,9 +64,10 @@ void DefineAdminMethods(CFormTable& forms, CRunTimeManager& manager) {
                 return;
             }
             CSoapRequest soapRequest;
-            soapRequest.Load(text, false);  // an unreadable request reads as empty
+            if (!binding.textBody) soapRequest.Load(text, false);  // an unreadable request reads as empty
             std::unique_lock lock(g_adminMethodLock);
-            const std::string reply = binding.body(manager, soapRequest);
+            const std::string reply =
+                binding.textBody ? binding.textBody(manager, text) : binding.body(manager, soapRequest);
             lock.unlock();
             SendSoapReply(request, 200, reply);
             if (binding.after == AfterReply::kQuit && manager.Shell()) manager.Shell()->PostWebCommand(0);

@@ -6,8 +6,9 @@
 #include "admin/admin_bodies.h"
 #include "admin/admin_texts.h"
 #include "common/ascii_case.h"
+#include "common/run_log.h"
 #include "host/host_admin.h"
-#include "common/ipv4_text.h"
+#include "host/host_network_address.h"
 #include "host/pending_network.h"
 #include "manager/run_time_shell.h"
 
@@ -22,6 +23,22 @@ std::string DocumentText(pugi::xml_node document) {
     std::ostringstream out;
     document.print(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return out.str();
+}
+
+// The request as it was written: declaration, blanks, comments and processing
+// instructions kept, so that it comes back unchanged apart from what is added.
+// False for a text that is not XML or holds a document type declaration.
+bool LoadAsWritten(const std::string& text, pugi::xml_document& document) {
+    constexpr unsigned kKeepAll = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_declaration |
+                                  pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+    if (text.empty() || CheckSoapText(text) != SoapReadError::kNone ||
+        !document.load_buffer(text.data(), text.size(), kKeepAll, pugi::encoding_utf8)) {
+        return false;
+    }
+    for (pugi::xml_node node : document.children()) {
+        if (node.type() == pugi::node_doctype) return false;
+    }
+    return true;
 }
 
 void AddSerialEntries(pugi::xml_node parent, const char* entryName) {
@@ -44,20 +61,32 @@ void AddNetworkEntries(pugi::xml_node parent, const char* entryName) {
     }
 }
 
-// Stores the entries named Network1 and Network2 (any case) as the pending
-// settings; Network1's address also becomes the project's GatewayIP.
-void StoreNetworkEntries(pugi::xml_node parent, const char* entryName) {
+// Stores the entries named Network1 and Network2 (any case; the last of a name
+// counts) as the pending settings, in plain decimal; Network1's address also
+// becomes the project's GatewayIP. When an entry is one the host would not
+// take, nothing is stored and false is answered.
+bool StoreNetworkEntries(pugi::xml_node parent, const char* entryName) {
+    std::optional<NetworkAddress> taken[std::size(kAdapterNames)];
     for (pugi::xml_node entry : parent.children(entryName)) {
         const std::string name = TextAttribute(entry, "Name");
-        for (int adapter = 1; adapter <= 2; ++adapter) {
-            if (!EqualsIgnoreCase(name, kAdapterNames[adapter - 1])) continue;
-            const NetworkAddress address{TextAttribute(entry, "IP"), TextAttribute(entry, "Mask"),
-                                         TextAttribute(entry, "Gateway")};
-            SetPendingNetwork(adapter, address);
-            // Only an address the host would take goes into the project.
-            if (adapter == 1 && IsDottedIPv4(address.ip)) RewriteGatewayIp(address.ip);
+        for (std::size_t i = 0; i < std::size(kAdapterNames); ++i) {
+            if (!EqualsIgnoreCase(name, kAdapterNames[i])) continue;
+            const std::optional<HostNetworkSettings> settings = CheckHostNetworkAddress(
+                {TextAttribute(entry, "IP"), TextAttribute(entry, "Mask"), TextAttribute(entry, "Gateway")});
+            if (!settings) {
+                LogRunEvent(kLogError, std::string("Network settings of ") + kAdapterNames[i] +
+                                           " refused: not a host address with a contiguous mask and a gateway "
+                                           "inside its subnet");
+                return false;
+            }
+            taken[i] = settings->address;
         }
     }
+    for (std::size_t i = 0; i < std::size(kAdapterNames); ++i) {
+        if (taken[i]) SetPendingNetwork(static_cast<int>(i) + 1, *taken[i]);
+    }
+    if (taken[0]) RewriteGatewayIp(taken[0]->ip);
+    return true;
 }
 
 void PostWebCommand(CRunTimeManager& manager, int action) {
@@ -70,14 +99,16 @@ void PostApplyNetwork(CRunTimeManager& manager) {
 
 }  // namespace
 
-std::string GetParameter(CRunTimeManager&, const CSoapRequest& request) {
-    const pugi::xml_node parameter = request.TopLevel("Parameter");
+std::string GetParameter(CRunTimeManager&, const std::string& text) {
+    pugi::xml_document document;
+    if (!LoadAsWritten(text, document)) return {};
+    const pugi::xml_node parameter = document.child("Parameter");
     if (const pugi::xml_node serial = parameter.child("SerialPort")) {
         AddSerialEntries(serial, "Port");
     } else if (const pugi::xml_node network = parameter.child("NetWork")) {
         AddNetworkEntries(network, "Port");
     }
-    return DocumentText(request.Document());
+    return DocumentText(document);
 }
 
 std::string SetParameter(CRunTimeManager& manager, const CSoapRequest& request) {
@@ -85,8 +116,7 @@ std::string SetParameter(CRunTimeManager& manager, const CSoapRequest& request) 
     if (parameter.child("SerialPort")) {
         PostWebCommand(manager, 0);  // a new serial mode takes a restart
     } else if (const pugi::xml_node network = parameter.child("NetWork")) {
-        StoreNetworkEntries(network, "Port");
-        PostApplyNetwork(manager);
+        if (StoreNetworkEntries(network, "Port")) PostApplyNetwork(manager);
     }
     return EmptyAdminReply("GetSetParameterResponse");
 }
@@ -110,8 +140,7 @@ std::string GetNetWorkParameter(CRunTimeManager&, const CSoapRequest&) {
 
 std::string SetNetWorkParameter(CRunTimeManager& manager, const CSoapRequest& request) {
     if (const pugi::xml_node network = request.Operation("SetNetWorkParameter").child("NetWork")) {
-        StoreNetworkEntries(network, "Items");
-        PostApplyNetwork(manager);
+        if (StoreNetworkEntries(network, "Items")) PostApplyNetwork(manager);
     }
     return EmptyAdminReply("SetNetWorkParameterResponse");
 }

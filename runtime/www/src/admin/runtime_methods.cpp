@@ -3,6 +3,7 @@
 #include "admin/admin_bodies.h"
 #include "admin/admin_texts.h"
 #include "admin/frame_items.h"
+#include "common/run_log.h"
 #include "common/time_text.h"
 #include "common/xml_document.h"
 #include "host/host_admin.h"
@@ -98,8 +99,13 @@ std::string GetSystemTime(CRunTimeManager& manager, const CSoapRequest&) {
 
 std::string SetSystemTime(CRunTimeManager& manager, const CSoapRequest& request) {
     const pugi::xml_node element = request.Operation("SetSystemTime");
-    manager.SetSystemTimeText(IntAttribute(element, "UpdateInterval"),
-                              ClientTimeText(TextAttribute(element, "DateTime")));
+    const int interval = IntAttribute(element, "UpdateInterval");
+    if (interval < 0) {
+        LogRunEvent(kLogError, "The clock was not set: the update interval " + std::to_string(interval) +
+                                   " is negative");
+    } else {
+        manager.SetSystemTimeText(interval, ClientTimeText(TextAttribute(element, "DateTime")));
+    }
     return EmptyAdminReply("SetSystemTimeResponse");
 }
 

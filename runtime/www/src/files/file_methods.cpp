@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -11,14 +12,12 @@
 #include "common/staged_file.h"
 #include "database/database_folder.h"
 #include "files/multipart_form.h"
+#include "files/upload_quit_gate.h"
 
 namespace velmora::www {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The download's header line stays within 256 bytes.
-constexpr std::size_t kMaxDownloadName = 200;
 
 // Web handlers run in parallel: two uploads never stop the runtime and replace
 // files at the same time.
@@ -29,32 +28,38 @@ void SendText(CWebRequest& request, int status, std::string_view text) {
     request.SendKitReply(status, "text/plain; charset=utf-8", std::string(text) + "\n");
 }
 
-// Every check comes before the runtime is touched: a refused upload leaves it running.
-void HandleUpload(CWebRequest& request, CWebLogin& login, const FileMethodHooks& hooks, const UploadFolders& folders) {
-    const std::optional<CUserRecord> user = login.CurrentUser(request);
-    if (!user) return SendText(request, 403, "An upload needs a login.");
+// Sends the refusal; false.
+bool Refuse(CWebRequest& request, int status, std::string_view text) {
+    SendText(request, status, text);
+    return false;
+}
+
+// Every check comes before the runtime is touched: a refused upload leaves it
+// running. True once the runtime was stopped for the file.
+bool StoreUpload(CWebRequest& request, const CUserRecord& user, const FileMethodHooks& hooks,
+                 const UploadFolders& folders) {
     const std::optional<std::string> boundary = MultipartBoundary(request.Header("Content-Type").value_or(""));
     if (request.Method() != "POST" || !boundary) {
-        return SendText(request, 400, "An upload is a multipart/form-data POST.");
+        return Refuse(request, 400, "An upload is a multipart/form-data POST.");
     }
     UploadedFile file;
     switch (FindUploadedFile(request.Body(), *boundary, file)) {
-    case MultipartError::kMalformed: return SendText(request, 400, "The multipart body is malformed.");
-    case MultipartError::kNoFile: return SendText(request, 400, "The upload holds no file.");
+    case MultipartError::kMalformed: return Refuse(request, 400, "The multipart body is malformed.");
+    case MultipartError::kNoFile: return Refuse(request, 400, "The upload holds no file.");
     case MultipartError::kNone: break;
     }
     const std::optional<std::string> name = StoredFileName(file.fileName);
-    if (!name) return SendText(request, 400, "The file name is not usable.");
+    if (!name) return Refuse(request, 400, "The file name is not usable.");
     const std::optional<UploadTarget> target = UploadTargetFor(*name, folders);
-    if (!target) return SendText(request, 400, "Files of this kind are not taken.");
-    if (target->isPlugin && !folders.pluginsAllowed) return SendText(request, 403, "Plug-in upload is switched off.");
-    if (target->needsAdministrator && !CUserStore::IsAdministrator(*user)) {
-        return SendText(request, 403, "This kind of file needs an administrator.");
+    if (!target) return Refuse(request, 400, "Files of this kind are not taken.");
+    if (target->isPlugin && !folders.pluginsAllowed) return Refuse(request, 403, "Plug-in upload is switched off.");
+    if (target->needsAdministrator && !CUserStore::IsAdministrator(user)) {
+        return Refuse(request, 403, "This kind of file needs an administrator.");
     }
     CStagedFile staged;
     if (!staged.Stage(target->path, file.data)) {
         LogRunEvent(kLogError, "The uploaded file " + *name + " could not be written");
-        return SendText(request, 500, "The file could not be written.");
+        return Refuse(request, 500, "The file could not be written.");
     }
 
     std::lock_guard commitLock(g_uploadCommitLock);
@@ -67,7 +72,20 @@ void HandleUpload(CWebRequest& request, CWebLogin& login, const FileMethodHooks&
         LogRunEvent(kLogInfo, "Stored the uploaded file " + target->path.string());
         SendText(request, 200, "Stored " + *name + "; the runtime ends.");
     }
-    request.SetAfterReply(hooks.quit);
+    return true;
+}
+
+void HandleUpload(CWebRequest& request, CWebLogin& login, const FileMethodHooks& hooks, const UploadFolders& folders,
+                  const std::shared_ptr<CUploadQuitGate>& gate) {
+    // Counted before the login check, which may wait for the user database
+    // while another upload is being stored.
+    if (!gate->Begin()) return SendText(request, 503, "The runtime is ending.");
+    const std::optional<CUserRecord> user = login.CurrentUser(request);
+    const bool stoppedRunTime = user ? StoreUpload(request, *user, hooks, folders)
+                                     : Refuse(request, 403, "An upload needs a login.");
+    request.SetAfterReply([gate, quit = hooks.quit, stoppedRunTime] {
+        if (gate->End(stoppedRunTime) && quit) quit();
+    });
 }
 
 void SendProjectFile(CWebRequest& request, CWebLogin& login, const UploadFolders& folders) {
@@ -81,26 +99,16 @@ void SendProjectFile(CWebRequest& request, CWebLogin& login, const UploadFolders
     if (bytes.empty()) return request.SendErrorPage(404, "No project is stored.");
     request.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size()) +
                   "\r\nContent-Type:application/octet-stream\r\nContent-Disposition:attachment;filename=" +
-                  DownloadFileName(request.Query()) + "\r\n\r\n");
+                  kStoredProjectName + "\r\n\r\n");
     request.Write(bytes);
     request.Finish(200);
 }
 
 }  // namespace
 
-std::string DownloadFileName(std::string_view query) {
-    std::string name;
-    for (char c : query) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f && name.size() < kMaxDownloadName) name += c;
-    }
-    return name.empty() ? std::string(kStoredProjectName) : name;
-}
-
 UploadFolders ReadUploadFolders() {
     UploadFolders folders;
-    const std::string files = ReadRunTimeString(kUploadSection, kUploadFolderSetting, "");
-    folders.files = files.empty() ? ProgramFolder() : std::filesystem::path(files);
+    folders.files = UploadFolder(ProgramFolder());
     folders.database = DatabaseFolder();
     folders.pluginsAllowed = ReadRunTimeDword(kUploadSection, kPluginUploadSetting, 1) != 0;
     return folders;
@@ -108,9 +116,11 @@ UploadFolders ReadUploadFolders() {
 
 void DefineFileMethods(CFormTable& forms, CWebLogin& login, FileMethodHooks hooks,
                        std::function<UploadFolders()> folders) {
-    forms.Define("upload", [&login, hooks, folders](CWebRequest& request, const std::string&, const std::string&) {
-        HandleUpload(request, login, hooks, folders());
-    });
+    auto gate = std::make_shared<CUploadQuitGate>();
+    forms.Define("upload",
+                 [&login, hooks, folders, gate](CWebRequest& request, const std::string&, const std::string&) {
+                     HandleUpload(request, login, hooks, folders(), gate);
+                 });
     forms.Define("download", [&login, folders](CWebRequest& request, const std::string&, const std::string&) {
         SendProjectFile(request, login, folders());
     });
