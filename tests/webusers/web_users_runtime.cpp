@@ -52,6 +52,7 @@ void WebUsersRunTimeTest::SetUp() {
     m_runtime.SetRunTimeSetting("WebServer", "BindAddress", "127.0.0.1");
     m_runtime.SetRunTimeSetting("Database", "Folder", m_databaseFolder.string());
     m_runtime.SetRunTimeSetting("Upload", "Folder", m_files.string());
+    m_runtime.SetRunTimeSetting("Host", "Recorder", (m_runtime.Folder() / "host-actions.txt").string());
     m_runtime.SetArguments({"--admin-password"});
     m_runtime.SetEnvironment("VELMORA_ADMIN_PASSWORD", kAdminPassword);
 }
@@ -105,7 +106,15 @@ CurlReply WebUsersRunTimeTest::Post(const std::string& browser, const std::strin
 
 bool WebUsersRunTimeTest::LogIn(const std::string& browser, const std::string& name,
                                 const std::string& password) const {
-    const CurlReply reply = Post(browser, "GetUser", UserXml("GetUser", name, password));
+    return LogInFrom("", browser, name, password);
+}
+
+bool WebUsersRunTimeTest::LogInFrom(const std::string& sourceAddress, const std::string& browser,
+                                    const std::string& name, const std::string& password) const {
+    std::vector<std::string> args = {"--data-binary", UserXml("GetUser", name, password), "-H",
+                                     "Content-Type: text/xml", Url("/goform/GetUser")};
+    if (!sourceAddress.empty()) args.insert(args.begin(), {"--interface", sourceAddress});
+    const CurlReply reply = Curl(browser, args);
     std::ifstream jar(Jar(browser));
     const std::string cookies((std::istreambuf_iterator<char>(jar)), {});
     return reply.status == 200 && cookies.find("VelmoraSession") != std::string::npos;

@@ -1,8 +1,8 @@
 #pragma once
 // The real runtime with a copy of the build's empty Users.dat, its first
 // administrator set through the program option, uploads stored in a private
-// folder and a memory tag served by its Modbus TCP server; curl with a cookie
-// jar per browser.
+// folder, a memory tag served by its Modbus TCP server and the recording host;
+// curl with a cookie jar per browser.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,6 +34,9 @@ protected:
     CurlReply Post(const std::string& browser, const std::string& method, const std::string& body) const;
     // True when the login set the session cookie in the browser's jar.
     bool LogIn(const std::string& browser, const std::string& name, const std::string& password) const;
+    // The same from another loopback address of this host.
+    bool LogInFrom(const std::string& sourceAddress, const std::string& browser, const std::string& name,
+                   const std::string& password) const;
     std::filesystem::path Jar(const std::string& browser) const;
     // A file in the test folder to upload.
     std::filesystem::path WriteUploadFile(const std::string& name, const std::string& bytes) const;

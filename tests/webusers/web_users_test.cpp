@@ -82,6 +82,96 @@ TEST_F(WebUsersRunTimeTest, AnAdministratorChangesUsersAndNobodyElse) {
     EXPECT_EQ(Get("op2", "/users.html").status, 302);
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(WebUsersRunTimeTest, WrongPasswordsHoldBackTheirAddressButNotALoginFromElsewhere) {
+    ASSERT_TRUE(Launch()) << m_runtime.Output();
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(LogIn("guesser", "admin", "guess" + std::to_string(i)));
+    // Each counted failure doubles the wait: 1 s, 2 s, then 4 s.
+    std::this_thread::sleep_for(1100ms);
+    EXPECT_FALSE(LogIn("guesser", "admin", "guess5"));
+    std::this_thread::sleep_for(2100ms);
+    EXPECT_FALSE(LogIn("guesser", "admin", "guess6"));
+    EXPECT_FALSE(LogIn("held", "admin", kAdminPassword)) << "the right password waits as well";
+    EXPECT_TRUE(LogInFrom("127.0.0.2", "elsewhere", "admin", kAdminPassword)) << m_runtime.Output();
+    const std::string output = m_runtime.Output();
+    EXPECT_EQ(Occurrences(output, "held back"), 1u) << output;
+    EXPECT_EQ(output.find("guess"), std::string::npos) << "no password in the log";
+}
+
+TEST_F(WebUsersRunTimeTest, OneUsersLoginsEndOnlyItsOwnOldestSession) {
+    m_runtime.SetRunTimeSetting("WebServer", "SessionsPerUser", "2");
+    ASSERT_TRUE(Launch()) << m_runtime.Output();
+    ASSERT_TRUE(LogIn("admin", "admin", kAdminPassword));
+    ASSERT_EQ(Execute(Post("admin", "AddUser", UserXml("AddUser", "op", "op-pw", "User"))), 1);
+    for (const char* browser : {"op1", "op2", "op3"}) ASSERT_TRUE(LogIn(browser, "op", "op-pw")) << browser;
+    EXPECT_EQ(Get("op1", "/users.html").status, 302) << "op's oldest session gave way";
+    EXPECT_EQ(Get("op2", "/users.html").status, 200);
+    EXPECT_EQ(Get("op3", "/users.html").status, 200);
+    EXPECT_EQ(Get("admin", "/users.html").status, 200);
+}
+
+TEST_F(WebUsersRunTimeTest, NewPasswordsAndLostRightsEndSessionsAndTheBuiltInAdminStays) {
+    ASSERT_TRUE(Launch()) << m_runtime.Output();
+    ASSERT_TRUE(LogIn("admin", "admin", kAdminPassword));
+    ASSERT_EQ(Execute(Post("admin", "AddUser", UserXml("AddUser", "boss", "boss-pw", "Administrator"))), 1);
+    ASSERT_EQ(Execute(Post("admin", "AddUser", UserXml("AddUser", "op", "op-pw", "User"))), 1);
+    ASSERT_TRUE(LogIn("boss", "boss", "boss-pw"));
+    ASSERT_TRUE(LogIn("op", "op", "op-pw"));
+
+    EXPECT_EQ(Execute(Post("boss", "UpdateUser", UserXml("UpdateUser", "admin", "", "User"))), 0);
+    EXPECT_EQ(Execute(Post("boss", "UpdateUser", UserXml("UpdateUser", "admin", "boss-pw", "Administrator"))), 0);
+    EXPECT_EQ(Execute(Post("boss", "DeleteUser", UserXml("DeleteUser", "admin"))), 0);
+    EXPECT_EQ(Get("admin", "/users.html").status, 200) << "admin is still there with its rights";
+    EXPECT_EQ(Execute(Post("admin", "AddUser", UserXml("AddUser", "eve", "eve-pw", "User"))), 1);
+
+    ASSERT_EQ(Execute(Post("admin", "UpdateUser", UserXml("UpdateUser", "op", "op-pw2", "User"))), 1);
+    EXPECT_EQ(Get("op", "/users.html").status, 302) << "a new password ends the sessions";
+    ASSERT_EQ(Execute(Post("admin", "UpdateUser", UserXml("UpdateUser", "boss", "", "User"))), 1);
+    EXPECT_EQ(Get("boss", "/users.html").status, 302) << "an administrator made a plain user";
+    EXPECT_EQ(Get("admin", "/users.html").status, 200);
+}
+
+TEST_F(WebUsersRunTimeTest, EveryStoredUploadOfManyAtOnceIsAnsweredBeforeTheProgramEnds) {
+    ASSERT_TRUE(Launch()) << m_runtime.Output();
+    ASSERT_TRUE(LogIn("admin", "admin", kAdminPassword));
+    constexpr int kUploads = 8;
+    std::vector<std::string> contents;
+    std::vector<CurlReply> replies(kUploads);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kUploads; ++i) {
+        std::string bytes = "<Protocol n=\"" + std::to_string(i) + "\">";
+        for (int k = 0; k < 64 * 1024; ++k) bytes += static_cast<char>('a' + (k * 7 + i) % 26);
+        contents.push_back(bytes + "</Protocol>");
+        const std::filesystem::path file = WriteUploadFile("part" + std::to_string(i), contents.back());
+        const std::string name = "proto" + std::to_string(i) + ".xml";
+        const std::string browser = "admin" + std::to_string(i);  // a jar of its own for each client
+        std::filesystem::copy_file(Jar("admin"), Jar(browser));
+        clients.emplace_back([this, &replies, i, file, name, browser] {
+            replies[i] = Curl(browser, {"-F", "file=@" + file.string() + ";filename=" + name, Url("/goform/upload")});
+        });
+    }
+    for (std::thread& client : clients) client.join();
+    int stored = 0;
+    for (int i = 0; i < kUploads; ++i) {
+        const std::filesystem::path path = m_files / "Protocol" / ("proto" + std::to_string(i) + ".xml");
+        if (replies[i].status == 200) {
+            ++stored;
+            EXPECT_EQ(ReadFile(path), contents[i]) << i;
+        } else {
+            EXPECT_EQ(replies[i].status, 503) << i << " got no answer: " << replies[i].body;
+            EXPECT_FALSE(std::filesystem::exists(path)) << i;
+        }
+    }
+    EXPECT_GE(stored, 1);
+    const int status = m_runtime.WaitForExit(60s);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << m_runtime.Output();
+}
+
 TEST_F(WebUsersRunTimeTest, AnUploadedProjectIsStoredByteExactAndTheRuntimeEnds) {
     ASSERT_TRUE(Launch()) << m_runtime.Output();
     ASSERT_TRUE(LogIn("admin", "admin", kAdminPassword));
@@ -144,10 +234,10 @@ TEST_F(WebUsersRunTimeTest, TheStoredProjectDownloadsOnlyWithASession) {
     ASSERT_TRUE(Launch()) << m_runtime.Output();
     EXPECT_EQ(Get("", "/goform/download?site.zvp").status, 403);
     ASSERT_TRUE(LogIn("admin", "admin", kAdminPassword));
-    const CurlReply download = Curl("admin", {"-D", "-", Url("/goform/download?site%0d%0aX:1.zvp")});
+    const CurlReply download = Curl("admin", {"-D", "-", Url("/goform/download?site.zvp;filename*=UTF-8''x.sh")});
     EXPECT_EQ(download.status, 200);
-    EXPECT_NE(download.body.find("Content-Disposition:attachment;filename=site%0d%0aX:1.zvp\r\n"), std::string::npos)
-        << download.body;
+    EXPECT_NE(download.body.find("Content-Disposition:attachment;filename=Accepter.xml\r\n"), std::string::npos)
+        << "the stored file's own name, never the query's: " << download.body;
     EXPECT_EQ(download.body.substr(download.body.size() - project.size()), project);
 }
 

@@ -3,11 +3,13 @@
 // user "admin" in Users.dat as an administrator with the password from the
 // environment variable VELMORA_ADMIN_PASSWORD, or with a random password that
 // is printed once. No password is built in.
+#include "users/user_store.h"
+
 namespace velmora {
 
 inline constexpr const char* kAdminPasswordOption = "--admin-password";
 inline constexpr const char* kAdminPasswordVariable = "VELMORA_ADMIN_PASSWORD";
-inline constexpr const char* kFirstAdministrator = "admin";
+inline constexpr const char* kFirstAdministrator = www::kBuiltInAdministrator;
 
 bool HasAdminPasswordOption(int argc, char** argv);
 // False (with a message on standard error) when Users.dat is missing or cannot be written.

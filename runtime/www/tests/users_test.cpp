@@ -67,6 +67,25 @@ TEST(SessionTable, TheOldestSessionGivesWayAtTheCap) {
     EXPECT_TRUE(table.Touch(newest).has_value());
 }
 
+TEST(SessionTable, OneUsersLoginsEvictOnlyItsOwnSessions) {
+    auto now = std::chrono::steady_clock::time_point();
+    CSessionTable table(std::chrono::hours(1), [&] { return now; });
+    const std::string other = table.Open("root");
+    std::vector<std::string> own;
+    for (std::size_t i = 0; i < CSessionTable::kMaxSessions; ++i) {
+        now += std::chrono::seconds(1);
+        own.push_back(table.Open("op"));
+    }
+    EXPECT_EQ(table.Touch(other), "root");
+    const std::size_t kept = CSessionTable::kDefaultMaxSessionsPerUser;
+    EXPECT_EQ(table.Touch(own[own.size() - kept - 1]), std::nullopt) << "beyond the cap the oldest of op's goes";
+    for (std::size_t i = own.size() - kept; i < own.size(); ++i) EXPECT_EQ(table.Touch(own[i]), "op") << i;
+
+    table.CloseUser("op", own.back());
+    EXPECT_EQ(table.Touch(own.back()), "op") << "the kept session stays";
+    EXPECT_EQ(table.Touch(own[own.size() - 2]), std::nullopt);
+}
+
 using UserStoreTest = WwwUsersTest;
 
 TEST_F(UserStoreTest, FieldsAreCheckedAndNamesTakenOnce) {
@@ -217,6 +236,52 @@ TEST_F(WwwUsersTest, SessionsEndWhenIdleOrWhenTheUserIsDeleted) {
     EXPECT_EQ(Post("GetUserList", "", admin).status, 200);
     Advance(kIdleLimit);
     EXPECT_EQ(Post("GetUserList", "", admin).status, 500) << "idle for the whole limit";
+}
+
+TEST_F(WwwUsersTest, ANewPasswordOrLostRightsEndTheUsersOtherSessions) {
+    ASSERT_TRUE(m_users->Add({"boss", "boss-pw", kPurviewAdministrator}));
+    const std::string root = Login("root", "root-pw");
+    const std::string boss = Login("boss", "boss-pw");
+    const std::string bossElsewhere = Login("boss", "boss-pw");
+    const std::string op = Login("op", "op-pw");
+    const auto change = [&](const std::string& session, const std::string& name, const std::string& password,
+                            const char* purview) {
+        return Execute(Post("UpdateUser", UserXml("UpdateUser", name, password, purview), session),
+                       "UpdateUserResponse", "UpdateUserResult");
+    };
+    const auto live = [&](const std::string& session) { return Post("GetUserList", "", session).status == 200; };
+
+    ASSERT_EQ(change(root, "op", "", kPurviewUser), 1);
+    EXPECT_TRUE(live(op)) << "a change without a new password or lost rights keeps the session";
+    ASSERT_EQ(change(root, "op", "op-pw2", kPurviewUser), 1);
+    EXPECT_FALSE(live(op));
+
+    ASSERT_EQ(change(boss, "boss", "boss-pw2", kPurviewAdministrator), 1);
+    EXPECT_TRUE(live(boss)) << "the session that changed the password stays";
+    EXPECT_FALSE(live(bossElsewhere));
+    const std::string bossAgain = Login("boss", "boss-pw2");
+    ASSERT_EQ(change(root, "boss", "", kPurviewUser), 1);
+    EXPECT_FALSE(live(boss)) << "an administrator made a plain user";
+    EXPECT_FALSE(live(bossAgain));
+    EXPECT_TRUE(live(root));
+}
+
+TEST_F(WwwUsersTest, TheBuiltInAdministratorIsNeitherChangedNorDeleted) {
+    ASSERT_TRUE(m_users->SetAdministrator(kBuiltInAdministrator, "admin-pw"));
+    const std::string root = Login("root", "root-pw");
+    EXPECT_EQ(Execute(Post("UpdateUser", UserXml("UpdateUser", "admin", "", kPurviewUser), root),
+                      "UpdateUserResponse", "UpdateUserResult"),
+              0);
+    EXPECT_EQ(Execute(Post("UpdateUser", UserXml("UpdateUser", "admin", "other-pw", kPurviewAdministrator), root),
+                      "UpdateUserResponse", "UpdateUserResult"),
+              0);
+    EXPECT_EQ(Execute(Post("DeleteUser", UserXml("DeleteUser", "admin"), root), "DeleteUserResponse",
+                      "DeleteUserResult"),
+              0);
+    const std::optional<CUserRecord> admin = m_users->Find("admin");
+    ASSERT_TRUE(admin);
+    EXPECT_EQ(admin->Purview, kPurviewAdministrator);
+    EXPECT_TRUE(m_users->Login("admin", "admin-pw"));
 }
 
 TEST_F(WwwUsersTest, AMissingUserDatabaseAnswersEmptyAndLogsNobodyIn) {

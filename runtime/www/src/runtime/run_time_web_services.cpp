@@ -17,6 +17,8 @@ namespace {
 // How long a browser's session lasts without a request.
 constexpr const char* kSessionIdleSetting = "SessionIdleSeconds";
 constexpr uint32_t kDefaultSessionIdleSeconds = 900;
+// How many sessions one user may hold at once.
+constexpr const char* kSessionsPerUserSetting = "SessionsPerUser";
 
 class CRunTimeWebThread final : public IWebServerThread {
 public:
@@ -44,7 +46,9 @@ CRunTimeWebServices::CRunTimeWebServices(CRunTimeManager& manager)
     : m_source(manager),
       m_service(m_source, SteadyTickCount, ReadSubscriptionLimits()),
       m_users(ProcessDatabase()),
-      m_login(m_users, SessionIdleLimit()) {
+      m_login(m_users, SessionIdleLimit(), &std::chrono::steady_clock::now,
+              ReadRunTimeDword(kWebServerSection, kSessionsPerUserSetting,
+                               CSessionTable::kDefaultMaxSessionsPerUser)) {
     DefineXmlDaMethods(m_forms, m_service);
     DefineAdminMethods(m_forms, manager);
     DefineUserMethods(m_forms, m_login);

@@ -50,7 +50,7 @@ void GetUser(CWebLogin& login, CWebRequest& request, const std::string& text) {
     // A failed login answers an empty body, whether the name or the password was wrong.
     CSoapReplyWriter writer(kSoap12Namespace);
     const std::optional<CUserRecord> record =
-        login.Users().Login(TextAttribute(user, "Name"), TextAttribute(user, "Password"));
+        login.LogIn(TextAttribute(user, "Name"), TextAttribute(user, "Password"), request.RemoteAddress());
     if (record && login.StartSession(request, record->UserName)) WriteUser(writer.Body(), kGetUserNames, *record);
     SendSoapReply(request, 200, writer.Text());
 }
@@ -85,13 +85,24 @@ const ChangeMethod kChangeMethods[] = {
     {"DeleteUser", "DeleteUserResponse", "DeleteUserResult", Change::kDelete},
 };
 
-// Only an administrator changes users.
+// A new password or the loss of the administrator's rights ends the user's
+// other sessions.
+bool ChangeUserFields(CWebLogin& login, const CWebRequest& request, const UserFields& fields) {
+    const std::optional<CUserRecord> before = login.Users().Find(fields.name);
+    if (!login.Users().Change(fields)) return false;
+    const bool lostRights = before && CUserStore::IsAdministrator(*before) && fields.purview != kPurviewAdministrator;
+    if (!fields.password.empty() || lostRights) login.EndOtherSessionsOf(fields.name, request);
+    return true;
+}
+
+// Only an administrator changes users, and never the built-in administrator.
 bool RunChange(CWebLogin& login, const CWebRequest& request, Change change, const UserFields& fields) {
     const std::optional<CUserRecord> author = login.CurrentUser(request);
     if (!author || !CUserStore::IsAdministrator(*author)) return false;
+    if (change != Change::kAdd && fields.name == kBuiltInAdministrator) return false;
     switch (change) {
     case Change::kAdd: return login.Users().Add(fields);
-    case Change::kUpdate: return login.Users().Change(fields);
+    case Change::kUpdate: return ChangeUserFields(login, request, fields);
     case Change::kDelete:
         if (!login.Users().Remove(fields.name)) return false;
         login.EndSessionsOf(fields.name);

@@ -14,6 +14,10 @@ namespace velmora::www {
 inline constexpr const char* kPurviewAdministrator = "Administrator";
 inline constexpr const char* kPurviewUser = "User";
 
+// The built-in administrator: its password is set with the program option
+// only, and the user methods neither change nor delete it.
+inline constexpr const char* kBuiltInAdministrator = "admin";
+
 inline constexpr std::size_t kMaxUserNameBytes = 64;
 inline constexpr std::size_t kMaxPasswordBytes = 256;
 

@@ -1,11 +1,41 @@
 #include "users/web_login.h"
 
+#include "common/run_log.h"
 #include "web/cookie_text.h"
 
 namespace velmora::www {
+namespace {
 
-CWebLogin::CWebLogin(CUserStore& users, std::chrono::seconds idleLimit, CSessionTable::Clock clock)
-    : m_users(users), m_sessions(idleLimit, std::move(clock)) {}
+// A text from outside as one log line: printable ASCII only, at most 64 characters.
+std::string PrintableText(const std::string& text) {
+    std::string out;
+    for (char c : text.substr(0, 64)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+    return out;
+}
+
+}  // namespace
+
+CWebLogin::CWebLogin(CUserStore& users, std::chrono::seconds idleLimit, CSessionTable::Clock clock,
+                     std::size_t maxSessionsPerUser)
+    : m_users(users),
+      m_sessions(idleLimit, clock, maxSessionsPerUser),
+      m_throttle(std::move(clock)),
+      m_checks(CLoginCheckSlots::DefaultSlots()) {}
+
+std::optional<CUserRecord> CWebLogin::LogIn(const std::string& name, const std::string& password,
+                                            const std::string& address) {
+    if (!m_throttle.MayTry(name, address)) return std::nullopt;
+    const CLoginCheckSlot slot(m_checks, address);
+    if (!slot) return std::nullopt;
+    std::optional<CUserRecord> user = m_users.Login(name, password);
+    if (user) {
+        m_throttle.Succeeded(name, address);
+    } else if (m_throttle.Failed(name, address)) {
+        LogRunEvent(kLogError, "Logins as \"" + PrintableText(name) + "\" from " + PrintableText(address) +
+                                   " are held back after repeated wrong passwords");
+    }
+    return user;
+}
 
 std::optional<CUserRecord> CWebLogin::CurrentUser(const CWebRequest& request) {
     const std::optional<std::string> token = GetCookieValue(request, kSessionCookie);
@@ -27,6 +57,10 @@ bool CWebLogin::StartSession(CWebRequest& request, const std::string& user) {
     if (token.empty()) return false;
     request.SetReplyCookie(std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
     return true;
+}
+
+void CWebLogin::EndOtherSessionsOf(const std::string& user, const CWebRequest& request) {
+    m_sessions.CloseUser(user, GetCookieValue(request, kSessionCookie).value_or(""));
 }
 
 }  // namespace velmora::www

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "users/login_check_slots.h"
+#include "users/login_throttle.h"
 #include "users/session_table.h"
 #include "users/user_store.h"
 #include "web/web_request.h"
@@ -14,9 +16,16 @@ namespace velmora::www {
 class CWebLogin {
 public:
     CWebLogin(CUserStore& users, std::chrono::seconds idleLimit,
-              CSessionTable::Clock clock = &std::chrono::steady_clock::now);
+              CSessionTable::Clock clock = &std::chrono::steady_clock::now,
+              std::size_t maxSessionsPerUser = CSessionTable::kDefaultMaxSessionsPerUser);
 
     CUserStore& Users() { return m_users; }
+
+    // The user when the password is right (see CUserStore::Login). A pair of
+    // name and client address that failed too often is refused without a
+    // check until its wait is over (CLoginThrottle); the check itself waits
+    // for one of the bounded slots (CLoginCheckSlots).
+    std::optional<CUserRecord> LogIn(const std::string& name, const std::string& password, const std::string& address);
 
     // The user of the request's live session (PassWord empty); none otherwise.
     std::optional<CUserRecord> CurrentUser(const CWebRequest& request);
@@ -25,10 +34,14 @@ public:
     // Opens a session and sets its cookie on the reply; false when no token could be made.
     bool StartSession(CWebRequest& request, const std::string& user);
     void EndSessionsOf(const std::string& user) { m_sessions.CloseUser(user); }
+    // Ends the user's sessions but the request's own.
+    void EndOtherSessionsOf(const std::string& user, const CWebRequest& request);
 
 private:
     CUserStore& m_users;
     CSessionTable m_sessions;
+    CLoginThrottle m_throttle;
+    CLoginCheckSlots m_checks;
 };
 
 }  // namespace velmora::www

@@ -1,0 +1,55 @@
+#pragma once
+// Bounds the password checks that run at once (each opens the keyed user
+// database and derives a hash): a few at a time in all, and one at a time per
+// client address, so that a flood from some addresses cannot starve a login
+// from another. A check that finds its address busy is turned away at once.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace velmora::www {
+
+class CLoginCheckSlots {
+public:
+    // The longest a check waits for a free slot.
+    static constexpr std::chrono::seconds kLongestWait{5};
+
+    explicit CLoginCheckSlots(std::size_t slots);
+
+    // A slot for the address; false when the address has a check running or
+    // no slot came free in time.
+    bool Enter(const std::string& address);
+    void Leave(const std::string& address);
+
+    // Half the processor threads, at least two.
+    static std::size_t DefaultSlots();
+
+private:
+    const std::size_t m_slots;
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+    std::set<std::string> m_busy;  // addresses with a check running
+};
+
+// Holds a slot for its life.
+class CLoginCheckSlot {
+public:
+    CLoginCheckSlot(CLoginCheckSlots& slots, std::string address)
+        : m_slots(slots), m_address(std::move(address)), m_held(slots.Enter(m_address)) {}
+    ~CLoginCheckSlot() {
+        if (m_held) m_slots.Leave(m_address);
+    }
+    CLoginCheckSlot(const CLoginCheckSlot&) = delete;
+    CLoginCheckSlot& operator=(const CLoginCheckSlot&) = delete;
+    explicit operator bool() const { return m_held; }
+
+private:
+    CLoginCheckSlots& m_slots;
+    const std::string m_address;
+    const bool m_held;
+};
+
+}  // namespace velmora::www
