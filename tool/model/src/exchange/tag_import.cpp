@@ -21,24 +21,24 @@ void CTagImport::Finish() {
              "Import: " + std::to_string(m_rows) + " rows read, " + std::to_string(m_skipped) + " skipped.");
 }
 
-bool CTagImport::AcceptTexts(std::span<const RowText> texts) {
+bool CTagImport::AcceptRow(std::string_view name, std::span<const RowText> texts) const {
+    if (name.empty()) return false;
     for (const RowText& text : texts) {
         if (!HasControlCharacter(text.text)) continue;
         LogEvent(kEventError, "Row " + std::to_string(m_rows) + ": " + ControlCharacterRefusal(text.field));
         return false;
     }
-    return true;
+    if (name.find('.') == std::string_view::npos) return true;
+    LogEventId(kEventError, kStrNameHasDots);
+    return false;
 }
 
 CTagItem* CTagImport::TagForRow(std::string_view name, std::span<const RowText> texts) {
     ++m_rows;
-    ++m_skipped;
-    if (name.empty() || !AcceptTexts(texts)) return nullptr;
-    if (name.find('.') != std::string_view::npos) {
-        LogEventId(kEventError, kStrNameHasDots);
+    if (!AcceptRow(name, texts)) {
+        ++m_skipped;
         return nullptr;
     }
-    --m_skipped;
     CTagItem* tag = m_names.Find(name);
     if (tag) {
         tag->ReleaseModbusAddress();

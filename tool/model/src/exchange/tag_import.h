@@ -39,8 +39,9 @@ public:
     const ITagImportTarget& Target() const { return m_target; }
 
 private:
-    // False, logged and counted, when a text holds a control character.
-    bool AcceptTexts(std::span<const RowText> texts);
+    // False for an empty name, a text with a control character (logged with
+    // its field) and a name with "." (logged).
+    bool AcceptRow(std::string_view name, std::span<const RowText> texts) const;
 
     ITagImportTarget& m_target;
     int m_rows = 0;
