@@ -60,18 +60,23 @@ private:
     const wxString m_lang;
 };
 
+// Translations holding the one catalog file; false when it is not a readable catalog.
+bool LoadCatalogFile(wxTranslations& translations, const std::filesystem::path& file, std::string_view posixCode) {
+    const wxString lang = wxString::FromUTF8(posixCode.data(), posixCode.size());
+    translations.SetLoader(new CSingleFileLoader(file, lang));
+    translations.SetLanguage(lang);
+    wxLogNull quiet;  // a damaged file is a failed load, not a message
+    return translations.AddCatalog(kDomain) && translations.IsLoaded(kDomain);
+}
+
 }  // namespace
 
 class CLanguageResources::CCatalog {
 public:
     // Null when the file is not a readable catalog.
     static std::unique_ptr<CCatalog> Open(const std::filesystem::path& file, std::string_view posixCode) {
-        auto catalog = std::unique_ptr<CCatalog>(new CCatalog);
-        const wxString lang = wxString::FromUTF8(posixCode.data(), posixCode.size());
-        catalog->m_translations.SetLoader(new CSingleFileLoader(file, lang));
-        catalog->m_translations.SetLanguage(lang);
-        wxLogNull quiet;  // a damaged file is a failed load, not a message
-        if (!catalog->m_translations.AddCatalog(kDomain) || !catalog->m_translations.IsLoaded(kDomain)) return nullptr;
+        auto catalog = std::unique_ptr<CCatalog>(new CCatalog(file, posixCode));
+        if (!LoadCatalogFile(catalog->m_translations, file, posixCode)) return nullptr;
         return catalog;
     }
 
@@ -79,8 +84,16 @@ public:
         return m_translations.GetTranslatedString(wxString::FromUTF8(english.data(), english.size()), kDomain);
     }
 
+    // A second instance of the catalog, for the toolkit.
+    wxTranslations* Copy() const {
+        auto translations = std::make_unique<wxTranslations>();
+        return LoadCatalogFile(*translations, m_file, m_posixCode) ? translations.release() : nullptr;
+    }
+
 private:
-    CCatalog() = default;
+    CCatalog(std::filesystem::path file, std::string_view posixCode) : m_file(std::move(file)), m_posixCode(posixCode) {}
+    const std::filesystem::path m_file;
+    const std::string m_posixCode;
     wxTranslations m_translations;
 };
 
@@ -133,8 +146,22 @@ std::string CLanguageResources::LoadResString(int id) const {
     const auto entry = std::find_if(m_builtIn.begin(), m_builtIn.end(), [id](const StringEntry& e) { return e.id == id; });
     if (entry == m_builtIn.end()) return {};
     std::lock_guard guard(m_lock);
-    const wxString* translated = m_catalog ? m_catalog->Translate(entry->text) : nullptr;
-    return Truncated(translated ? std::string(translated->utf8_str()) : std::string(entry->text), kMaxResStringChars);
+    return Truncated(TranslateLocked(entry->text), kMaxResStringChars);
+}
+
+std::string CLanguageResources::Translate(std::string_view english) const {
+    std::lock_guard guard(m_lock);
+    return TranslateLocked(english);
+}
+
+std::string CLanguageResources::TranslateLocked(std::string_view english) const {
+    const wxString* translated = m_catalog ? m_catalog->Translate(english) : nullptr;
+    return translated ? std::string(translated->utf8_str()) : std::string(english);
+}
+
+void CLanguageResources::ShareWithToolkit() const {
+    std::lock_guard guard(m_lock);
+    wxTranslations::Set(m_catalog ? m_catalog->Copy() : nullptr);
 }
 
 void CLanguageResources::ScanFolder() {

@@ -1,6 +1,7 @@
 // Language catalogs: the folder scan, selection with its fallbacks, and text lookup.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/translation.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,19 @@ TEST_F(LanguageResources, EnglishReleasesTheCatalog) {
     ASSERT_EQ(language.LoadResString(kLog), "日志");
     EXPECT_EQ(language.SelectLanguage(kLangEnglish), kLangEnglish);
     EXPECT_EQ(language.LoadResString(kLog), "Log");
+}
+
+TEST_F(LanguageResources, WindowTextsAndTheToolkitsOwnFollowTheLanguage) {
+    AddCatalog("zh_CN.mo");
+    ASSERT_EQ(language.SelectLanguage(2052), 2052);
+    EXPECT_EQ(language.Translate("Log"), "日志");
+    EXPECT_EQ(language.Translate("Date"), "Date");  // not in the catalog: the English text
+    language.ShareWithToolkit();
+    EXPECT_EQ(wxGetTranslation("&OK").utf8_string(), "确定(&O)");  // a stock button's text
+    language.SelectLanguage(kLangEnglish);
+    language.ShareWithToolkit();
+    EXPECT_EQ(language.Translate("Log"), "Log");
+    EXPECT_EQ(wxGetTranslation("&OK").utf8_string(), "&OK");
 }
 
 TEST_F(LanguageResources, ADamagedCatalogIsAFailedLoad) {

@@ -41,6 +41,12 @@ public:
     // The text of a string id in the selected language, else in English; at most
     // 259 characters; empty for an unknown id.
     std::string LoadResString(int id) const;
+    // An English text of the program's windows (label, caption, list row) in
+    // the selected language; the text itself when the catalog lacks it.
+    std::string Translate(std::string_view english) const;
+    // Makes the selected catalog the toolkit's too, so its own texts (the
+    // stock buttons OK, Cancel, Yes...) follow the language. UI thread.
+    void ShareWithToolkit() const;
 
 private:
     class CCatalog;
@@ -48,6 +54,8 @@ private:
         uint16_t langId;
         std::filesystem::path file;  // empty for English
     };
+
+    std::string TranslateLocked(std::string_view english) const;
 
     void ScanFolder();
     bool Load(uint16_t langId);

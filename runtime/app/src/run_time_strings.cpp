@@ -32,10 +32,12 @@ void SelectStoredLanguage(const std::filesystem::path& folder) {
     RunTimeLanguage().SetLanguageFolder(folder);
     RunTimeLanguage().SelectLanguage(
         static_cast<uint16_t>(ReadRegDword(kToolCompany, kToolApplication, "Setting", "Language", 0)));
+    RunTimeLanguage().ShareWithToolkit();
 }
 
 uint16_t SelectAndStoreLanguage(uint16_t langId) {
     const uint16_t selected = RunTimeLanguage().SelectLanguage(langId);
+    RunTimeLanguage().ShareWithToolkit();
     WriteRegDword(kToolCompany, kToolApplication, "Setting", "Language", langId);
     return selected;
 }

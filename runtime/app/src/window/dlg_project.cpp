@@ -35,7 +35,7 @@ CDlgProject::CDlgProject(wxWindow* parent, IRunTimeControl& control, IBrowserLau
         if (langId == current) m_languages->SetSelection(row);
     }
     m_openWeb = new wxButton(this, IDC_OPEN_WEB, wxString());
-    auto* build = new wxStaticText(this, IDC_BUILD_TEXT, wxString("Build:") + __DATE__ + "(Unicode)");
+    auto* build = new wxStaticText(this, IDC_BUILD_TEXT, WxLabel("Build:") + __DATE__ + "(Unicode)");
 
     auto* grid = new wxFlexGridSizer(3, 6, 6);
     grid->AddGrowableCol(1);

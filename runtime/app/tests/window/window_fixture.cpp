@@ -18,12 +18,15 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
-    if (m_main) {
-        m_main->QuitNow();
-        PumpUntil([this] { return Closed(); });
-    }
+    QuitOpenWindow();
     RunTimeLanguage().SelectLanguage(kLangEnglish);
     HostActionTest::TearDown();
+}
+
+void WindowTest::QuitOpenWindow() {
+    if (!m_main) return;
+    m_main->QuitNow();
+    PumpUntil([this] { return Closed(); });
 }
 
 CDlgMain& WindowTest::Open(IRunTimeControl& runtime) {

@@ -57,6 +57,8 @@ protected:
     CDlgMain& Open() { return Open(control); }
     // The window is gone (it destroys itself on quitting).
     bool Closed() const { return !m_main; }
+    // Quits the open window, if any, and waits until it is gone.
+    void QuitOpenWindow();
     // The texts of a column of the log list, top to bottom.
     std::vector<std::string> LogColumn(int column) const;
     long LogRows() const;
