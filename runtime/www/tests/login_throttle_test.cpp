@@ -1,9 +1,12 @@
 // Password guessing: held-back pairs of name and address with an injected
-// clock, and the logins over real HTTP from two client addresses.
+// clock, the bounded check slots, and the logins over real HTTP from two
+// client addresses.
+#include <future>
 #include <mutex>
 #include <vector>
 
 #include "common/run_log.h"
+#include "users/login_check_slots.h"
 #include "users/login_throttle.h"
 #include "users_fixture.h"
 
@@ -12,27 +15,31 @@ namespace {
 
 using std::chrono::seconds;
 
+bool Free(CLoginThrottle& throttle, const std::string& name, const std::string& address) {
+    return throttle.WaitLeft(name, address) == std::chrono::steady_clock::duration::zero();
+}
+
 TEST(LoginThrottle, APairWaitsDoublingAfterFiveFailuresOfItsNameOrAddress) {
     auto now = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
     CLoginThrottle throttle([&] { return now; });
     for (int i = 1; i <= 4; ++i) {
         EXPECT_FALSE(throttle.Failed("root", "10.0.0.1")) << i;
-        EXPECT_TRUE(throttle.MayTry("root", "10.0.0.1")) << "four failures are free";
+        EXPECT_TRUE(Free(throttle, "root", "10.0.0.1")) << "four failures are free";
     }
     EXPECT_TRUE(throttle.Failed("root", "10.0.0.1")) << "the fifth begins the wait, logged once";
     const int expectedWaits[] = {1, 2, 4, 8, 16, 32, 60, 60};
     for (const int wait : expectedWaits) {
-        EXPECT_FALSE(throttle.MayTry("root", "10.0.0.1"));
-        EXPECT_TRUE(throttle.MayTry("root", "10.0.0.2")) << "another address is not held back";
-        EXPECT_TRUE(throttle.MayTry("op", "10.0.0.1")) << "another name is not held back";
+        EXPECT_FALSE(Free(throttle, "root", "10.0.0.1"));
+        EXPECT_TRUE(Free(throttle, "root", "10.0.0.2")) << "another address is not held back";
+        EXPECT_TRUE(Free(throttle, "op", "10.0.0.1")) << "another name is not held back";
         now += seconds(wait) - seconds(1);
-        EXPECT_FALSE(throttle.MayTry("root", "10.0.0.1")) << wait;
+        EXPECT_FALSE(Free(throttle, "root", "10.0.0.1")) << wait;
         now += seconds(1);
-        EXPECT_TRUE(throttle.MayTry("root", "10.0.0.1")) << wait;
+        EXPECT_TRUE(Free(throttle, "root", "10.0.0.1")) << wait;
         EXPECT_FALSE(throttle.Failed("root", "10.0.0.1")) << "logged only once";
     }
     throttle.Succeeded("root", "10.0.0.1");
-    EXPECT_TRUE(throttle.MayTry("root", "10.0.0.1"));
+    EXPECT_TRUE(Free(throttle, "root", "10.0.0.1"));
 }
 
 TEST(LoginThrottle, FailuresOfANameFromManyAddressesHoldBackEachFailingPair) {
@@ -40,14 +47,33 @@ TEST(LoginThrottle, FailuresOfANameFromManyAddressesHoldBackEachFailingPair) {
     CLoginThrottle throttle([&] { return now; });
     for (int i = 1; i <= 4; ++i) throttle.Failed("root", "10.0.0." + std::to_string(i));
     EXPECT_TRUE(throttle.Failed("root", "10.0.0.5"));
-    EXPECT_FALSE(throttle.MayTry("root", "10.0.0.5"));
-    EXPECT_TRUE(throttle.MayTry("root", "10.0.0.6")) << "a pair that has not failed tries at once";
+    EXPECT_FALSE(Free(throttle, "root", "10.0.0.5"));
+    EXPECT_TRUE(Free(throttle, "root", "10.0.0.6")) << "a pair that has not failed tries at once";
     EXPECT_TRUE(throttle.Failed("root", "10.0.0.6"));
-    EXPECT_FALSE(throttle.MayTry("root", "10.0.0.6"));
+    EXPECT_FALSE(Free(throttle, "root", "10.0.0.6"));
 
     now += CLoginThrottle::kForgetAfter;
     EXPECT_FALSE(throttle.Failed("root", "10.0.0.7")) << "a quiet quarter of an hour forgets the counts";
-    EXPECT_TRUE(throttle.MayTry("root", "10.0.0.7"));
+    EXPECT_TRUE(Free(throttle, "root", "10.0.0.7"));
+}
+
+TEST(LoginCheckSlots, OneCheckPerAddressAndAFewInAll) {
+    CLoginCheckSlots slots(2);
+    ASSERT_TRUE(slots.Enter("10.0.0.1"));
+    const auto later = [&](const char* address) {
+        return std::async(std::launch::async, [&slots, address] { return slots.Enter(address); });
+    };
+    std::future<bool> sameAddress = later("10.0.0.1");
+    EXPECT_EQ(sameAddress.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    ASSERT_TRUE(slots.Enter("10.0.0.2")) << "another address takes the second slot at once";
+    std::future<bool> third = later("10.0.0.3");
+    EXPECT_EQ(third.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "both slots taken";
+    slots.Leave("10.0.0.2");
+    EXPECT_TRUE(third.get());
+    slots.Leave("10.0.0.1");
+    EXPECT_TRUE(sameAddress.get());
+    slots.Leave("10.0.0.1");
+    slots.Leave("10.0.0.3");
 }
 
 class LoginFloodTest : public WwwUsersTest {

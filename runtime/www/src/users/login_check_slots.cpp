@@ -9,7 +9,6 @@ CLoginCheckSlots::CLoginCheckSlots(std::size_t slots) : m_slots(std::max<std::si
 
 bool CLoginCheckSlots::Enter(const std::string& address) {
     std::unique_lock lock(m_mutex);
-    if (m_busy.count(address) != 0) return false;
     if (!m_freed.wait_for(lock, kLongestWait, [&] { return m_busy.size() < m_slots && m_busy.count(address) == 0; })) {
         return false;
     }

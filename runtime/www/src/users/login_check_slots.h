@@ -2,7 +2,7 @@
 // Bounds the password checks that run at once (each opens the keyed user
 // database and derives a hash): a few at a time in all, and one at a time per
 // client address, so that a flood from some addresses cannot starve a login
-// from another. A check that finds its address busy is turned away at once.
+// from another. A check waits for its turn without using the processor.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -19,8 +19,8 @@ public:
 
     explicit CLoginCheckSlots(std::size_t slots);
 
-    // A slot for the address; false when the address has a check running or
-    // no slot came free in time.
+    // A slot for the address, once no other check of the address runs and a
+    // slot is free; false when that did not happen in time.
     bool Enter(const std::string& address);
     void Leave(const std::string& address);
 

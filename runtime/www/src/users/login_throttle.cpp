@@ -26,10 +26,11 @@ void CLoginThrottle::MakeRoom(Table& table, TimePoint now) {
     }
 }
 
-bool CLoginThrottle::MayTry(const std::string& name, const std::string& address) {
+std::chrono::steady_clock::duration CLoginThrottle::WaitLeft(const std::string& name, const std::string& address) {
     std::lock_guard lock(m_mutex);
     const auto found = m_pairs.find({name, address});
-    return found == m_pairs.end() || m_clock() >= found->second.waitUntil;
+    if (found == m_pairs.end()) return {};
+    return std::max(found->second.waitUntil - m_clock(), std::chrono::steady_clock::duration::zero());
 }
 
 bool CLoginThrottle::Failed(const std::string& name, const std::string& address) {

@@ -27,8 +27,9 @@ public:
 
     explicit CLoginThrottle(Clock clock = &std::chrono::steady_clock::now);
 
-    // False while the pair waits: the login is refused without a check.
-    bool MayTry(const std::string& name, const std::string& address);
+    // What is left of the pair's wait, zero when it may try now. While it
+    // waits, a login is refused without a check.
+    std::chrono::steady_clock::duration WaitLeft(const std::string& name, const std::string& address);
     // Counts a wrong password; true when the pair has just begun to be held
     // back (once until it logs in or is forgotten), for the log.
     bool Failed(const std::string& name, const std::string& address);

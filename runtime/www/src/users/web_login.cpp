@@ -1,10 +1,15 @@
 #include "users/web_login.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "common/run_log.h"
 #include "web/cookie_text.h"
 
 namespace velmora::www {
 namespace {
+
+constexpr std::chrono::seconds kRefusalPause{1};
 
 // A text from outside as one log line: printable ASCII only, at most 64 characters.
 std::string PrintableText(const std::string& text) {
@@ -24,7 +29,11 @@ CWebLogin::CWebLogin(CUserStore& users, std::chrono::seconds idleLimit, CSession
 
 std::optional<CUserRecord> CWebLogin::LogIn(const std::string& name, const std::string& password,
                                             const std::string& address) {
-    if (!m_throttle.MayTry(name, address)) return std::nullopt;
+    // A refusal takes its time too, so that a held-back client cannot spin.
+    if (const auto wait = m_throttle.WaitLeft(name, address); wait > wait.zero()) {
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(wait, kRefusalPause));
+        return std::nullopt;
+    }
     const CLoginCheckSlot slot(m_checks, address);
     if (!slot) return std::nullopt;
     std::optional<CUserRecord> user = m_users.Login(name, password);
