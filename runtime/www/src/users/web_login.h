@@ -23,8 +23,9 @@ public:
 
     // The user when the password is right (see CUserStore::Login). A pair of
     // name and client address that failed too often is refused without a
-    // check until its wait is over (CLoginThrottle); the check itself waits
-    // for one of the bounded slots (CLoginCheckSlots).
+    // check, after a pause of at most a second, until its wait is over
+    // (CLoginThrottle); the check itself waits for one of the bounded slots
+    // (CLoginCheckSlots).
     std::optional<CUserRecord> LogIn(const std::string& name, const std::string& password, const std::string& address);
 
     // The user of the request's live session (PassWord empty); none otherwise.
