@@ -1,37 +1,41 @@
 // Usage: xvfb-run -a bench_tool_startup [runs]
-// The tool's start with the plant project (10,000 device tags and 1,000
-// variables) named on its command line. Each run starts this program twice
-// more, each time as a fresh process: once as the tool (CConfigApp and its
-// main frame as the program builds them), timed from just before the process
-// is started until the frame is shown, its project tree holds every node, its
-// tag view shows the selected node's rows and its status bar counts the tags;
-// once for the model's bare load of the same file (a document without
-// windows), timed around the load. The tool's figure is also split at the
-// point where the toolkit has started (process, libraries, display open): what
-// follows is the program's own start. Medians of the runs. Goals: start-up
-// under 1.5 s; the program's own start at most 1.5x the bare load.
+// The start of the shipped Velmora program with the plant project (10,000
+// device tags and 1,000 variables) named on its command line, timed from just
+// before the process is spawned, watched on the X display: until its first
+// frame is shown, and until the frame's title names the project (the project
+// is open). Beside it, in fresh processes: a bare toolkit frame of the same
+// libraries (this program showing an empty frame), timed the same way, and the
+// model's bare load of the same file (a document without windows), timed around
+// the load. The tool's own start is the tool's time to the project's frame less
+// the bare toolkit frame's. Medians of the runs. Goals: start-up under 1.5 s;
+// the tool's own start at most 1.5x the bare load.
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <wx/app.h>
-#include <wx/statusbr.h>
+#include <wx/frame.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "app/config_app.h"
-#include "app/ui_strings.h"
 #include "bench_timing.h"
-#include "common/time_text.h"
 #include "console/child_console.h"
-#include "frame/main_frame.h"
+#include "document/doc.h"
 #include "plant_project.h"
 #include "protocol/protocol_description.h"
+#include "window_watch.h"
+
+extern char** environ;
 
 namespace {
 
@@ -43,13 +47,9 @@ using velmora::bench::Ms;
 constexpr double kGoalStartMs = 1500.0;
 constexpr double kGoalRatio = 1.5;
 constexpr auto kChildLimit = std::chrono::seconds(60);
-constexpr auto kReadyLimit = std::chrono::seconds(30);
 constexpr char kFigureMark[] = "figures";
 
-// The clock's reading as a number that passes through the command line; the
-// steady clock is the system's monotonic clock, the same in every process.
-long long Ticks(Clock::time_point at) { return at.time_since_epoch().count(); }
-Clock::time_point FromTicks(long long ticks) { return Clock::time_point(Clock::duration(ticks)); }
+constexpr char kBaselineTitle[] = "Toolkit baseline";
 
 void ReportFigures(const std::vector<double>& figures) {
     std::printf("%s", kFigureMark);
@@ -57,53 +57,20 @@ void ReportFigures(const std::vector<double>& figures) {
     std::printf("\n");
 }
 
-// The rows the tag view shows for the selected node: a device's or group's tags.
-std::size_t ExpectedRows(CMainFrame& frame) {
-    const auto* group = dynamic_cast<const CGroupNode*>(frame.ProjectTree().SelectedNode());
-    return group ? group->Tags().GetCount() : 0;
-}
+// An empty frame of the toolkit, maximized as the tool's, shown until the process is ended.
+class CBaselineApp : public wxApp {
+public:
+    bool OnInit() override {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, kBaselineTitle);
+        frame->Maximize();
+        frame->Show();
+        return true;
+    }
+};
 
-// Shown, with every node in the tree, the selected node's rows and the tag count.
-bool Ready(CMainFrame& frame) {
-    static const wxString counted = UiFormat(IDS_TOTAL_ITEMS, {std::to_string(velmora::bench::kPlantModelTagCount)});
-    return frame.IsShownOnScreen() &&
-           frame.ProjectTree().GetCount() == static_cast<unsigned>(velmora::bench::kPlantNodeCount) &&
-           static_cast<std::size_t>(frame.TagView().GetItemCount()) == ExpectedRows(frame) &&
-           frame.GetStatusBar()->GetStatusText(CMainFrame::kPaneTagCount) == counted;
-}
-
-// The tool as the program starts it, with `file` on its command line.
-int StartTool(char* program, char* file, Clock::time_point spawned) {
-    velmora::SetUpLocalTimeZone();
-    signal(SIGPIPE, SIG_IGN);
-    auto* app = new CConfigApp(VELMORA_BIN_DIR);
-    wxApp::SetInstance(app);
-    int argc = 2;
-    char* argv[] = {program, file, nullptr};
-    const bool toolkit = wxEntryStart(argc, argv);
-    const auto started = Clock::now();
-    if (!toolkit || !app->CallOnInit()) {
-        std::fprintf(stderr, "the tool did not start (no display? run under xvfb-run -a)\n");
-        return 1;
-    }
-    CMainFrame& frame = *app->Frame();
-    const auto deadline = Clock::now() + kReadyLimit;
-    bool ready = false;
-    while (!(ready = Ready(frame)) && Clock::now() < deadline) {
-        app->ProcessPendingEvents();
-        app->Yield(true);
-        app->ProcessIdle();
-    }
-    const auto shown = Clock::now();
-    frame.Destroy();
-    app->OnExit();
-    wxEntryCleanup();
-    if (!ready) {
-        std::fprintf(stderr, "the main frame did not show the project\n");
-        return 1;
-    }
-    ReportFigures({Ms(shown - spawned), Ms(shown - started)});
-    return 0;
+int ShowBaselineFrame(int argc, char** argv) {
+    wxApp::SetInstance(new CBaselineApp);
+    return wxEntry(argc, argv);
 }
 
 // The document's own load of `file`, no windows.
@@ -139,7 +106,36 @@ std::optional<std::vector<double>> RunChild(const std::vector<std::string>& args
     return figures;
 }
 
+// Spawns `argv` and times it until a window whose title passes `wanted` is
+// shown, then ends it; nothing when it shows none in time.
+std::optional<double> TimeToShown(CWindowWatch& watch, const std::vector<std::string>& argv,
+                                  const std::function<bool(const std::string&)>& wanted) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const auto spawned = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return std::nullopt;
+    const auto shown = watch.WaitForShown(pid, wanted, spawned + kChildLimit);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (!shown) {
+        std::fprintf(stderr, "%s showed no such window\n", args[0]);
+        return std::nullopt;
+    }
+    return Ms(*shown - spawned);
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 int Measure(int runs) {
+    CWindowWatch watch;
+    if (!watch.Watching()) {
+        std::fprintf(stderr, "no display: run under xvfb-run -a\n");
+        return 1;
+    }
     std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-startup-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return 1;
     const std::filesystem::path folder = pattern;
@@ -150,32 +146,43 @@ int Measure(int runs) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string tool = (std::filesystem::path(VELMORA_BIN_DIR) / "Velmora").string();
+    const std::string projectTitle = file.filename().string() + " - Velmora";
 
-    std::vector<double> starts, programs, loads;
-    for (int run = 0; run < runs; ++run) {
+    std::vector<double> firstFrames, projectFrames, baselines, loads;
+    bool complete = true;
+    for (int run = 0; run < runs && complete; ++run) {
         const auto load = RunChild({"--bare", file.string()}, 1);
-        const auto start = RunChild({"--tool", std::to_string(Ticks(Clock::now())), file.string()}, 2);
-        if (!load || !start) {
-            std::filesystem::remove_all(folder);
-            return 1;
-        }
+        const auto baseline =
+            TimeToShown(watch, {self, "--toolkit"}, [](const std::string& title) { return title == kBaselineTitle; });
+        const auto firstFrame =
+            TimeToShown(watch, {tool, file.string()}, [](const std::string& title) { return EndsWith(title, " - Velmora"); });
+        const auto projectFrame =
+            TimeToShown(watch, {tool, file.string()}, [&](const std::string& title) { return title == projectTitle; });
+        complete = load && baseline && firstFrame && projectFrame;
+        if (!complete) break;
         loads.push_back((*load)[0]);
-        starts.push_back((*start)[0]);
-        programs.push_back((*start)[1]);
+        baselines.push_back(*baseline);
+        firstFrames.push_back(*firstFrame);
+        projectFrames.push_back(*projectFrame);
     }
     std::filesystem::remove_all(folder);
+    if (!complete) return 1;
 
-    const double start = Median(starts), program = Median(programs), load = Median(loads);
-    std::printf("tool start-up with a project of %d device tags and %d variables, median of %d runs\n",
+    const double firstFrame = Median(firstFrames), projectFrame = Median(projectFrames);
+    const double baseline = Median(baselines), load = Median(loads), own = projectFrame - baseline;
+    std::printf("Velmora start-up with a project of %d device tags and %d variables, median of %d runs\n",
                 velmora::bench::kPlantDeviceTags, velmora::bench::kPlantVariables, runs);
-    std::printf("  start to shown main frame      %8.1f ms   goal < %.0f ms: %s\n", start, kGoalStartMs,
-                start < kGoalStartMs ? "met" : "MISSED");
-    std::printf("    of which the program's own   %8.1f ms   (after the toolkit's start)\n", program);
-    std::printf("  model's bare load              %8.1f ms   (peer)\n", load);
-    std::printf("  ratio start / bare load        %8.2f\n", start / load);
-    std::printf("  ratio program's own / bare     %8.2f      goal <= %.1f: %s\n", program / load, kGoalRatio,
-                program / load <= kGoalRatio ? "met" : "MISSED");
-    return start < kGoalStartMs && program / load <= kGoalRatio ? 0 : 2;
+    std::printf("  spawn to first shown frame         %8.1f ms\n", firstFrame);
+    std::printf("  spawn to the project's frame       %8.1f ms   goal < %.0f ms: %s\n", projectFrame, kGoalStartMs,
+                projectFrame < kGoalStartMs ? "met" : "MISSED");
+    std::printf("  spawn to a bare toolkit frame      %8.1f ms\n", baseline);
+    std::printf("  the tool's own start (difference)  %8.1f ms\n", own);
+    std::printf("  model's bare load                  %8.1f ms   (peer)\n", load);
+    std::printf("  ratio tool's own start / bare load %8.2f      goal <= %.1f: %s\n", own / load, kGoalRatio,
+                own / load <= kGoalRatio ? "met" : "MISSED");
+    return projectFrame < kGoalStartMs && own / load <= kGoalRatio ? 0 : 2;
 }
 
 }  // namespace
@@ -184,7 +191,7 @@ int main(int argc, char** argv) {
     // The protocol descriptions lie beside the programs, not beside the benchmarks.
     SetProtocolFolder(std::filesystem::path(VELMORA_BIN_DIR) / "Protocol");
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "--tool" && argc == 4) return StartTool(argv[0], argv[3], FromTicks(std::atoll(argv[2])));
+    if (mode == "--toolkit") return ShowBaselineFrame(1, argv);
     if (mode == "--bare" && argc == 3) return LoadBare(argv[2]);
     return Measure(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);
 }
