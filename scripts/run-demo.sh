@@ -1,13 +1,35 @@
 #!/bin/sh
 # Starts the gateway headless in the foreground on the demo project, with a private
-# profile in the build folder (Modbus TCP on port 15020, web pages on port 8080).
+# profile in the build folder: Modbus TCP on port 15020 and web pages on port 8080,
+# or on the ports in VELMORA_DEMO_MODBUS_PORT and VELMORA_DEMO_WEB_PORT.
 # The web administrator "admin" gets the password in VELMORA_ADMIN_PASSWORD, or
 # else a random one that the runtime prints once.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 profile=$build/demo-profile
-mkdir -p "$profile/Velmora-Tessaly"
-printf '[Recent File List]\nFile1=%s\n' "$top/examples/demo.zvp" > "$profile/Velmora-Tessaly/Velmora.ini"
-echo "Web pages: http://127.0.0.1:8080/ (log in as admin)"
+
+# A port number from the environment, or the default.
+port() {
+    value=${1:-$2}
+    case $value in
+    '' | *[!0-9]* | 0*) echo "not a port number: $value" >&2; exit 2 ;;
+    esac
+    if [ "$value" -gt 65535 ]; then echo "not a port number: $value" >&2; exit 2; fi
+    echo "$value"
+}
+modbus_port=$(port "${VELMORA_DEMO_MODBUS_PORT:-}" 15020)
+web_port=$(port "${VELMORA_DEMO_WEB_PORT:-}" 8080)
+
+mkdir -p "$profile/Velmora-Tessaly" "$profile/VelmoraRunTime"
+# The demo project serves and polls port 15020; another port takes a copy of it.
+project=$top/examples/demo.zvp
+if [ "$modbus_port" != 15020 ]; then
+    sed "s/Port=\"15020\"/Port=\"$modbus_port\"/g" "$project" > "$profile/demo.zvp.tmp"
+    mv "$profile/demo.zvp.tmp" "$profile/demo.zvp"
+    project=$profile/demo.zvp
+fi
+printf '[Recent File List]\nFile1=%s\n' "$project" > "$profile/Velmora-Tessaly/Velmora.ini"
+printf '[WebServer]\nPort=%s\n' "$web_port" > "$profile/VelmoraRunTime/VelmoraRunTime.ini"
+echo "Web pages: http://127.0.0.1:$web_port/ (log in as admin)"
 XDG_CONFIG_HOME=$profile exec "$build/bin/VelmoraRunTime" --headless --admin-password

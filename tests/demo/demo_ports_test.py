@@ -1,0 +1,68 @@
+"""Runs scripts/run-demo.sh with the ports taken from the environment and checks
+that the demo serves on them: the log names them and a master reads the counter."""
+import os
+import re
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+SOURCE, BUILD = sys.argv[1], sys.argv[2]
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_for(predicate, limit):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.2)
+    return predicate()
+
+
+def counter(port):
+    done = subprocess.run(["mbpoll", "-1", "-p", str(port), "-r", "1", "127.0.0.1"], capture_output=True, text=True,
+                          timeout=20)
+    found = re.search(r"\[1\]:\s*(\d+)", done.stdout)
+    return int(found.group(1)) if found else None
+
+
+def main():
+    modbus_port, web_port = free_port(), free_port()
+    env = dict(os.environ, VELMORA_DEMO_MODBUS_PORT=str(modbus_port), VELMORA_DEMO_WEB_PORT=str(web_port))
+    log = tempfile.TemporaryFile(mode="w+")
+    demo = subprocess.Popen(["sh", os.path.join(SOURCE, "scripts", "run-demo.sh"), BUILD], stdout=log,
+                            stderr=subprocess.STDOUT, env=env, start_new_session=True)
+
+    def output():
+        log.seek(0)
+        return log.read()
+
+    try:
+        if not wait_for(lambda: f"Web Server Listening Port:{web_port}" in output(), 30):
+            sys.exit("the demo did not start on the web port it was given:\n" + output())
+        for expected in (f"Modbus TCP server on port {modbus_port}",
+                         f"Driver 'Loopback' (netmbap), channel 'Channel_1' at 127.0.0.1:{modbus_port}"):
+            assert expected in output(), f"the log names {expected!r}:\n{output()}"
+        value = wait_for(lambda: counter(modbus_port), 15)
+        assert value is not None and value >= 7, f"the counter on port {modbus_port}: {value}"
+    finally:
+        os.killpg(demo.pid, signal.SIGINT)
+        code = demo.wait(timeout=30)
+    assert code == 0, f"the demo ended with {code}:\n{output()}"
+
+    bad = subprocess.run(["sh", os.path.join(SOURCE, "scripts", "run-demo.sh"), BUILD], capture_output=True,
+                         text=True, env=dict(os.environ, VELMORA_DEMO_WEB_PORT="80a"), timeout=30)
+    assert bad.returncode != 0 and "not a port number: 80a" in bad.stderr, bad
+    print("the demo serves on the ports from the environment")
+
+
+main()
