@@ -1,5 +1,7 @@
 #include "app/config_app.h"
 
+#include <wx/utils.h>
+
 #include <cstdlib>
 #include <future>
 
@@ -8,6 +10,7 @@
 #include "dialogs/node_dialogs.h"
 #include "document/recent_files.h"
 #include "frame/main_frame.h"
+#include "log/system_beep.h"
 
 namespace velmora::tool {
 
@@ -18,6 +21,7 @@ CConfigApp::~CConfigApp() = default;
 
 bool CConfigApp::OnInit() {
     SetAppName("Velmora");
+    SetBeepHandler([] { wxBell(); });
     SelectStoredToolLanguage(m_programFolder / "LangVelmora");
     // The node dialogs are set here, before the document takes its services.
     m_services.SetNodeDialogs(std::make_unique<CNodeDialogs>(nullptr));

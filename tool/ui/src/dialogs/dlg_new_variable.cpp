@@ -84,6 +84,9 @@ bool CDlgNewVariable::TakeValues() {
         ShowRefusal(this, UiText(IDS_INVALID_MODBUS_ID));
         return false;
     }
+    const std::string description = Utf8(m_description->GetValue());
+    const std::string value = Utf8(m_value->GetValue());
+    if (!CheckTextField(this, "Description", description) || !CheckTextField(this, "Value", value)) return false;
     CDeviceNode& variables = m_doc.Model().Variables();
     if (!IsStatusTag()) {
         if (!CheckNameText(this, name, IDS_INPUT_TAG_NAME)) return false;
@@ -104,8 +107,8 @@ bool CDlgNewVariable::TakeValues() {
     tag->DataType = SelectedDataType(*m_dataTypes, m_dataType);
     tag->ModbusType = std::max(m_modbusType->GetSelection(), 0);
     tag->ModbusAddr = *modbusAddr;
-    tag->Description = Utf8(m_description->GetValue());
-    tag->Value = Utf8(m_value->GetValue());
+    tag->Description = description;
+    tag->Value = value;
     tag->ModbusID = station;
     tag->PlaceModbusAddress();
     tag->Digital = tag->ModbusType == kModbusCoils || tag->ModbusType == kModbusInputs ? 1 : 0;

@@ -241,6 +241,8 @@ bool CDlgTag::TakeValues() {
     const bool maskOn = m_maskEnable->GetValue();
     const uint32_t mask = m_bits->GetMask();
     const std::string address = Utf8(m_address->GetValue());
+    const std::string description = Utf8(m_description->GetValue());
+    if (!CheckTextField(this, "RegAddress", address) || !CheckTextField(this, "Description", description)) return false;
     if (!CheckNameUnique(this, OtherTagMatches([&](const CTagItem& other) { return EqualsIgnoreCase(other.Name, name); })))
         return false;
     if (!maskOn && OtherTagMatches([&](const CTagItem& other) {
@@ -269,7 +271,7 @@ bool CDlgTag::TakeValues() {
     tag->SubAddress = mask;
     tag->ModbusType = std::max(m_modbusType->GetSelection(), 0);
     tag->ModbusAddr = *modbusAddr;
-    tag->Description = Utf8(m_description->GetValue());
+    tag->Description = description;
     tag->EnableScaling = m_scalingEnable->GetValue() ? 1 : 0;
     tag->SaveToHistory = std::max(m_history->GetSelection(), 0);
     tag->PlaceModbusAddress();

@@ -5,6 +5,8 @@
 #include "app/ui_strings.h"
 #include "common/number_text.h"
 #include "common/profile_store.h"
+#include "log/system_beep.h"
+#include "text/control_characters.h"
 
 namespace velmora::tool {
 
@@ -21,7 +23,14 @@ bool CheckNameText(wxWindow* dialog, const std::string& name, int emptyId) {
         ShowRefusal(dialog, UiText(IDS_NAME_HAS_DOTS));
         return false;
     }
-    return true;
+    return CheckTextField(dialog, "Name", name);
+}
+
+bool CheckTextField(wxWindow* dialog, std::string_view field, const std::string& text) {
+    if (!HasControlCharacter(text)) return true;
+    SystemBeep();
+    ShowRefusal(dialog, Wx(ControlCharacterRefusal(field)));
+    return false;
 }
 
 bool CheckNameUnique(wxWindow* dialog, bool duplicate) {

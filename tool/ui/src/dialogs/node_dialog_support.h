@@ -20,8 +20,11 @@ namespace velmora::tool {
 // A refusal: the text in a message box over the dialog.
 void ShowRefusal(wxWindow* dialog, const wxString& text);
 
-// Empty name: the message of `emptyId`; a name with ".": the dots message.
+// Empty name: the message of `emptyId`; a name with ".": the dots message;
+// a control character: as CheckTextField.
 bool CheckNameText(wxWindow* dialog, const std::string& name, int emptyId);
+// A text with a control character beeps and is refused, naming the field.
+bool CheckTextField(wxWindow* dialog, std::string_view field, const std::string& text);
 // Shows the duplicate-name message when `duplicate` is set; answers !duplicate.
 bool CheckNameUnique(wxWindow* dialog, bool duplicate);
 

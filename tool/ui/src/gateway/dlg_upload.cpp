@@ -7,7 +7,6 @@
 #include <wx/utils.h>
 
 #include "app/ui_strings.h"
-#include "common/xml_document.h"
 #include "dialogs/dialog_ids.h"
 #include "gateway/address_field.h"
 #include "gateway/dlg_ping.h"
@@ -47,14 +46,13 @@ void CDlgUpLoad::Upload() {
     if (!CheckAddressField(this, address)) return;
     m_links.StoreGatewayAddress(address);
 
-    CXmlDocument project;
-    SaveProjectXml(m_links.doc.Model(), project);
+    const std::string project = ProjectText(m_links.doc.Model());
     client::CProjectUpload upload({address, m_links.webPort, m_links.udpPort, m_links.ackWait});
     client::UploadOutcome outcome;
     {
         wxBusyCursor wait;
         m_upload = &upload;
-        outcome = upload.Run(project.GetText(), m_links.doc.Model().GetTagCount(), *this);
+        outcome = upload.Run(project, m_links.doc.Model().GetTagCount(), *this);
         m_upload = nullptr;
     }
     ShowOutcome(outcome);

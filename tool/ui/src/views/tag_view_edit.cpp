@@ -6,6 +6,7 @@
 #include "common/profile_store.h"
 #include "dialogs/dlg_replace.h"
 #include "dialogs/dlg_write_value.h"
+#include "dialogs/node_dialog_support.h"
 #include "document/doc.h"
 #include "exchange/csv_exchange.h"
 #include "exchange/node_tag_target.h"
@@ -243,7 +244,7 @@ void CTagView::BatchModify(int column, const std::vector<CTagItem*>& targets) {
         for (const CTagItem* tag : targets) candidates.push_back(column == kColName ? tag->Name : tag->Description);
         const std::optional<ReplaceChoice> choice =
             asker.replace ? asker.replace(candidates) : AskReplace(this, candidates);
-        if (!choice) break;
+        if (!choice || !CheckTextField(this, column == kColName ? "Name" : "Description", choice->with)) break;
         auto lock = m_doc.LockModel();
         if (column == kColName) {
             if (choice->with.empty()) break;
@@ -290,7 +291,7 @@ void CTagView::BatchModify(int column, const std::vector<CTagItem*>& targets) {
     case kColModbusAddress: {
         MultiplyRequest request{Column(targets, column), true};
         const std::optional<MultiplyChoice> choice = multiply(request);
-        if (!choice) break;
+        if (!choice || !CheckTextField(this, "RegAddress", choice->text)) break;
         auto lock = m_doc.LockModel();
         kept = column == kColAddress ? NumberAddresses(targets, *choice) : NumberModbusAddresses(targets, *choice);
         applied = kept.size() < targets.size();

@@ -1,6 +1,5 @@
 // The upload dialog and command: the real runtime answers the firmware
 // handshake, a gateway peer in the test receives the datagrams.
-#include "common/xml_document.h"
 #include "gateway/dlg_upload.h"
 #include "gateway/gateway_commands.h"
 #include "gateway_fixture.h"
@@ -18,12 +17,6 @@ namespace {
 using client::testing::AckOf;
 using client::testing::CUdpGatewayPeer;
 using client::testing::PeerAck;
-
-std::string ProjectText(CDoc& document) {
-    CXmlDocument project;
-    SaveProjectXml(document.Model(), project);
-    return project.GetText();
-}
 
 TEST_F(GatewayTest, UploadSendsTheProjectAfterTheHandshakeAndSaysSo) {
     ASSERT_TRUE(StartRunTime());
@@ -47,7 +40,8 @@ TEST_F(GatewayTest, UploadSendsTheProjectAfterTheHandshakeAndSaysSo) {
 
     const client::testing::ReassembledUpload received = client::testing::Reassemble(gateway.Datagrams());
     ASSERT_TRUE(received.wellFormed);
-    EXPECT_EQ(received.content, ProjectText(*doc));
+    EXPECT_EQ(received.content, ProjectFileBytes(doc->Model()).substr(3)) << "the saved text, declaration included";
+    EXPECT_TRUE(received.content.starts_with(kProjectDeclaration));
     EXPECT_EQ(received.announcedDigest, client::Md5Of(received.content));
 }
 

@@ -7,6 +7,7 @@
 #include "dialogs/dlg_tag.h"
 #include "dialogs/mask_bit_combo.h"
 #include "node_test_support.h"
+#include "support/beep_count.h"
 #include "tag/tag_item.h"
 
 namespace velmora::tool::testing {
@@ -210,6 +211,14 @@ TEST_F(TagDialog, RefusalsShowTheirMessageAndAddNothing) {
          "Please enter an integer between 1 and 65535."},
         {"empty name", [&](CDlgTag& d) { Values("", "6", kTypeWord, 2)(d); }, "Please input tag name"},
         {"name with a dot", [&](CDlgTag& d) { Values("A.B", "6", kTypeWord, 2)(d); }, "Name does not accept Dots!"},
+        {"name with a control character", [&](CDlgTag& d) { Values("A\x01", "6", kTypeWord, 2)(d); },
+         "'Name' does not accept control characters!"},
+        {"description with a control character",
+         [&](CDlgTag& d) {
+             Values("A", "6", kTypeWord, 2)(d);
+             SetText(d, IDC_DESCRIPTION, "a\x1B[0m");
+         },
+         "'Description' does not accept control characters!"},
         {"no register kind",
          [&](CDlgTag& d) {
              Values("A", "6", kTypeWord, 2)(d);
@@ -221,6 +230,7 @@ TEST_F(TagDialog, RefusalsShowTheirMessageAndAddNothing) {
         {"same register kind and address", [&](CDlgTag& d) { Values("Other", "5", kTypeWord, 2)(d); },
          "The register address is already exist, please input another one!"},
     };
+    testing::BeepCount beeps;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string message;
@@ -230,6 +240,7 @@ TEST_F(TagDialog, RefusalsShowTheirMessageAndAddNothing) {
         EXPECT_EQ(device->Tags().GetCount(), 1u);
         EXPECT_EQ(doc->Model().GetTagCount(), count);
     }
+    EXPECT_EQ(beeps.Count(), 2) << "a control character beeps";
     // The same address under another register kind, or with a mask, is another tag.
     EXPECT_NE(NewTag(*device, Values("Coil5", "5", kTypeBoolean, 2, kCoilRow)), nullptr);
     EXPECT_NE(NewTag(*device, [&](CDlgTag& d) {

@@ -134,6 +134,8 @@ TEST_F(VariableDialogs, RefusalsShowTheirMessageAndAddNothing) {
         {"empty name", Values("", kTypeWord, kModbusHoldingRegisters, 2), "Please input tag name"},
         {"station of no device", Values("Other", kTypeWord, kModbusHoldingRegisters, 2, 9), "Invalid Modbus ID"},
         {"name with a dot", Values("A.B", kTypeWord, kModbusHoldingRegisters, 2), "Name does not accept Dots!"},
+        {"value with a control character", Values("A", kTypeWord, kModbusHoldingRegisters, 2, 1, "7\b"),
+         "'Value' does not accept control characters!"},
         {"name of another case", Values("LEVEL", kTypeWord, kModbusHoldingRegisters, 2),
          "The name is already exist, please rename another one."},
     };

@@ -5,6 +5,7 @@
 #include "dialogs/dialog_ids.h"
 #include "dialogs/dlg_replace.h"
 #include "registry/modbus_registry.h"
+#include "support/beep_count.h"
 #include "tag_view_fixture.h"
 #include "views/batch_modify.h"
 #include "views/tag_columns.h"
@@ -137,6 +138,28 @@ TEST_F(BatchModifyTest, ReplaceInDescriptionsReplacesOrClearsThemAll) {
     for (const CTagItem* tag : targets) EXPECT_EQ(tag->Description, "new pump new");
     Replace(kColDescription, "", "ignored");
     for (const CTagItem* tag : targets) EXPECT_EQ(tag->Description, "");
+}
+
+TEST_F(BatchModifyTest, ATextWithAControlCharacterIsRefusedNamingTheField) {
+    testing::BeepCount beeps;
+    const struct {
+        int column;
+        const char* message;
+    } cases[] = {{kColName, "'Name' does not accept control characters!"},
+                 {kColDescription, "'Description' does not accept control characters!"}};
+    for (const auto& c : cases) {
+        std::string message;
+        ReplaceWithMessage(c.column, "Tag", "T\x1B", message);
+        EXPECT_EQ(message, c.message);
+    }
+    multiply.choice = {"A\x01", kMultiplyAscending, 1};
+    std::string message;
+    wxTEST_DIALOG(view->BatchModify(kColAddress, targets), ExpectMessage(message, wxID_OK));
+    EXPECT_EQ(message, "'RegAddress' does not accept control characters!");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Tag0", "Tag1", "Tag2"}));
+    EXPECT_EQ(targets[0]->Address, "1");
+    EXPECT_EQ(beeps.Count(), 3);
+    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(BatchModifyTest, CancelChangesNothing) {
