@@ -108,7 +108,8 @@ TEST_F(BrowsePropertiesTest, PropertiesDescribeDeviceAndMemoryTags) {
     ASSERT_EQ(echoValues.size(), 7u);
     EXPECT_EQ(echoValues[0], "xsd:unsignedShort");
     EXPECT_EQ(echoValues[1], echo);
-    EXPECT_EQ(echoValues[2], "good");
+    EXPECT_EQ(echoValues[2], "") << "the quality is an attribute";
+    EXPECT_STREQ(lists[0].node().select_node("Properties[3]/Value").node().attribute("QualityField").value(), "good");
     EXPECT_EQ(echoValues[3].size(), 19u) << "a time stamp";
     EXPECT_EQ(echoValues[4], "readWritable");
     EXPECT_EQ(echoValues[5], "40") << "the device's read delay";

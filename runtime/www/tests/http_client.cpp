@@ -146,29 +146,37 @@ HttpReply CHttpConnection::Exchange(const std::string& request, int timeoutMs) {
 
 bool CHttpConnection::Send(const std::string& bytes) { return m_socket >= 0 && SendAll(m_socket, bytes); }
 
-std::string RunCurl(const std::vector<std::string>& args) {
+ProgramRun RunProgram(std::vector<std::string> args, bool withErrors) {
+    ProgramRun run;
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
+    if (args.empty() || pipe(pipeFds) != 0) return run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    if (withErrors) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<std::string> all = {"curl", "-s", "--max-time", "10"};
-    all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
+    for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "curl", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
-    std::string output;
     char chunk[65536];
     ssize_t n;
-    while (spawned == 0 && (n = read(pipeFds[0], chunk, sizeof chunk)) > 0) output.append(chunk, static_cast<std::size_t>(n));
+    while (spawned == 0 && (n = read(pipeFds[0], chunk, sizeof chunk)) > 0) {
+        run.output.append(chunk, static_cast<std::size_t>(n));
+    }
     close(pipeFds[0]);
-    if (spawned == 0) waitpid(pid, nullptr, 0);
-    return output;
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return run;
+}
+
+std::string RunCurl(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"curl", "-s", "--max-time", "10"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunProgram(std::move(all)).output;
 }
 
 }  // namespace velmora::www::test

@@ -39,6 +39,14 @@ private:
     std::string m_pending;
 };
 
+struct ProgramRun {
+    int exitCode = -1;  // -1 when it did not start or did not exit
+    std::string output;
+};
+// Runs a program found on the PATH with its arguments (no shell); its standard
+// output, with standard error mixed in when asked.
+ProgramRun RunProgram(std::vector<std::string> args, bool withErrors = false);
+
 // Runs curl with the arguments (no shell); its standard output.
 std::string RunCurl(const std::vector<std::string>& args);
 

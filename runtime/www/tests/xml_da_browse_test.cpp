@@ -94,7 +94,7 @@ TEST_F(BrowseTest, ItemsCarryTheRequestedProperties) {
     ASSERT_EQ(properties.size(), 2u);
     EXPECT_STREQ(properties[0].node().attribute("Name").value(), "value");
     EXPECT_STREQ(properties[0].node().child_value("Value"), "1.25");
-    EXPECT_STREQ(properties[1].node().child_value("Value"), "good");
+    EXPECT_STREQ(properties[1].node().child("Value").attribute("QualityField").value(), "good");
     // "Lost" is listed but finds no tag: no properties, one error without text.
     EXPECT_FALSE(document->select_node("//Elements[@Name='Lost']/Properties"));
     EXPECT_STREQ(document->select_node("//Errors").node().attribute("ID").value(), "E_UNKNOWNITEMNAME");
@@ -122,7 +122,7 @@ TEST_F(WwwServerTest, GetPropertiesAllOrByName) {
     const Expected expected[] = {
         {"dataType", "Item Canonical Data Type", "xsd:float", "xsd:QName"},
         {"value", "Item Value", "12", "xsd:unsignedShort"},
-        {"quality", "Item Quality", "good", "OPCQuality"},
+        {"quality", "Item Quality", "", "OPCQuality"},
         {"timestamp", "Item Timestamp", "2024-05-06T07:08:09", "xsd:dateTime"},
         {"accessRights", "Item Access Rights", "readable", "xsd:string"},
         {"scanRate", "Server Scan Rate", "25", "xsd:float"},
@@ -137,6 +137,8 @@ TEST_F(WwwServerTest, GetPropertiesAllOrByName) {
         EXPECT_STREQ(property.child_value("Value"), expected[i].value);
         EXPECT_STREQ(property.child("Value").attribute("xsi:type").value(), expected[i].type);
     }
+    // An OPCQuality carries the quality as an attribute.
+    EXPECT_STREQ(properties[2].node().child("Value").attribute("QualityField").value(), "good");
     EXPECT_STREQ(lists[1].node().attribute("ResultID").value(), "E_UNKNOWNITEMNAME");
     EXPECT_STREQ(lists[1].node().attribute("ItemName").value(), "Nope");
     EXPECT_FALSE(lists[1].node().child("Properties"));
@@ -152,9 +154,10 @@ TEST_F(WwwServerTest, GetPropertiesUnknownNamesAndNoValues) {
     ASSERT_EQ(properties.size(), 2u);
     EXPECT_STREQ(properties[0].node().attribute("Name").value(), "value");
     EXPECT_STREQ(properties[0].node().child_value("Value"), "");
-    EXPECT_STREQ(properties[0].node().child("Value").attribute("xsi:type").value(), "");
+    EXPECT_FALSE(properties[0].node().child("Value").attribute("xsi:type")) << "no values, no type";
     EXPECT_STREQ(properties[1].node().attribute("Name").value(), "foo");
     EXPECT_STREQ(properties[1].node().attribute("ResultID").value(), "E_INVALIDPID");
+    EXPECT_FALSE(properties[1].node().child("Value").attribute("xsi:type"));
 }
 
 }  // namespace

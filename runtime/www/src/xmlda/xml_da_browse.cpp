@@ -56,7 +56,7 @@ std::string CXmlDaService::GetProperties(const CSoapRequest& request) {
         response.Open("PropertyLists");
         response.Attribute("ItemPath", "");
         response.Attribute("ItemName", name);
-        if (m_source.FindItem(name, item)) {
+        if (FindReplyItem(m_source, name, item)) {
             WriteItemProperties(response, properties, item);
         } else {
             response.Attribute("ResultID", kUnknownItemName);
@@ -110,7 +110,7 @@ std::string CXmlDaService::Browse(const CSoapRequest& request) {
         response.Attribute("IsItem", element.isItem ? "true" : "false");
         response.Attribute("HasChildren", element.isItem ? "false" : "true");
         if (element.isItem) {
-            if (m_source.FindItem(element.itemName, item)) {
+            if (FindReplyItem(m_source, element.itemName, item)) {
                 WriteItemProperties(response, properties, item);
             } else {
                 errors.AddUnknownItem(returnErrorText);

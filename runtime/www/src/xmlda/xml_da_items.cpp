@@ -102,8 +102,16 @@ void WriteItemValue(CXmlTextWriter& element, const XmlDaOptions& options, std::s
     if (options.returnItemTime) element.PlainAttribute("Timestamp", item.timeStamp);
     element.PlainAttribute("ValueTypeQualifier", ValueTypeQualifier(item.itemType));
     if (options.returnItemName) element.Attribute("ItemName", itemName);
-    element.TextElementWithPlainAttribute("Value", "xsi:type", XsdTypeName(item.itemType), item.valueText);
+    WriteTypedValue(element, XsdTypeName(item.itemType), item.valueText);
     element.PlainEmptyElement("Quality", "QualityField", QualityText(item.quality));
+}
+
+void WriteTypedValue(CXmlTextWriter& parent, std::string_view xsdType, std::string_view text) {
+    if (xsdType.empty()) {
+        parent.TextElement("Value", text);
+    } else {
+        parent.TextElementWithPlainAttribute("Value", "xsi:type", xsdType, text);
+    }
 }
 
 void WriteUnknownItem(CXmlTextWriter& element, std::string_view clientItemHandle, std::string_view itemName) {

@@ -55,6 +55,11 @@ std::string_view ValueTypeQualifier(uint16_t typeCode);
 std::string_view XsdTypeName(uint16_t typeCode);
 // "good", "uncertain" or "bad".
 std::string_view QualityText(uint16_t quality);
+// A Float or Double value text that would not read back as the tag's value
+// becomes the shortest text that does; exact texts stay as they are.
+void MakeValueTextExact(XmlDaItem& item);
+// The source's lookup, with the value text that replies give.
+bool FindReplyItem(IXmlDaSource& source, std::string_view itemName, XmlDaItem& item);
 
 // Opens the "<Operation>Response" element; its extra attributes are added by
 // the caller before calling FinishResponse, which puts xmlns last.
@@ -63,6 +68,8 @@ void FinishResponse(CXmlTextWriter& response);
 // The "<Operation>Result" element with the reply header attributes.
 void AddResultHeader(CXmlTextWriter& response, std::string_view operation, std::string_view clientRequestHandle);
 
+// A Value element with its text; its xsi:type only when there is a type name.
+void WriteTypedValue(CXmlTextWriter& parent, std::string_view xsdType, std::string_view text);
 // Attributes and children of an open item value element for a known tag.
 void WriteItemValue(CXmlTextWriter& element, const XmlDaOptions& options, std::string_view clientItemHandle,
                     std::string_view itemName, const XmlDaItem& item);

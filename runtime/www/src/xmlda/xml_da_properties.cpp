@@ -8,36 +8,48 @@
 namespace velmora::www {
 namespace {
 
-struct PropertyValue {
-    std::string text;
-    std::string type;
-};
-
-using ValueRule = PropertyValue (*)(const XmlDaItem&);
+// Writes the property's Value element for a tag.
+using ValueWriter = void (*)(CXmlTextWriter&, const XmlDaItem&);
 
 struct Property {
     const char* name;
     const char* description;
-    ValueRule value;
+    ValueWriter value;
 };
 
+// The canonical type as a QName; a type without a name gives an untyped empty value.
+void WriteDataType(CXmlTextWriter& parent, const XmlDaItem& item) {
+    const std::string_view type = XsdTypeName(item.itemType);
+    WriteTypedValue(parent, type.empty() ? "" : "xsd:QName", type);
+}
+
+// An OPCQuality is an element whose quality is an attribute.
+void WriteQuality(CXmlTextWriter& parent, const XmlDaItem& item) {
+    parent.Open("Value");
+    parent.PlainAttribute("xsi:type", "OPCQuality");
+    parent.PlainAttribute("QualityField", QualityText(item.quality));
+    parent.Close();
+}
+
 const Property kProperties[] = {
-    {"dataType", "Item Canonical Data Type",
-     [](const XmlDaItem& item) { return PropertyValue{std::string(XsdTypeName(item.itemType)), "xsd:QName"}; }},
+    {"dataType", "Item Canonical Data Type", WriteDataType},
     {"value", "Item Value",
-     [](const XmlDaItem& item) { return PropertyValue{item.valueText, std::string(XsdTypeName(item.valueType))}; }},
-    {"quality", "Item Quality",
-     [](const XmlDaItem& item) { return PropertyValue{std::string(QualityText(item.quality)), "OPCQuality"}; }},
+     [](CXmlTextWriter& parent, const XmlDaItem& item) {
+         WriteTypedValue(parent, XsdTypeName(item.valueType), item.valueText);
+     }},
+    {"quality", "Item Quality", WriteQuality},
     {"timestamp", "Item Timestamp",
-     [](const XmlDaItem& item) { return PropertyValue{item.timeStamp, "xsd:dateTime"}; }},
+     [](CXmlTextWriter& parent, const XmlDaItem& item) { WriteTypedValue(parent, "xsd:dateTime", item.timeStamp); }},
     {"accessRights", "Item Access Rights",
-     [](const XmlDaItem& item) {
-         return PropertyValue{item.writable ? "readWritable" : "readable", "xsd:string"};
+     [](CXmlTextWriter& parent, const XmlDaItem& item) {
+         WriteTypedValue(parent, "xsd:string", item.writable ? "readWritable" : "readable");
      }},
     {"scanRate", "Server Scan Rate",
-     [](const XmlDaItem& item) { return PropertyValue{std::to_string(item.scanRate), "xsd:float"}; }},
+     [](CXmlTextWriter& parent, const XmlDaItem& item) {
+         WriteTypedValue(parent, "xsd:float", std::to_string(item.scanRate));
+     }},
     {"description", "Item Description",
-     [](const XmlDaItem& item) { return PropertyValue{item.description, "xsd:string"}; }},
+     [](CXmlTextWriter& parent, const XmlDaItem& item) { WriteTypedValue(parent, "xsd:string", item.description); }},
 };
 
 const Property* FindProperty(std::string_view name) {
@@ -47,15 +59,16 @@ const Property* FindProperty(std::string_view name) {
     return nullptr;
 }
 
+// Without values the Value element is empty and has no type.
 void WriteProperty(CXmlTextWriter& parent, const Property& property, bool withValue, const XmlDaItem& item) {
     parent.Open("Properties");
     parent.Attribute("Name", property.name);
     parent.Attribute("Description", property.description);
-    const PropertyValue value = withValue ? property.value(item) : PropertyValue{};
-    parent.Open("Value");
-    parent.Attribute("xsi:type", value.type);
-    parent.Text(value.text);
-    parent.Close();
+    if (withValue) {
+        property.value(parent, item);
+    } else {
+        parent.TextElement("Value", "");
+    }
     parent.Close();
 }
 
@@ -64,9 +77,7 @@ void WriteInvalidProperty(CXmlTextWriter& parent, std::string_view name) {
     parent.Attribute("Name", name);
     parent.Attribute("Description", "");
     parent.Attribute("ResultID", kInvalidPropertyId);
-    parent.Open("Value");
-    parent.Attribute("xsi:type", "");
-    parent.Close();
+    parent.TextElement("Value", "");
     parent.Close();
 }
 

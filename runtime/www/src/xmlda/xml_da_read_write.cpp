@@ -16,6 +16,22 @@ std::string WriteValueText(pugi::xml_node item) {
     return cursor.Find("Value").child_value();
 }
 
+// XML Schema's boolean texts "true" and "false" as the runtime's 1 and 0; the
+// blanks around them collapse as the schema collapses them.
+std::string_view BooleanNumberText(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    const std::string_view word = first == std::string_view::npos ? "" : text.substr(first, last - first + 1);
+    if (word == "true") return "1";
+    if (word == "false") return "0";
+    return text;
+}
+
+// The text queued for a tag: a Boolean also takes "true" and "false".
+std::string_view WriteTextFor(const XmlDaItem& tag, std::string_view valueText) {
+    return tag.itemType == 1 ? BooleanNumberText(valueText) : valueText;
+}
+
 // Queues a Write item's value; a refused one leaves its error on the element.
 bool QueueWrite(IXmlDaSource& source, CXmlTextWriter& element, CXmlDaErrors& errors, const XmlDaOptions& options,
                 std::string_view clientHandle, std::string_view name, std::string_view valueText) {
@@ -86,11 +102,12 @@ std::string CXmlDaService::ReadOrWrite(const XmlDaItemRequest& request, const ch
     XmlDaItem found;
     for (const auto& [name, clientHandle, element] : request.items) {
         response.Open("Items");
-        if (!m_source.FindItem(name, found)) {
+        if (!FindReplyItem(m_source, name, found)) {
             WriteUnknownItem(response, clientHandle, name);
             errors.AddUnknownItem(options.returnErrorText);
         } else if (!queueWrites ||
-                   QueueWrite(m_source, response, errors, options, clientHandle, name, WriteValueText(element))) {
+                   QueueWrite(m_source, response, errors, options, clientHandle, name,
+                              WriteTextFor(found, WriteValueText(element)))) {
             WriteItemValue(response, options, clientHandle, name, found);
         }
         response.Close();

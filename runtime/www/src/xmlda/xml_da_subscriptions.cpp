@@ -17,15 +17,12 @@ uint32_t ExpiryIntervalMs(int pingRateSeconds) {
            1000u;
 }
 
-// Subscribe's reply item when values are not returned: no state yet.
+// Subscribe's reply item when values are not returned: no state yet, so no type.
 void WriteItemWithoutValue(CXmlTextWriter& element, const XmlDaOptions& options, std::string_view clientHandle,
                            std::string_view itemName) {
     element.AttributeIfNotEmpty("ClientItemHandle", clientHandle);
-    element.Attribute("ValueTypeQualifier", "");
     if (options.returnItemName) element.Attribute("ItemName", itemName);
-    element.Open("Value");
-    element.Attribute("xsi:type", "");
-    element.Close();
+    element.TextElement("Value", "");
     element.Open("Quality");
     element.Attribute("QualityField", "bad");
     element.Close();
@@ -47,17 +44,12 @@ std::string CXmlDaService::Subscribe(const CSoapRequest& request) {
     std::vector<std::optional<XmlDaItem>> found;
     for (pugi::xml_node item = itemList.child("Items"); item; item = item.next_sibling("Items")) {
         XmlDaItem state;
-        found.push_back(m_source.FindItem(TextAttribute(item, "ItemName"), state) ? std::optional(std::move(state))
-                                                                                  : std::nullopt);
+        const bool known = FindReplyItem(m_source, TextAttribute(item, "ItemName"), state);
+        found.push_back(known ? std::optional(std::move(state)) : std::nullopt);
         if (!found.back()) continue;
-        CSubscribedItem subscribed;
-        subscribed.itemName = TextAttribute(item, "ItemName");
-        subscribed.clientItemHandle = TextAttribute(item, "ClientItemHandle");
-        if (returnValues) {
-            subscribed.lastValue = found.back()->value;
-            subscribed.lastQuality = found.back()->quality;
-        }
-        subscription->Items().push_back(std::move(subscribed));
+        CSubscribedItem& subscribed =
+            subscription->AddItem(TextAttribute(item, "ItemName"), TextAttribute(item, "ClientItemHandle"));
+        if (returnValues) subscribed.Remember(found.back()->value, found.back()->quality);
     }
     // Past a limit nothing is kept and every found item reports the lack of room.
     const bool added = m_subscriptions.Add(std::move(subscription));
@@ -131,18 +123,19 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
         response.Open("RItemList");
         response.Attribute("SubscriptionHandle", entry.handleText);
         for (CSubscribedItem& item : entry.subscription->Items()) {
-            if (!m_source.FindItem(item.itemName, found)) {
+            const std::string_view name = entry.subscription->ItemName(item);
+            const std::string_view clientHandle = entry.subscription->ClientItemHandle(item);
+            if (!FindReplyItem(m_source, name, found)) {
                 response.Open("Items");
-                WriteUnknownItem(response, item.clientItemHandle, item.itemName);
+                WriteUnknownItem(response, clientHandle, name);
                 response.Close();
                 errors.AddUnknownItemOfRefresh(options.returnErrorText);
                 continue;
             }
-            if (!returnAll && found.quality == item.lastQuality && ValuesEqual(found.value, item.lastValue)) continue;
-            item.lastValue = found.value;
-            item.lastQuality = found.quality;
+            if (!returnAll && item.Unchanged(found.value, found.quality)) continue;
+            item.Remember(found.value, found.quality);
             response.Open("Items");
-            WriteItemValue(response, options, item.clientItemHandle, item.itemName, found);
+            WriteItemValue(response, options, clientHandle, name, found);
             response.Close();
         }
         response.Close();
