@@ -90,18 +90,17 @@ TEST_F(SubscriptionTest, WithoutValuesOnReplyTheFirstRefreshReportsEveryItem) {
     EXPECT_EQ(first.lists[0], (Names{"Counter", kEcho}));
 }
 
-TEST_F(SubscriptionTest, UnrefreshedSubscriptionIsPurgedByTheNextSubscribe) {
-    // A ping rate of 0 counts as 15 s.
-    const auto made = std::chrono::steady_clock::now();
+TEST_F(SubscriptionTest, UnrefreshedSubscriptionIsRemovedWithoutAnotherSubscribe) {
+    // A ping rate of 0 counts as 15 s; the timer looks once a second.
     const std::string idle = Subscribe(ItemXml("Counter"), 0);
-    const std::string refreshedLate = Subscribe(ItemXml("Counter"), 0);
-    std::this_thread::sleep_until(made + 15500ms);
-    // Expired but not purged yet: still served, and the refresh makes it current again.
-    EXPECT_TRUE(PolledRefresh({refreshedLate}).invalid.empty());
-    const std::string fresh = Subscribe(ItemXml("Counter"));
-    const Refresh after = PolledRefresh({idle, refreshedLate, fresh});
-    EXPECT_EQ(after.invalid, Names{idle});
-    EXPECT_EQ(after.lists.size(), 2u);
+    const std::string refreshed = Subscribe(ItemXml("Counter"), 0);
+    const auto made = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(made + 8s);
+    EXPECT_TRUE(PolledRefresh({refreshed}).invalid.empty());
+    std::this_thread::sleep_until(made + 17s);
+    const Refresh after = PolledRefresh({idle, refreshed});
+    EXPECT_EQ(after.invalid, Names{idle}) << "still alive without a Subscribe to purge it";
+    EXPECT_EQ(after.lists.size(), 1u);
 }
 
 }  // namespace

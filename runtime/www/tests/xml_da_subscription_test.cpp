@@ -1,6 +1,8 @@
 // Subscriptions over HTTP: subscribe, polled refresh, cancel and expiry.
 #include "www_fixture.h"
 
+#include "support/wait_until.h"
+
 namespace velmora::www::test {
 namespace {
 
@@ -104,19 +106,24 @@ TEST_F(SubscriptionTest, InvalidHandlesAndVanishedTags) {
     EXPECT_EQ(ReportedNames(*Refresh({handle})), Names{});
 }
 
-TEST_F(SubscriptionTest, ExpiryIsCheckedOnlyByTheNextSubscribe) {
+TEST_F(SubscriptionTest, ExpiredSubscriptionsGoWithoutAnotherSubscribe) {
     const std::string shortOne = Subscribe("SubscriptionPingRate=\"10\"", Items({"Level"}));
     const std::string longOne = Subscribe("SubscriptionPingRate=\"60\"", Items({"Level"}));
+    const auto invalid = [this](const std::string& handle) {
+        return Refresh({handle})->select_nodes("//InvalidServerSubHandles").size();
+    };
+    m_tick += 14999;
+    EXPECT_EQ(invalid(shortOne), 0u) << "a refresh within the interval makes it current again";
     m_tick += 15000;
-    // Past its interval but not purged yet: still served, and made current again.
-    EXPECT_EQ(Refresh({shortOne})->select_nodes("//InvalidServerSubHandles").size(), 0u);
-    m_tick += 15000;
-    Subscribe("", Items({"Level"}));
-    EXPECT_EQ(Refresh({shortOne})->select_nodes("//InvalidServerSubHandles").size(), 1u);
-    EXPECT_EQ(Refresh({longOne})->select_nodes("//InvalidServerSubHandles").size(), 0u);
+    // No Subscribe comes: the expiry timer alone removes it.
+    EXPECT_TRUE(velmora::testing::WaitUntil([this] { return m_service.Subscriptions().Count() == 1; },
+                                            std::chrono::seconds(5)));
+    EXPECT_EQ(invalid(shortOne), 1u);
+    EXPECT_EQ(invalid(longOne), 0u);
     m_tick += 60000;
-    Subscribe("", Items({"Level"}));
-    EXPECT_EQ(Refresh({longOne})->select_nodes("//InvalidServerSubHandles").size(), 1u);
+    EXPECT_TRUE(velmora::testing::WaitUntil([this] { return m_service.Subscriptions().Count() == 0; },
+                                            std::chrono::seconds(5)));
+    EXPECT_EQ(m_service.Subscriptions().ItemWeight(), 0u);
 }
 
 TEST_F(SubscriptionTest, CancelAnswersTheSameTwice) {

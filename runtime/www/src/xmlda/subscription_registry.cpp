@@ -21,12 +21,56 @@ bool CSubscription::IsExpired(uint32_t now) {
     return true;
 }
 
+bool CSubscribedItem::Unchanged(const XmlDaValue& value, uint16_t quality) const {
+    if (quality != m_lastQuality) return false;
+    XmlDaValue last;
+    last.type = m_lastType;
+    last.integer = m_lastInteger;
+    last.real = m_lastReal;
+    if (m_lastText) last.text = *m_lastText;
+    return ValuesEqual(value, last);
+}
+
+void CSubscribedItem::Remember(const XmlDaValue& value, uint16_t quality) {
+    m_lastQuality = quality;
+    m_lastType = value.type;
+    m_lastInteger = value.integer;
+    m_lastReal = value.real;
+    if (!value.text) {
+        m_lastText.reset();
+    } else if (m_lastText) {
+        *m_lastText = *value.text;
+    } else {
+        m_lastText = std::make_unique<std::string>(*value.text);
+    }
+}
+
+CSubscribedItem& CSubscription::AddItem(std::string_view itemName, std::string_view clientItemHandle) {
+    const auto offset = static_cast<uint32_t>(m_texts.size());
+    m_texts.append(itemName).append(clientItemHandle);
+    return m_items.emplace_back(offset, static_cast<uint32_t>(itemName.size()),
+                                static_cast<uint32_t>(clientItemHandle.size()));
+}
+
+std::string_view CSubscription::ItemName(const CSubscribedItem& item) const {
+    return std::string_view(m_texts).substr(item.m_textOffset, item.m_nameLength);
+}
+
+std::string_view CSubscription::ClientItemHandle(const CSubscribedItem& item) const {
+    return std::string_view(m_texts).substr(item.m_textOffset + item.m_nameLength, item.m_handleLength);
+}
+
 std::size_t CSubscription::ItemWeight() const {
     std::size_t weight = 0;
     for (const CSubscribedItem& item : m_items) {
-        weight += 1 + (item.itemName.size() + item.clientItemHandle.size()) / SubscriptionLimits::kItemTextUnit;
+        weight += 1 + (item.m_nameLength + item.m_handleLength) / SubscriptionLimits::kItemTextUnit;
     }
     return weight;
+}
+
+void CSubscription::ShrinkToFit() {
+    m_items.shrink_to_fit();
+    m_texts.shrink_to_fit();
 }
 
 uint32_t CSubscriptionRegistry::NewHandle() {
@@ -41,12 +85,14 @@ uint32_t CSubscriptionRegistry::NewHandle() {
 
 bool CSubscriptionRegistry::Add(std::unique_ptr<CSubscription> subscription) {
     const std::size_t weight = subscription->ItemWeight();
+    subscription->ShrinkToFit();
     std::lock_guard lock(m_mutex);
     if (m_subscriptions.size() >= m_limits.maxSubscriptions || m_itemWeight + weight > m_limits.maxItems ||
         m_byHandle.contains(subscription->Handle())) {
         return false;
     }
     m_itemWeight += weight;
+    ++m_changes;
     m_byHandle.emplace(subscription->Handle(), subscription.get());
     m_subscriptions.push_back(std::move(subscription));
     return true;
@@ -59,12 +105,13 @@ CSubscription* CSubscriptionRegistry::Find(long long handle) {
     return found == m_byHandle.end() ? nullptr : found->second;
 }
 
-void CSubscriptionRegistry::PurgeExpired(uint32_t now) {
+std::size_t CSubscriptionRegistry::PurgeExpired(uint32_t now) {
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_subscriptions, [&](const std::unique_ptr<CSubscription>& subscription) {
+    return std::erase_if(m_subscriptions, [&](const std::unique_ptr<CSubscription>& subscription) {
         if (!subscription->IsExpired(now)) return false;
         m_itemWeight -= subscription->ItemWeight();
         m_byHandle.erase(subscription->Handle());
+        ++m_changes;
         return true;
     });
 }
@@ -77,12 +124,18 @@ void CSubscriptionRegistry::Remove(long long handle) {
     const CSubscription* subscription = found->second;
     m_byHandle.erase(found);
     m_itemWeight -= subscription->ItemWeight();
+    ++m_changes;
     std::erase_if(m_subscriptions, [subscription](const auto& s) { return s.get() == subscription; });
 }
 
 std::size_t CSubscriptionRegistry::Count() {
     std::lock_guard lock(m_mutex);
     return m_subscriptions.size();
+}
+
+uint64_t CSubscriptionRegistry::Changes() {
+    std::lock_guard lock(m_mutex);
+    return m_changes;
 }
 
 std::size_t CSubscriptionRegistry::ItemWeight() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "xmlda/soap_request.h"
+#include "xmlda/subscription_expiry.h"
 #include "xmlda/subscription_registry.h"
 #include "xmlda/xml_da_items.h"
 #include "xmlda/xml_da_source.h"
@@ -39,6 +40,7 @@ private:
     TickSource m_ticks;
     std::shared_mutex m_soapLock;
     CSubscriptionRegistry m_subscriptions;
+    CSubscriptionExpiry m_expiry{m_subscriptions, m_soapLock, m_ticks};
 };
 
 }  // namespace velmora::www
