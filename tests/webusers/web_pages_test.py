@@ -1,16 +1,21 @@
 """The gateway's pages in headless Chromium: log in through the form, list the
 users, add one and upload a file, against the real VelmoraRunTime on a free
-port. Screenshots go to the artefact folder for people; the checks are on the DOM.
+port; pages of other sites (another port, another address) that post to it
+change nothing. Screenshots go to the artefact folder for people; the checks
+are on the DOM and on the host actions the runtime records instead of taking.
 
 usage: web_pages_test.py <VelmoraRunTime> <empty Users.dat> <artefact folder>
 """
 import os
+import functools
+import http.server
 import re
 import shutil
 import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -37,6 +42,11 @@ def write(path, text):
         out.write(text)
 
 
+class QuietPageHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
 class GatewayPages(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="velmora-pages-")
@@ -53,7 +63,7 @@ class GatewayPages(unittest.TestCase):
         write(os.path.join(config, "Velmora-Tessaly", "Velmora.ini"), "[Recent File List]\nFile1=%s\n" % project)
         write(os.path.join(config, "VelmoraRunTime", "VelmoraRunTime.ini"),
               "[WebServer]\nPort=%d\nBindAddress=127.0.0.1\n[Database]\nFolder=%s\n[Upload]\nFolder=%s\n"
-              % (free_port(), database, self.files))
+              "[Host]\nRecorder=%s\n" % (free_port(), database, self.files, self.host_actions_path()))
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env["XDG_CONFIG_HOME"] = config
         env["VELMORA_ADMIN_PASSWORD"] = ADMIN_PASSWORD
@@ -80,6 +90,25 @@ class GatewayPages(unittest.TestCase):
             self.runtime.wait(timeout=20)
         self.log.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+    def host_actions_path(self):
+        return os.path.join(self.folder, "host-actions.txt")
+
+    def host_actions(self):
+        if not os.path.exists(self.host_actions_path()):
+            return []
+        with open(self.host_actions_path(), encoding="utf-8") as actions:
+            return actions.read().splitlines()
+
+    def serve_page(self, address, html):
+        """Serves the page as /attack.html from a server of its own on the address; its base URL."""
+        folder = tempfile.mkdtemp(dir=self.folder)
+        write(os.path.join(folder, "attack.html"), html)
+        server = http.server.ThreadingHTTPServer((address, 0), functools.partial(QuietPageHandler, directory=folder))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return "http://%s:%d" % (address, server.server_address[1])
 
     def output(self):
         with open(self.log_path, "rb") as log:
@@ -151,6 +180,71 @@ class GatewayPages(unittest.TestCase):
             self.assertEqual(stored.read(), "<Protocol Name=\"map\"/>\n")
         self.assertEqual(self.runtime.wait(timeout=WAIT), 0, "a stored upload ends the runtime")
         self.assertNotIn("Sanitizer", self.output())
+
+    def test_pages_of_other_sites_change_nothing(self):
+        self.browser.get(self.base + "/login.html")
+        self.log_in("admin", ADMIN_PASSWORD)
+        self.wait.until(EC.url_contains("/users.html"))
+        self.wait.until(lambda b: "admin" in self.user_names())
+
+        # The admin's browser opens pages of another port of this host and of
+        # another address: each adds an administrator with the admin's cookie,
+        # reboots and sets the clock, by no-cors fetch and by a text/plain form.
+        for address in ("127.0.0.1", "127.0.0.2"):
+            intruder = "intruder" + address[-1]
+            self.browser.get(self.serve_page(address, ATTACK_PAGE % {"target": self.base, "intruder": intruder})
+                             + "/attack.html")
+            self.wait.until(lambda b: b.title == "sent")
+            self.shot("05-attack-from-" + address)
+        time.sleep(0.5)
+        self.assertEqual(self.host_actions(), [])
+
+        # The runtime's own page still can, with the Origin it sends.
+        self.browser.get(self.base + "/users.html")
+        self.wait.until(lambda b: "admin" in self.user_names())
+        self.assertEqual([name for name in self.user_names() if "intruder" in name], [])
+        self.browser.find_element(By.ID, "add-name").send_keys("operator")
+        self.browser.find_element(By.ID, "add-password").send_keys("operator-pw")
+        self.browser.find_element(By.ID, "add-button").click()
+        self.wait.until(lambda b: "operator" in self.user_names())
+        sent = self.browser.execute_async_script(OWN_PAGE_CHANGES)
+        self.assertEqual(sent, [200, 200])
+        self.wait.until(lambda b: len(self.host_actions()) == 2)
+        self.assertEqual(sorted(self.host_actions()), ["Reboot", "SetLocalTime 2024-03-01 10:00:00"])
+        self.assertNotIn("Sanitizer", self.output())
+
+
+SOAP12 = ('<?xml version="1.0" encoding="UTF-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope">'
+          '<soap:Body>%s</soap:Body></soap:Envelope>')
+REBOOT = SOAP12 % '<SetCommand nActionID="1"/>'
+CLOCK = SOAP12 % '<SetSystemTime UpdateInterval="0" DateTime="2024-03-01T10:00:00Z"/>'
+
+# A page of another site. The form posts its one field as "name=value": the
+# name and value below make that a well-formed AddUser request.
+ATTACK_PAGE = """<!DOCTYPE html><html><head><title>attack</title></head><body>
+<iframe name="sink"></iframe>
+<form id="form" method="POST" enctype="text/plain" action="%%(target)s/goform/AddUser" target="sink">
+<input type="hidden" name='<AddUser><User Name="form-%%(intruder)s" Password="intruder-pw" Purview="Administrator" x="'
+ value='"/></AddUser>'></form>
+<script>
+const sends = [
+  ["/goform/AddUser", '<AddUser><User Name="%%(intruder)s" Password="intruder-pw" Purview="Administrator"/></AddUser>'],
+  ["/soap/SetCommand", '%(reboot)s'],
+  ["/soap/SetSystemTime", '%(clock)s'],
+].map(([path, body]) => fetch("%%(target)s" + path,
+    {method: "POST", mode: "no-cors", credentials: "include", body: body}).catch(() => null));
+document.getElementById("form").submit();
+Promise.all(sends).then(() => new Promise((done) => setTimeout(done, 300))).then(() => {
+  document.title = "sent";
+});
+</script></body></html>
+""" % {"reboot": REBOOT, "clock": CLOCK}
+
+# Run on the runtime's own page: its SOAP clock and reboot calls, statuses answered.
+OWN_PAGE_CHANGES = """const done = arguments[arguments.length - 1];
+Promise.all([["/soap/SetCommand", '%s'], ["/soap/SetSystemTime", '%s']].map(([path, body]) =>
+  fetch(path, {method: "POST", body: body}).then((r) => r.status))).then(done);
+""" % (REBOOT, CLOCK)
 
 
 if __name__ == "__main__":

@@ -18,12 +18,11 @@
 extern char** environ;
 
 namespace velmora::www::test {
-namespace {
 
-// sourceAddress: a loopback address the client socket binds to first, or empty.
-int Connect(int port, const std::string& sourceAddress) {
+int ConnectLoopback(int port, const std::string& sourceAddress, int receiveBuffer) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
+    if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     if (!sourceAddress.empty()) {
         sockaddr_in source{};
         source.sin_family = AF_INET;
@@ -45,6 +44,8 @@ int Connect(int port, const std::string& sourceAddress) {
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
 }
+
+namespace {
 
 bool SendAll(int fd, const std::string& bytes) {
     std::size_t sent = 0;
@@ -133,7 +134,7 @@ HttpReply RawExchangeFrom(const std::string& sourceAddress, int port, const std:
 }
 
 CHttpConnection::CHttpConnection(int port, const std::string& sourceAddress)
-    : m_socket(Connect(port, sourceAddress)) {}
+    : m_socket(ConnectLoopback(port, sourceAddress)) {}
 
 CHttpConnection::~CHttpConnection() {
     if (m_socket >= 0) close(m_socket);

@@ -14,6 +14,10 @@ struct HttpReply {
 };
 
 HttpReply ParseReply(const std::string& raw);
+
+// A TCP connection to 127.0.0.1 (TCP_NODELAY), from the source address when
+// one is given, with a receive buffer of that size when one is given; -1 on failure.
+int ConnectLoopback(int port, const std::string& sourceAddress = {}, int receiveBuffer = 0);
 // A header value of a parsed reply (name in any case), empty when missing.
 std::string HeaderOf(const HttpReply& reply, const std::string& name);
 

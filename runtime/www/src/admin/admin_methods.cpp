@@ -11,7 +11,9 @@ namespace velmora::www {
 namespace {
 
 // Web handlers run in parallel; administration methods share the project file,
-// the clock and the pending settings, so they run one at a time.
+// the clock and the pending settings, so they run one at a time. The history
+// methods touch only the database, which has a lock of its own: a long history
+// read holds up no other method.
 std::mutex g_adminMethodLock;
 
 enum class Access { kAnyClient, kAdminClient };
@@ -53,6 +55,10 @@ const Binding kBindings[] = {
     {"DeleteAllHistory", &DeleteAllHistory, kAdmin, kStay},
 };
 
+bool IsHistoryMethod(AdminBody body) {
+    return body == &GetHistoryList || body == &DeleteHistoryList || body == &DeleteAllHistory;
+}
+
 }  // namespace
 
 void DefineAdminMethods(CFormTable& forms, CRunTimeManager& manager) {
@@ -65,13 +71,14 @@ void DefineAdminMethods(CFormTable& forms, CRunTimeManager& manager) {
             }
             CSoapRequest soapRequest;
             if (!binding.textBody) soapRequest.Load(text, false);  // an unreadable request reads as empty
-            std::unique_lock lock(g_adminMethodLock);
+            std::unique_lock lock(g_adminMethodLock, std::defer_lock);
+            if (!IsHistoryMethod(binding.body)) lock.lock();
             const std::string reply =
                 binding.textBody ? binding.textBody(manager, text) : binding.body(manager, soapRequest);
-            lock.unlock();
+            if (lock.owns_lock()) lock.unlock();
             SendSoapReply(request, 200, reply);
             if (binding.after == AfterReply::kQuit && manager.Shell()) manager.Shell()->PostWebCommand(0);
-        });
+        }, binding.access == Access::kAdminClient ? RefererCheck::kSameSite : RefererCheck::kNone);
     }
 }
 

@@ -3,7 +3,10 @@
 
 #include "admin/admin_bodies.h"
 #include "admin/admin_texts.h"
+#include "common/profile_store.h"
 #include "database/sqlite_access.h"
+#include "web/web_server_thread.h"
+#include "xmlda/xml_text_writer.h"
 
 namespace velmora::www {
 namespace {
@@ -15,25 +18,50 @@ constexpr const char* kQueryWithoutBounds =
 constexpr const char* kDeleteBetween = "DELETE FROM TagList WHERE Name = ? AND OPCTimeStamp >= ? AND OPCTimeStamp <= ?";
 constexpr const char* kDeleteAll = "DELETE FROM TagList WHERE Name = ?";
 
-void AddHistoryRows(pugi::xml_node result, pugi::xml_node history) {
+// A reply holds at most this many rows in all; past it the reply ends there
+// and its result element says so.
+constexpr const char* kMaxHistoryRowsSetting = "MaxHistoryRows";
+constexpr uint32_t kDefaultMaxHistoryRows = 100000;
+constexpr std::string_view kResultName = "GetHistoryListResult";
+
+// At most `limit` rows of one History element.
+std::vector<CHistoryRow> QueryRows(pugi::xml_node history, long long limit) {
     const bool includeBounds = BoolAttribute(history, "IncludeBounds");
-    const long long limit = IntAttribute(history, "NumValues") & 0xFFFF;
     std::vector<CHistoryRow> rows;
     ProcessDatabase().QueryHistory(includeBounds ? kQueryWithBounds : kQueryWithoutBounds,
                                    {TextAttribute(history, "ItemName"),
                                     ClientTimeText(TextAttribute(history, "StartTime")),
                                     ClientTimeText(TextAttribute(history, "EndTime")), limit},
                                    rows);
-    for (const CHistoryRow& row : rows) {
-        std::string stamp = row.TimeStamp;
-        std::replace(stamp.begin(), stamp.end(), ' ', 'T');
-        pugi::xml_node item = result.append_child("Items");
-        AddAttribute(item, "ItemName", row.Name);
-        AddAttribute(item, "DataType", row.DataType);
-        AddAttribute(item, "Value", row.Value);
-        AddAttribute(item, "Quality", std::to_string(row.Quality));
-        AddAttribute(item, "TimeStamp", stamp);
+    return rows;
+}
+
+void WriteRow(CXmlTextWriter& out, const CHistoryRow& row) {
+    std::string stamp = row.TimeStamp;
+    std::replace(stamp.begin(), stamp.end(), ' ', 'T');
+    out.Open("Items");
+    out.Attribute("ItemName", row.Name);
+    out.Attribute("DataType", row.DataType);
+    out.Attribute("Value", row.Value);
+    out.PlainAttribute("Quality", std::to_string(row.Quality));
+    out.Attribute("TimeStamp", stamp);
+    out.Close();
+}
+
+// Writes the rows of every History element in request order, at most `room`
+// in all; true when rows were left out.
+bool WriteRows(CXmlTextWriter& out, pugi::xml_node query, long long room) {
+    for (pugi::xml_node history : query.children("History")) {
+        const long long wanted = IntAttribute(history, "NumValues") & 0xFFFF;
+        if (wanted == 0) continue;
+        // One row more than there is room for tells whether the cap cut the list.
+        const std::vector<CHistoryRow> rows = QueryRows(history, std::min(wanted, room + 1));
+        const std::size_t fit = std::min<std::size_t>(rows.size(), static_cast<std::size_t>(room));
+        for (std::size_t i = 0; i < fit; ++i) WriteRow(out, rows[i]);
+        if (rows.size() > fit) return true;
+        room -= static_cast<long long>(fit);
     }
+    return false;
 }
 
 }  // namespace
@@ -41,11 +69,24 @@ void AddHistoryRows(pugi::xml_node result, pugi::xml_node history) {
 std::string GetHistoryList(CRunTimeManager&, const CSoapRequest& request) {
     const pugi::xml_node query = request.Operation("GetHistoryList");
     if (!query.child("History")) return {};
+    // The envelope around an empty result; the rows are written in its place,
+    // straight as text: a large reply costs no document tree beside it.
     CAdminReply reply("GetHistoryListResponse");
-    pugi::xml_node result = reply.Response().append_child("GetHistoryListResult");
-    // The rows of every History element, in request order.
-    for (pugi::xml_node history : query.children("History")) AddHistoryRows(result, history);
-    return reply.Text();
+    reply.Response().append_child(std::string(kResultName).c_str());
+    const std::string envelope = reply.Text();
+    const std::size_t result = envelope.find("<" + std::string(kResultName) + "/>");
+    std::string text = envelope.substr(0, result);
+    const std::size_t attributesAt = text.size() + 1 + kResultName.size();
+    bool truncated = false;
+    {
+        CXmlTextWriter out(text);
+        out.Open(kResultName);
+        truncated = WriteRows(out, query, ReadRunTimeDword(kWebServerSection, kMaxHistoryRowsSetting,
+                                                           kDefaultMaxHistoryRows));
+    }
+    if (truncated) text.insert(attributesAt, " Truncated=\"true\"");
+    text += envelope.substr(result + kResultName.size() + 3);
+    return text;
 }
 
 std::string DeleteHistoryList(CRunTimeManager&, const CSoapRequest& request) {

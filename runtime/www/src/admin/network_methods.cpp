@@ -18,6 +18,8 @@ namespace {
 constexpr int kSerialMode = 2;
 const char* const kSerialPorts[] = {"COM1", "COM2"};
 const char* const kAdapterNames[] = {"Network1", "Network2"};
+// Two adapters take a few entries; a request with more is refused whole.
+constexpr std::size_t kMostNetworkEntries = 16;
 
 std::string DocumentText(pugi::xml_node document) {
     std::ostringstream out;
@@ -67,7 +69,13 @@ void AddNetworkEntries(pugi::xml_node parent, const char* entryName) {
 // take, nothing is stored and false is answered.
 bool StoreNetworkEntries(pugi::xml_node parent, const char* entryName) {
     std::optional<NetworkAddress> taken[std::size(kAdapterNames)];
+    std::size_t entries = 0;
     for (pugi::xml_node entry : parent.children(entryName)) {
+        if (++entries > kMostNetworkEntries) {
+            LogRunEvent(kLogError, "Network settings refused: more than " + std::to_string(kMostNetworkEntries) +
+                                       " entries");
+            return false;
+        }
         const std::string name = TextAttribute(entry, "Name");
         for (std::size_t i = 0; i < std::size(kAdapterNames); ++i) {
             if (!EqualsIgnoreCase(name, kAdapterNames[i])) continue;

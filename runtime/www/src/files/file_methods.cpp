@@ -120,7 +120,8 @@ void DefineFileMethods(CFormTable& forms, CWebLogin& login, FileMethodHooks hook
     forms.Define("upload",
                  [&login, hooks, folders, gate](CWebRequest& request, const std::string&, const std::string&) {
                      HandleUpload(request, login, hooks, folders(), gate);
-                 });
+                 },
+                 RefererCheck::kSameSite);
     forms.Define("download", [&login, folders](CWebRequest& request, const std::string&, const std::string&) {
         SendProjectFile(request, login, folders());
     });

@@ -127,13 +127,14 @@ void ChangeUser(CWebLogin& login, CWebRequest& request, const std::string& text,
 void DefineUserMethods(CFormTable& forms, CWebLogin& login) {
     forms.Define("GetUser", [&login](CWebRequest& request, const std::string&, const std::string& text) {
         GetUser(login, request, text);
-    });
+    }, RefererCheck::kSameSite);
     forms.Define("GetUserList",
-                 [&login](CWebRequest& request, const std::string&, const std::string&) { GetUserList(login, request); });
+                 [&login](CWebRequest& request, const std::string&, const std::string&) { GetUserList(login, request); },
+                 RefererCheck::kSameSite);
     for (const ChangeMethod& method : kChangeMethods) {
         forms.Define(method.name, [&login, &method](CWebRequest& request, const std::string&, const std::string& text) {
             ChangeUser(login, request, text, method);
-        });
+        }, RefererCheck::kSameSite);
     }
 }
 

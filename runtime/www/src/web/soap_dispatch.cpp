@@ -1,5 +1,7 @@
 #include "web/soap_dispatch.h"
 
+#include "web/site_check.h"
+
 namespace velmora::www {
 namespace {
 
@@ -13,12 +15,16 @@ void CallMethod(CWebRequest& request, const CFormTable& forms, const std::option
         request.SendErrorPage(200, "Missing form name");
         return;
     }
-    const WebMethod* method = forms.Find(*name);
-    if (!method) {
+    const FormEntry* entry = forms.Find(*name);
+    if (!entry) {
         request.SendErrorPage(200, "Form " + *name + " is not defined");
         return;
     }
-    (*method)(request, *name, request.RequestText());
+    if (entry->referer == RefererCheck::kSameSite && request.RefererIsForeign()) {
+        request.SendErrorPage(403, kCrossSiteRefusal);
+        return;
+    }
+    entry->method(request, *name, request.RequestText());
 }
 
 }  // namespace

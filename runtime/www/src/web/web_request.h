@@ -28,15 +28,22 @@ public:
     const std::string& Path() const { return m_path; }
     const std::string& Query() const { return m_query; }
     const std::string& Body() const { return m_body; }
+    // The body arrives once the header checks have passed.
+    void SetBody(std::string body) { m_body = std::move(body); }
     // The text a web method takes: the body of a POST, else the URL query.
     const std::string& RequestText() const;
     std::optional<std::string> Header(std::string_view name) const;
 
     // "address:port" of the server, for redirects of requests without Host.
     void SetServerAddress(std::string address) { m_serverAddress = std::move(address); }
+    const std::string& ServerAddress() const { return m_serverAddress; }
     // The client's address as the connection reports it ("127.0.0.1", "::1").
     void SetRemoteAddress(std::string address) { m_remoteAddress = std::move(address); }
     const std::string& RemoteAddress() const { return m_remoteAddress; }
+    // Set by the server when the Referer of a request without Origin names
+    // another site; the methods that change the gateway refuse such requests.
+    void SetRefererForeign(bool foreign) { m_refererForeign = foreign; }
+    bool RefererIsForeign() const { return m_refererForeign; }
 
     // Cookie text: the request's Cookie header.
     bool HasCookie() const { return m_cookie.has_value(); }
@@ -70,6 +77,7 @@ private:
     std::string m_body;
     std::string m_serverAddress;
     std::string m_remoteAddress;
+    bool m_refererForeign = false;
     std::optional<std::string> m_cookie;
     std::optional<std::string> m_replyCookie;
     std::string m_reply;

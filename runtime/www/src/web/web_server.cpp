@@ -13,6 +13,8 @@ namespace velmora::www {
 namespace {
 
 constexpr std::size_t kBodyReadChunk = 8192;
+constexpr std::size_t kReplyPiece = 64 * 1024;
+constexpr int kEmptyWritesToGiveUp = 2;
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -25,8 +27,35 @@ std::vector<RequestHeader> CopyHeaders(const mg_request_info& info) {
     return headers;
 }
 
-void WriteAll(mg_connection* connection, std::string_view bytes) {
-    if (!bytes.empty()) mg_write(connection, bytes.data(), bytes.size());
+// The bytes written before the connection failed or the reader stopped.
+// civetweb ends a write that finds the socket unwritable for the request
+// time-out; a slowly read reply with a full send buffer may stay unwritable
+// for longer while bytes still leave it, and a new write sends whatever room
+// there is at once. A reply is given up only when a second write in a row
+// takes nothing either.
+std::size_t WriteAll(mg_connection* connection, std::string_view bytes) {
+    std::size_t sent = 0;
+    int emptyWrites = 0;
+    while (sent < bytes.size() && emptyWrites < kEmptyWritesToGiveUp) {
+        const std::size_t piece = std::min(kReplyPiece, bytes.size() - sent);
+        const int written = mg_write(connection, bytes.data() + sent, piece);
+        if (written > 0) {
+            sent += static_cast<std::size_t>(written);
+            emptyWrites = 0;
+        } else {
+            ++emptyWrites;
+        }
+    }
+    return sent;
+}
+
+void SendReply(mg_connection* connection, const CWebRequest& request) {
+    const std::string& reply = request.Reply();
+    const std::size_t sent = WriteAll(connection, reply);
+    if (sent < reply.size()) {
+        LogRunEvent(kLogError, "Web server: the reply to " + request.Path() + " was cut after " +
+                                   std::to_string(sent) + " of " + std::to_string(reply.size()) + " bytes");
+    }
 }
 
 // A reply the server sends before any handler ran; the connection closes after it.
@@ -37,30 +66,48 @@ int SendEarlyReply(mg_connection* connection, int status, std::string_view text)
     return status;
 }
 
-enum class BodyResult { kOk, kTooLarge, kIncomplete };
+enum class BodyResult { kOk, kTooLarge, kIncomplete, kNoRoom };
 
 bool IsChunked(const mg_connection* connection) {
     const char* encoding = mg_get_header(connection, "Transfer-Encoding");
     return encoding && ContainsIgnoreCase(encoding, "chunked");
 }
 
-// Reads the whole body, at most the cap. "Expect: 100-continue" is answered
-// only when the announced body fits.
-BodyResult ReadBody(mg_connection* connection, const mg_request_info& info, std::size_t cap, std::string& body) {
+// Two Content-Length lines, or one beside Transfer-Encoding: peers along the
+// way may read the body's end differently.
+bool HasAmbiguousLength(const mg_request_info& info) {
+    int lengths = 0;
+    bool encoded = false;
+    for (int i = 0; i < info.num_headers; ++i) {
+        const char* name = info.http_headers[i].name;
+        if (!name) continue;
+        if (EqualsIgnoreCase(name, "Content-Length")) ++lengths;
+        if (EqualsIgnoreCase(name, "Transfer-Encoding")) encoded = true;
+    }
+    return lengths > 1 || (lengths == 1 && encoded);
+}
+
+// Reads the whole body, at most the cap, within the request's share of the
+// bodies in flight. "Expect: 100-continue" is answered only when the announced
+// body fits.
+BodyResult ReadBody(mg_connection* connection, const mg_request_info& info, std::size_t cap, CBodyShare& share,
+                    std::string& body) {
     const bool chunked = IsChunked(connection);
     if (info.content_length < 0 && !chunked) return BodyResult::kOk;
     if (info.content_length > 0 && static_cast<unsigned long long>(info.content_length) > cap) {
         return BodyResult::kTooLarge;
     }
+    if (!chunked && !share.Grow(static_cast<std::size_t>(info.content_length))) return BodyResult::kNoRoom;
     const char* expect = mg_get_header(connection, "Expect");
     if (expect && EqualsIgnoreCase(expect, "100-continue")) WriteAll(connection, "HTTP/1.1 100 Continue\r\n\r\n");
 
     const std::size_t wanted = chunked ? cap + 1 : static_cast<std::size_t>(info.content_length);
-    body.reserve(std::min(wanted, cap));
+    if (!chunked) body.reserve(wanted);
     char chunk[kBodyReadChunk];
     while (body.size() < wanted) {
         const int got = mg_read(connection, chunk, std::min(sizeof chunk, wanted - body.size()));
         if (got <= 0) break;
+        if (chunked && !share.Grow(static_cast<std::size_t>(got))) return BodyResult::kNoRoom;
         body.append(chunk, static_cast<std::size_t>(got));
     }
     if (body.size() > cap) return BodyResult::kTooLarge;
@@ -71,7 +118,10 @@ BodyResult ReadBody(mg_connection* connection, const mg_request_info& info, std:
 }  // namespace
 
 CWebServer::CWebServer(const CFormTable& forms, WebServerOptions options)
-    : m_forms(forms), m_options(std::move(options)) {
+    : m_forms(forms),
+      m_options(std::move(options)),
+      m_names(m_options.hostNames),
+      m_bodyBudget(m_options.maxBodiesInFlight) {
     mg_init_library(0);
 }
 
@@ -152,19 +202,26 @@ int CWebServer::HandleRequest(mg_connection* connection) {
     const bool soap = StartsWith(path, "/soap");
     const bool form = StartsWith(path, "/goform");
 
-    std::string body;
-    switch (ReadBody(connection, *info, m_options.maxBodyBytes, body)) {
-    case BodyResult::kTooLarge: return SendEarlyReply(connection, 413, "Request body too large");
-    case BodyResult::kIncomplete: return SendEarlyReply(connection, 400, "Incomplete request body");
-    case BodyResult::kOk: break;
-    }
+    if (HasAmbiguousLength(*info)) return SendEarlyReply(connection, 400, "Ambiguous request body length");
 
     const std::string query = info->query_string ? info->query_string : "";
-    CWebRequest request(info->request_method ? info->request_method : "", path, query, CopyHeaders(*info),
-                        std::move(body));
+    CWebRequest request(info->request_method ? info->request_method : "", path, query, CopyHeaders(*info), {});
     request.SetServerAddress((m_options.bindAddress.empty() ? std::string("127.0.0.1") : m_options.bindAddress) +
                              ":" + std::to_string(info->server_port));
     request.SetRemoteAddress(info->remote_addr);
+    // Before the body is read: a page of another site gets nothing from here.
+    if (IsForeignOrigin(request, m_names)) return SendEarlyReply(connection, 403, kCrossSiteRefusal);
+    request.SetRefererForeign(IsForeignReferer(request, m_names));
+
+    CBodyShare share(m_bodyBudget);
+    std::string body;
+    switch (ReadBody(connection, *info, m_options.maxBodyBytes, share, body)) {
+    case BodyResult::kTooLarge: return SendEarlyReply(connection, 413, "Request body too large");
+    case BodyResult::kIncomplete: return SendEarlyReply(connection, 400, "Incomplete request body");
+    case BodyResult::kNoRoom: return SendEarlyReply(connection, 503, "Too many request bodies in flight");
+    case BodyResult::kOk: break;
+    }
+    request.SetBody(std::move(body));
     // Handlers run in parallel on civetweb's workers; each method takes the
     // locks of what it touches.
     if (soap) {
@@ -174,7 +231,7 @@ int CWebServer::HandleRequest(mg_connection* connection) {
     } else {
         if (!CheckWebSession(request, m_options.defaultPage, m_options.isLoggedIn)) return 0;
     }
-    WriteAll(connection, request.Reply());
+    SendReply(connection, request);
     if (request.AfterReply()) request.AfterReply()();
     return request.Status() > 0 ? request.Status() : 200;
 }

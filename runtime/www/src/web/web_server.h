@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "web/body_budget.h"
 #include "web/form_table.h"
 #include "web/session_gate.h"
+#include "web/site_check.h"
 
 struct mg_context;
 struct mg_connection;
@@ -22,10 +25,16 @@ struct WebServerOptions {
     std::filesystem::path webRoot;
     std::string defaultPage = kDefaultPage;
     std::size_t maxBodyBytes = 16u << 20;
+    // The bytes of all bodies held at once; a body past it is answered 503.
+    std::size_t maxBodiesInFlight = 64u << 20;
+    // Names besides IP literals, "localhost" and the machine's host name under
+    // which browsers may address the server.
+    std::vector<std::string> hostNames;
     // Every connection holds a worker for its life, so the workers and the two
     // time-outs decide how many slow or idle clients the port can carry.
     int workerThreads = 128;
-    // The longest a client may take to send a request's header and body.
+    // The longest a client may take to send a request's header and body, and
+    // the longest a reply may stand still while the client reads it.
     int requestTimeoutMs = 2000;
     // The longest a keep-alive connection may wait idle for its next request.
     int keepAliveTimeoutMs = 2000;
@@ -54,6 +63,8 @@ private:
 
     const CFormTable& m_forms;
     WebServerOptions m_options;
+    CServerNames m_names;
+    CBodyBudget m_bodyBudget;
     mg_context* m_context = nullptr;
     int m_boundPort = 0;
 };

@@ -31,6 +31,10 @@ bool CWebServerThread::Start() {
     options.port = m_port;
     options.bindAddress = ReadRunTimeString(kWebServerSection, kBindAddressSetting, "");
     options.maxBodyBytes = ReadRunTimeDword(kWebServerSection, kMaxBodySetting, kDefaultMaxBodyBytes);
+    // Room for at least one body of the largest size.
+    options.maxBodiesInFlight = std::max<std::size_t>(
+        options.maxBodyBytes, ReadRunTimeDword(kWebServerSection, kMaxBodiesInFlightSetting, kDefaultMaxBodiesInFlight));
+    options.hostNames = SplitNameList(ReadRunTimeString(kWebServerSection, kHostNamesSetting, ""));
     options.workerThreads = ReadBounded(kWorkerThreadsSetting, options.workerThreads, 1, kMostWorkerThreads);
     options.requestTimeoutMs = ReadBounded(kRequestTimeoutSetting, options.requestTimeoutMs, kLeastTimeoutMs, kMostTimeoutMs);
     options.keepAliveTimeoutMs =

@@ -17,6 +17,9 @@ inline constexpr uint32_t kDefaultMaxBodyBytes = 16u << 20;
 inline constexpr const char* kWorkerThreadsSetting = "WorkerThreads";
 inline constexpr const char* kRequestTimeoutSetting = "RequestTimeout";
 inline constexpr const char* kKeepAliveTimeoutSetting = "KeepAliveTimeout";
+inline constexpr const char* kMaxBodiesInFlightSetting = "MaxBodiesInFlight";
+inline constexpr uint32_t kDefaultMaxBodiesInFlight = 64u << 20;
+inline constexpr const char* kHostNamesSetting = "HostNames";
 
 class CWebServerThread {
 public:

@@ -1,0 +1,254 @@
+// Requests that cost the runtime before any login: large history replies,
+// request bodies in flight, ambiguous body lengths, long setting lists and
+// replies to slow readers, against the real runtime.
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "admin_runtime.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kHistoryCap = 1000;
+constexpr int kBodyCap = 1 << 20;
+constexpr int kRequestTimeoutMs = 1000;
+
+class BoundedRequestsTest : public AdminRunTimeTest {
+protected:
+    void SetUp() override {
+        m_runtime.SetRunTimeSetting("WebServer", "MaxHistoryRows", std::to_string(m_historyCap));
+        m_runtime.SetRunTimeSetting("WebServer", "MaxRequestBody", std::to_string(kBodyCap));
+        m_runtime.SetRunTimeSetting("WebServer", "MaxBodiesInFlight", std::to_string(2 * kBodyCap));
+        m_runtime.SetRunTimeSetting("WebServer", "RequestTimeout", std::to_string(kRequestTimeoutMs));
+        AdminRunTimeTest::SetUp();
+    }
+
+    // `count` more rows of the tag, one a second from 2024-02-01 00:00:00 on.
+    void AddRows(const std::string& name, int count) const {
+        ASSERT_EQ(HistorySql("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
+                             std::to_string(count) +
+                             ") INSERT INTO TagList (Name, DataType, Value, OPCQuality, OPCTimeStamp) SELECT '" +
+                             name + "', 6, 'value-' || i, 192, datetime('2024-02-01 00:00:00', '+' || i || ' "
+                                    "seconds') FROM n;"),
+                  "");
+    }
+
+    int m_historyCap = kHistoryCap;
+};
+
+// Replies of several megabytes.
+class LargeReplyTest : public BoundedRequestsTest {
+protected:
+    LargeReplyTest() { m_historyCap = 100000; }
+};
+
+bool SendAll(int fd, const std::string& bytes) {
+    return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+// What arrives within the time, read in pieces with a pause after each; ends
+// once the announced length is in.
+std::string ReadFor(int fd, std::chrono::milliseconds limit, std::size_t piece = 1 << 16,
+                    std::chrono::milliseconds pause = 0ms) {
+    timeval wait{0, 100000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string received;
+    std::vector<char> buffer(piece);
+    std::size_t total = 0;  // head and body, once the head is in
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline && (total == 0 || received.size() < total)) {
+        const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+        if (n == 0) break;
+        if (n > 0) received.append(buffer.data(), static_cast<std::size_t>(n));
+        const std::size_t headEnd = received.find("\r\n\r\n");
+        if (total == 0 && headEnd != std::string::npos) {
+            const std::string length = www::test::HeaderOf(www::test::ParseReply(received.substr(0, headEnd + 4)),
+                                                           "Content-Length");
+            if (!length.empty()) total = headEnd + 4 + std::stoull(length);
+        }
+        std::this_thread::sleep_for(pause);
+    }
+    return received;
+}
+
+std::string Histories(int count, const std::string& name) {
+    std::string histories;
+    for (int i = 0; i < count; ++i) {
+        histories += "<History ItemName=\"" + name +
+                     "\" StartTime=\"2000-01-01T00:00:00Z\" EndTime=\"2100-01-01T00:00:00Z\" NumValues=\"65535\" "
+                     "IncludeBounds=\"true\"/>";
+    }
+    return Enveloped("<GetHistoryList>" + histories + "</GetHistoryList>");
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(BoundedRequestsTest, AHistoryReplyEndsAtTheCapAndSaysSo) {
+    AddRows("Flow", 3 * kHistoryCap);
+    const HttpReply many = Admin("GetHistoryList", Histories(100, "Flow"));
+    EXPECT_EQ(Count(many.body, "<Items "), static_cast<std::size_t>(kHistoryCap));
+    EXPECT_NE(many.body.find("<GetHistoryListResult Truncated=\"true\"><Items ItemName=\"Flow\""), std::string::npos)
+        << many.body.substr(0, 600);
+    const std::string end = "\"/></GetHistoryListResult></GetHistoryListResponse></soap:Body></soap:Envelope>";
+    EXPECT_EQ(many.body.substr(many.body.size() - end.size()), end);
+
+    // Rows up to the cap exactly: nothing was left out.
+    const HttpReply fits = Admin("GetHistoryList",
+                                 Enveloped("<GetHistoryList><History ItemName=\"Flow\" StartTime=\"2000\" "
+                                           "EndTime=\"2100\" NumValues=\"" +
+                                           std::to_string(kHistoryCap) +
+                                           "\" IncludeBounds=\"true\"/><History ItemName=\"None\" StartTime=\"2000\" "
+                                           "EndTime=\"2100\" NumValues=\"9\" IncludeBounds=\"true\"/>"
+                                           "</GetHistoryList>"));
+    EXPECT_EQ(Count(fits.body, "<Items "), static_cast<std::size_t>(kHistoryCap));
+    EXPECT_EQ(fits.body.find("Truncated"), std::string::npos);
+    EXPECT_EQ(Admin("GetFirmWareInfo", "").status, 200);
+}
+
+TEST_F(BoundedRequestsTest, ALongHistoryReadHoldsUpNoOtherMethod) {
+    AddRows("Flow", 200000);
+    // Many History elements that match nothing: each one reads the whole table.
+    auto history = std::async(std::launch::async, [&] { return Admin("GetHistoryList", Histories(20, "None")); });
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(history.wait_for(0s), std::future_status::timeout) << "the history read ended too soon";
+    EXPECT_EQ(Admin("GetSystemTime", "").status, 200);
+    // Answered while the history read goes on, not just as it ends.
+    EXPECT_EQ(history.wait_for(1s), std::future_status::timeout);
+    EXPECT_EQ(history.get().status, 200);
+}
+
+TEST_F(BoundedRequestsTest, BodiesPastTheBudgetAreRefusedBeforeTheyAreRead) {
+    const std::string head = "POST /soap/GetFirmWareInfo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                             std::to_string(kBodyCap) + "\r\n\r\n";
+    const std::string half(kBodyCap / 2, 'x');
+    // Two bodies half sent fill the budget.
+    const int first = www::test::ConnectLoopback(m_webPort);
+    const int second = www::test::ConnectLoopback(m_webPort);
+    ASSERT_TRUE(SendAll(first, head + half));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(SendAll(second, head + half));
+    std::this_thread::sleep_for(200ms);
+    const int third = www::test::ConnectLoopback(m_webPort);
+    ASSERT_TRUE(SendAll(third, head));
+    EXPECT_EQ(www::test::ParseReply(ReadFor(third, 5s)).status, 503);
+    close(third);
+
+    ASSERT_TRUE(SendAll(first, half));
+    ASSERT_TRUE(SendAll(second, half));
+    EXPECT_EQ(www::test::ParseReply(ReadFor(first, 10s)).status, 200);
+    EXPECT_EQ(www::test::ParseReply(ReadFor(second, 10s)).status, 200);
+    close(first);
+    close(second);
+    // The budget is given back.
+    EXPECT_EQ(Admin("GetFirmWareInfo", std::string(kBodyCap, 'y')).status, 200);
+}
+
+TEST_F(BoundedRequestsTest, AmbiguousBodyLengthsAreRefused) {
+    const std::string body = Enveloped("<SetCommand nActionID=\"1\"/>");
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    const std::string chunked = "Transfer-Encoding: chunked\r\n";
+    const std::string chunks = [&] {
+        std::ostringstream out;
+        out << std::hex << body.size() << "\r\n" << body << "\r\n0\r\n\r\n";
+        return out.str();
+    }();
+    struct Case {
+        std::string headers;
+        std::string body;
+    };
+    const Case cases[] = {
+        {length + length, body},
+        {length + "content-length: 3\r\n", body},
+        {length + chunked, chunks},
+        {chunked + length, chunks},
+    };
+    for (const Case& c : cases) {
+        const HttpReply reply = www::test::RawExchange(
+            m_webPort, "POST /soap/SetCommand HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers + "\r\n" + c.body, 10000);
+        EXPECT_EQ(reply.status, 400) << c.headers;
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(HostActions().empty());
+    // One length, or chunks alone, still reach the method.
+    EXPECT_EQ(www::test::RawExchange(m_webPort, "POST /soap/SetCommand HTTP/1.1\r\nHost: 127.0.0.1\r\n" + chunked +
+                                                    "\r\n" + chunks,
+                                     10000)
+                  .status,
+              200);
+    EXPECT_TRUE(WaitUntil([&] { return HostActions() == std::vector<std::string>{"Reboot"}; }, 5s));
+}
+
+// Write events of the project file while the action runs.
+int ProjectWrites(const std::filesystem::path& project, const std::function<void()>& action) {
+    const int watch = inotify_init1(IN_NONBLOCK);
+    inotify_add_watch(watch, project.parent_path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+    action();
+    std::this_thread::sleep_for(300ms);
+    int writes = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && project.filename() == event->name) ++writes;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    return writes;
+}
+
+std::string NetworkItems(int count) {
+    std::string items;
+    for (int i = 0; i < count; ++i) {
+        items += "<Items Name=\"Network1\" IP=\"10.1.2." + std::to_string(i % 200 + 2) +
+                 "\" Mask=\"255.255.255.0\" Gateway=\"10.1.2.1\"/>";
+    }
+    return Enveloped("<SetNetWorkParameter><NetWork>" + items + "</NetWork></SetNetWorkParameter>");
+}
+
+TEST_F(BoundedRequestsTest, NetworkSettingsWriteTheProjectOnceAndTakeFewEntries) {
+    EXPECT_EQ(ProjectWrites(ProjectPath(), [&] { Admin("SetNetWorkParameter", NetworkItems(10)); }), 1);
+    ASSERT_TRUE(WaitUntil([&] { return HostActions().size() == 1; }, 5s));
+    EXPECT_EQ(HostActions().front(), "SetIPAddress 10.1.2.11 255.255.255.0 10.1.2.1");
+
+    EXPECT_EQ(ProjectWrites(ProjectPath(), [&] { Admin("SetNetWorkParameter", NetworkItems(2000)); }), 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(HostActions().size(), 1u) << "a list of 2,000 entries is refused whole";
+}
+
+TEST_F(LargeReplyTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsLogged) {
+    constexpr int kRows = 60000;
+    AddRows("Flow", kRows);
+    const std::string request = www::test::PostRequest("/soap/GetHistoryList", Histories(1, "Flow"));
+
+    // About 6 MB, more than the socket buffers hold, read at about 200 KB/s:
+    // far longer than the request time-out.
+    const int slow = www::test::ConnectLoopback(m_webPort, {}, 4096);
+    ASSERT_TRUE(SendAll(slow, request));
+    const HttpReply reply = www::test::ParseReply(ReadFor(slow, 90s, 4096, 20ms));
+    close(slow);
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(Count(reply.body, "<Items "), static_cast<std::size_t>(kRows));
+    EXPECT_EQ(reply.body.size(), std::stoull(www::test::HeaderOf(reply, "Content-Length")));
+
+    // A reader that stops: the reply is cut after the time-out, and the log says so.
+    const int stalled = www::test::ConnectLoopback(m_webPort, {}, 4096);
+    ASSERT_TRUE(SendAll(stalled, request));
+    EXPECT_TRUE(m_runtime.WaitForOutput("the reply to /soap/GetHistoryList was cut after", 20s)) << m_runtime.Output();
+    close(stalled);
+}
+
+}  // namespace
+}  // namespace velmora::testing
