@@ -1,0 +1,25 @@
+#pragma once
+// The attacks of bench_web_attack. Each runs against a fresh runtime and
+// answers its figures, every one beside the same figure of the idle runtime.
+#include <string>
+#include <vector>
+
+#include "attack_runtime.h"
+
+namespace velmora::bench {
+
+struct AttackFigure {
+    std::string name;
+    double attack = 0;  // under or after the attack
+    double idle = 0;    // the idle runtime, same run
+    double goal = 0;    // the attack figure stays below it; 0: no goal
+};
+
+using AttackCase = std::vector<AttackFigure> (*)(CAttackRunTime& runtime);
+
+// GetHistoryList with 100 History elements over 200,000 rows.
+std::vector<AttackFigure> HistoryFlood(CAttackRunTime& runtime);
+// 48 parallel POSTs of 16 MiB bodies.
+std::vector<AttackFigure> BodyFlood(CAttackRunTime& runtime);
+
+}  // namespace velmora::bench

@@ -1,0 +1,61 @@
+#include "attack_runtime.h"
+
+#include <fstream>
+
+#include "bench_timing.h"
+#include "http_client.h"
+#include "soap_texts.h"
+#include "support/sqlcipher_tool.h"
+
+namespace velmora::bench {
+namespace {
+
+constexpr const char* kDeliveredKey = "k3v9p2m6";
+constexpr const char* kProject =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KVZ Version=\"1\" Port=\"0\" EnablePort=\"0\"><Vars/><JSs/></KVZ>";
+
+}  // namespace
+
+CAttackRunTime::CAttackRunTime(int historyRows) {
+    m_runtime.WriteProject(kProject);
+    m_runtime.SetRunTimeSetting("Host", "Recorder", (m_runtime.Folder() / "host-actions.txt").string());
+    m_runtime.SetRunTimeSetting("WebServer", "BindAddress", "127.0.0.1");
+    const std::filesystem::path history = m_runtime.Folder() / "history";
+    std::filesystem::create_directories(history);
+    std::filesystem::copy_file(std::filesystem::path(VELMORA_BIN_DIR) / "DataLog.db", history / "DataLog.db");
+    m_runtime.SetRunTimeSetting("Database", "Folder", history.string());
+    if (historyRows > 0) {
+        testing::RunSqlcipherTool(
+            history / "DataLog.db", kDeliveredKey,
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
+                std::to_string(historyRows) +
+                ") INSERT INTO TagList (Name, DataType, Value, OPCQuality, OPCTimeStamp) SELECT 'Flow', 6, "
+                "'value-' || i, 192, datetime('2024-02-01 00:00:00', '+' || i || ' seconds') FROM n;",
+            std::chrono::minutes(2));
+    }
+}
+
+bool CAttackRunTime::Start() { return m_runtime.Start(); }
+
+bool CAttackRunTime::IsRunning() { return m_runtime.WaitForExit(std::chrono::milliseconds(0)) == -1; }
+
+double CAttackRunTime::ResidentMb() const {
+    std::ifstream status("/proc/" + std::to_string(m_runtime.Pid()) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+double CAttackRunTime::GetSystemTimeMs() const {
+    const auto start = Clock::now();
+    const www::test::HttpReply reply =
+        www::test::RawExchange(Port(), www::test::PostRequest("/soap/GetSystemTime", ""), 30000);
+    return reply.status == 200 ? Ms(Clock::now() - start) : -1;
+}
+
+int CAttackRunTime::Post(const std::string& method, const std::string& body, int timeoutMs) const {
+    return www::test::RawExchange(Port(), www::test::PostRequest("/soap/" + method, body), timeoutMs).status;
+}
+
+}  // namespace velmora::bench

@@ -1,0 +1,31 @@
+#pragma once
+// The real VelmoraRunTime for an attack: its own folder and profile, the
+// recording host, a keyed history database, the web server on a free loopback
+// port with its default limits.
+#include <string>
+
+#include "support/runtime_process.h"
+
+namespace velmora::bench {
+
+class CAttackRunTime {
+public:
+    // Fills the history database with `historyRows` rows of the tag "Flow".
+    explicit CAttackRunTime(int historyRows = 0);
+    bool Start();
+    bool IsRunning();
+
+    int Port() const { return m_runtime.WebPort(); }
+    testing::CRunTimeProcess& Process() { return m_runtime; }
+    // VmRSS of the program, in MB; 0 when it is gone.
+    double ResidentMb() const;
+    // Milliseconds until GetSystemTime is answered; -1 when it is not within 30 s.
+    double GetSystemTimeMs() const;
+    // Status of a POST of the body to "/soap/<method>", 0 when none came.
+    int Post(const std::string& method, const std::string& body, int timeoutMs = 120000) const;
+
+private:
+    testing::CRunTimeProcess m_runtime;
+};
+
+}  // namespace velmora::bench

@@ -1,0 +1,77 @@
+// Usage: bench_web_attack [runs]
+// Attacks on the web side of the real VelmoraRunTime before any login, each
+// on a fresh runtime, every figure beside the same figure of the idle runtime
+// in the same run. Median of the runs, with their spread, and the goal.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "attack_cases.h"
+#include "bench_timing.h"
+
+using namespace velmora::bench;
+
+namespace {
+
+struct Case {
+    const char* name;
+    AttackCase run;
+    int historyRows;  // rows of the runtime's history database
+};
+
+const Case kCases[] = {
+    {"history flood: GetHistoryList, 100 elements", &HistoryFlood, 200000},
+    {"body flood: 48 x 16 MiB POST", &BodyFlood, 0},
+};
+
+struct Series {
+    std::vector<double> attack;
+    std::vector<double> idle;
+    double goal = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = std::max(3, argc > 1 ? std::atoi(argv[1]) : 3);
+    std::printf("%d runs per attack, each on a fresh runtime; median [min - max]\n", runs);
+    std::printf("%-46s %-30s %26s %26s %6s\n", "attack", "figure", "attack", "idle", "goal");
+    bool allMet = true;
+    for (const Case& c : kCases) {
+        std::vector<std::string> order;
+        std::map<std::string, Series> series;
+        for (int run = 0; run < runs; ++run) {
+            CAttackRunTime runtime(c.historyRows);
+            if (!runtime.Start()) {
+                std::fprintf(stderr, "the runtime did not start:\n%s\n", runtime.Process().Output().c_str());
+                return 1;
+            }
+            for (const AttackFigure& figure : c.run(runtime)) {
+                if (!series.count(figure.name)) order.push_back(figure.name);
+                Series& s = series[figure.name];
+                s.attack.push_back(figure.attack);
+                s.idle.push_back(figure.idle);
+                s.goal = figure.goal;
+            }
+        }
+        for (const std::string& name : order) {
+            const Series& s = series[name];
+            const auto [attackLow, attackHigh] = std::minmax_element(s.attack.begin(), s.attack.end());
+            const auto [idleLow, idleHigh] = std::minmax_element(s.idle.begin(), s.idle.end());
+            const double median = Median(s.attack);
+            char attack[64];
+            char idle[64];
+            std::snprintf(attack, sizeof attack, "%.1f [%.1f - %.1f]", median, *attackLow, *attackHigh);
+            std::snprintf(idle, sizeof idle, "%.1f [%.1f - %.1f]", Median(s.idle), *idleLow, *idleHigh);
+            std::printf("%-46s %-30s %26s %26s", c.name, name.c_str(), attack, idle);
+            if (s.goal > 0) {
+                const bool met = *attackHigh < s.goal;
+                allMet = allMet && met;
+                std::printf(" < %-5.0f %s", s.goal, met ? "met" : "NOT met");
+            }
+            std::printf("\n");
+        }
+    }
+    return allMet ? 0 : 1;
+}
