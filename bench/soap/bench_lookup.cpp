@@ -1,4 +1,4 @@
-// Usage: bench_lookup [tags] [requests]
+// Usage: bench_lookup [tags] [seconds per case]
 // XML-DA Read of the first 100 and the last 100 device tags of a large
 // project (100,000 tags by default) through the runtime manager's lookup,
 // measured in turn on one keep-alive connection, and the lookup index's size.
@@ -32,7 +32,8 @@ std::vector<std::string> DeviceTagNames(int tagsPerDevice, int first, int count)
 
 int main(int argc, char** argv) {
     const int total = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
-    const int count = argc > 2 ? std::max(50, std::atoi(argv[2])) : 1000;
+    const auto duration = std::chrono::milliseconds(
+        static_cast<long long>(1000 * std::max(0.5, argc > 2 ? std::atof(argv[2]) : 2.0)));
     const int perDevice = total / (kChannels * kDevices);
     const int tags = perDevice * kChannels * kDevices;
     CBenchRunTime runtime(GeneratedProject(kChannels, kDevices, perDevice, 0));
@@ -42,13 +43,14 @@ int main(int argc, char** argv) {
     }
     const std::string first = ReadRequest(DeviceTagNames(perDevice, 0, 100));
     const std::string last = ReadRequest(DeviceTagNames(perDevice, tags - 100, 100));
-    std::printf("%d device tags, Read of 100 tags, %d requests per case, one keep-alive connection\n", tags, count);
+    std::printf("%d device tags, Read of 100 tags, %.1f s per case, one keep-alive connection\n", tags,
+                duration.count() / 1000.0);
     Figures firstFigures;
     Figures lastFigures;
     // In turn, twice, so both see the same machine load; the better run counts.
     for (int round = 0; round < 2; ++round) {
-        const Figures a = Measure(runtime.Port(), first, count);
-        const Figures b = Measure(runtime.Port(), last, count);
+        const Figures a = Measure(runtime.Port(), first, duration);
+        const Figures b = Measure(runtime.Port(), last, duration);
         if (!a.ok || !b.ok) {
             std::fprintf(stderr, "a read failed\n");
             return 1;

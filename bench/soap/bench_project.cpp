@@ -1,19 +1,11 @@
 #include "bench_project.h"
 
-#include <civetweb.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 
 namespace velmora::bench {
 namespace {
-
-int AnswerOk(mg_connection* connection) {
-    static const char kReply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-    mg_write(connection, kReply, sizeof kReply - 1);
-    return 200;
-}
 
 www::WebServerOptions OnLoopback(www::WebServerOptions options) {
     options.port = 0;
@@ -63,27 +55,6 @@ CBenchRunTime::~CBenchRunTime() {
     m_server.reset();
     std::error_code ignored;
     std::filesystem::remove(m_file, ignored);
-}
-
-CEmptyHandlerServer::CEmptyHandlerServer(const www::WebServerOptions& options) {
-    mg_init_library(0);
-    mg_callbacks callbacks;
-    std::memset(&callbacks, 0, sizeof callbacks);
-    callbacks.begin_request = AnswerOk;
-    const std::string threads = std::to_string(options.workerThreads);
-    const std::string requestTimeout = std::to_string(options.requestTimeoutMs);
-    const std::string keepAliveTimeout = std::to_string(options.keepAliveTimeoutMs);
-    const char* settings[] = {"listening_ports", "127.0.0.1:0", "enable_keep_alive", "yes", "tcp_nodelay", "1",
-                              "num_threads", threads.c_str(), "request_timeout_ms", requestTimeout.c_str(),
-                              "keep_alive_timeout_ms", keepAliveTimeout.c_str(), nullptr};
-    m_context = mg_start(&callbacks, nullptr, settings);
-    mg_server_port ports[1];
-    if (m_context && mg_get_server_ports(m_context, 1, ports) >= 1) m_port = ports[0].port;
-}
-
-CEmptyHandlerServer::~CEmptyHandlerServer() {
-    if (m_context) mg_stop(m_context);
-    mg_exit_library();
 }
 
 }  // namespace velmora::bench

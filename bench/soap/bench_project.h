@@ -1,6 +1,6 @@
 #pragma once
-// A runtime manager on a generated project, serving XML-DA on a loopback port
-// through the same web server and methods as the runtime program.
+// Generated projects, and a runtime manager on one serving XML-DA on a loopback
+// port through the same web server and methods as the runtime program.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,18 +34,6 @@ private:
     std::unique_ptr<www::CXmlDaService> m_service;
     www::CFormTable m_forms;
     std::unique_ptr<www::CWebServer> m_server;
-};
-
-// civetweb with the web server's settings and a handler that answers "ok".
-class CEmptyHandlerServer {
-public:
-    explicit CEmptyHandlerServer(const www::WebServerOptions& options = {});
-    ~CEmptyHandlerServer();
-    int Port() const { return m_port; }
-
-private:
-    struct mg_context* m_context = nullptr;
-    int m_port = 0;
 };
 
 }  // namespace velmora::bench

@@ -1,7 +1,9 @@
-// Usage: bench_soap [requests per connection]
-// XML-DA Read over HTTP from the runtime manager's tags, beside an empty
-// civetweb handler with the same settings, on 1, 16 and 64 keep-alive
-// connections, both servers measured in turn in the same run.
+// Usage: bench_soap [seconds per round]
+// XML-DA Read over HTTP from the real VelmoraRunTime program (its own folder
+// and profile, a free loopback port) beside an empty civetweb handler in a
+// process of its own with the same worker and time-out settings that reads
+// the same POST. The same keep-alive client measures both in alternating
+// rounds; the figures are the requests of all rounds over their time.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,62 +11,102 @@
 #include <vector>
 
 #include "bench_project.h"
+#include "empty_handler_peer.h"
 #include "soap_client.h"
+#include "support/runtime_process.h"
+#include "web/web_server_thread.h"
 
 using namespace velmora::bench;
 
 namespace {
 
+constexpr int kRounds = 2;
+// The runtime's line that names the web port actually bound.
+constexpr const char* kWebListeningLine = "Web server listening on port ";
+
 std::vector<std::string> MemoryNames(int count) {
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
-        std::string name = "M";
+        std::string name = "M";  // appended, not "M" + ...: GCC 12 warns wrongly on that form
         name += std::to_string(i);
         names.push_back(std::move(name));
     }
     return names;
 }
 
+struct Case {
+    const char* name;
+    int items;
+    int connections;
+    double goal;  // ours / peer at least
+};
+
+const Case kCases[] = {
+    {"Read 1 item, 1 connection", 1, 1, 0.0},
+    {"Read 100 items, 1 connection", 100, 1, 0.0},
+    {"Read 1 item, 16 connections", 1, 16, 0.7},
+    {"Read 100 items, 16 connections", 100, 16, 0.5},
+};
+
+// Requests per second over several rounds: their requests over their time.
+struct Tally {
+    double requests = 0;
+    double seconds = 0;
+    double PerSecond() const { return seconds > 0 ? requests / seconds : 0; }
+};
+
+bool AddRound(Tally& tally, const Figures& figures, double seconds) {
+    if (!figures.ok) return false;
+    tally.requests += figures.perSecond * seconds;
+    tally.seconds += seconds;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int count = argc > 1 ? std::max(100, std::atoi(argv[1])) : 3000;
-    CBenchRunTime runtime(GeneratedProject(1, 1, 100, 100));
-    CEmptyHandlerServer empty;
-    if (!runtime.Started() || empty.Port() == 0) {
-        std::fprintf(stderr, "a server did not start\n");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes, also into a file
+    const double seconds = std::max(3.0, argc > 1 ? std::atof(argv[1]) : 3.0);
+    const auto duration = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    const velmora::www::WebServerOptions settings;
+
+    // Forked before any thread exists.
+    CEmptyHandlerPeer peer(settings);
+    velmora::testing::CRunTimeProcess runtime;
+    runtime.WriteProject(GeneratedProject(1, 1, 100, 100));
+    runtime.SetRunTimeSetting(velmora::www::kWebServerSection, velmora::www::kBindAddressSetting, "127.0.0.1");
+    runtime.SetRunTimeSetting(velmora::www::kWebServerSection, velmora::www::kWorkerThreadsSetting,
+                              std::to_string(settings.workerThreads));
+    runtime.SetRunTimeSetting(velmora::www::kWebServerSection, velmora::www::kRequestTimeoutSetting,
+                              std::to_string(settings.requestTimeoutMs));
+    runtime.SetRunTimeSetting(velmora::www::kWebServerSection, velmora::www::kKeepAliveTimeoutSetting,
+                              std::to_string(settings.keepAliveTimeoutMs));
+    if (peer.Port() == 0 || !runtime.Start(kWebListeningLine)) {
+        std::fprintf(stderr, "a server did not start:\n%s\n", runtime.Output().c_str());
         return 1;
     }
-    const std::string one = ReadRequest(MemoryNames(1));
-    const std::string hundred = ReadRequest(MemoryNames(100));
-    const std::string bare = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string output = runtime.Output();
+    const int port = std::atoi(output.c_str() + output.find(kWebListeningLine) + std::string(kWebListeningLine).size());
 
-    std::printf("%d requests per connection, keep-alive, default web server settings\n", count);
-    const Figures empty1 = Measure(empty.Port(), bare, count);
-    const Figures one1 = Measure(runtime.Port(), one, count);
-    const Figures hundred1 = Measure(runtime.Port(), hundred, count);
-    const Figures empty16 = Measure(empty.Port(), bare, count, 16);
-    const Figures one16 = Measure(runtime.Port(), one, count, 16);
-    const Figures hundred16 = Measure(runtime.Port(), hundred, count / 4, 16);
-    const Figures empty64 = Measure(empty.Port(), bare, count / 8, 64);
-    const Figures one64 = Measure(runtime.Port(), one, count / 8, 64);
-    Print("empty civetweb handler, 1 connection", empty1);
-    Print("XML-DA Read 1 item, 1 connection", one1);
-    Print("XML-DA Read 100 items, 1 connection", hundred1);
-    Print("empty civetweb handler, 16 connections", empty16);
-    Print("XML-DA Read 1 item, 16 connections", one16);
-    Print("XML-DA Read 100 items, 16 connections", hundred16);
-    Print("empty civetweb handler, 64 connections", empty64);
-    Print("XML-DA Read 1 item, 64 connections", one64);
-    const bool ok = empty1.ok && one1.ok && hundred1.ok && empty16.ok && one16.ok && hundred16.ok && empty64.ok &&
-                    one64.ok;
-    if (!ok) return 1;
-    PrintRatio("Read 1 item, 16 connections / empty handler", one16.perSecond, empty16.perSecond, 0.5);
-    PrintRatio("Read 100 items, 16 connections / 1 connection", hundred16.perSecond, hundred1.perSecond, 4.0);
-    PrintRatio("Read 100 items, 1 connection / empty handler", hundred1.perSecond, empty1.perSecond, 0.5);
-    PrintRatio("Read 1 item, 1 connection / empty handler", one1.perSecond, empty1.perSecond, 0.0);
-    std::printf("%-52s %8.1f ms   (empty handler %.1f ms; goal < 1000 ms: %s)\n",
-                "64 keep-alive clients, slowest answer", one64.maxUs / 1000, empty64.maxUs / 1000,
-                one64.maxUs < 1e6 ? "met" : "NOT met");
-    return 0;
+    std::printf("VelmoraRunTime (pid %d) beside an empty civetweb handler (pid %d): %d workers, time-outs %d/%d ms,\n"
+                "keep-alive, %d alternating rounds of %.1f s per server and case\n",
+                static_cast<int>(runtime.Pid()), static_cast<int>(peer.Pid()), settings.workerThreads,
+                settings.requestTimeoutMs, settings.keepAliveTimeoutMs, kRounds, seconds);
+    std::printf("%-34s %12s %12s %8s %6s\n", "case", "ours req/s", "peer req/s", "ratio", "goal");
+    bool complete = true;
+    for (const Case& c : kCases) {
+        const std::string request = ReadRequest(MemoryNames(c.items));
+        Tally ours;
+        Tally theirs;
+        for (int round = 0; round < kRounds; ++round) {
+            complete = AddRound(ours, Measure(port, request, duration, c.connections), seconds) && complete;
+            complete = AddRound(theirs, Measure(peer.Port(), request, duration, c.connections), seconds) && complete;
+        }
+        const double ratio = theirs.PerSecond() > 0 ? ours.PerSecond() / theirs.PerSecond() : 0;
+        std::printf("%-34s %12.0f %12.0f %7.2fx", c.name, ours.PerSecond(), theirs.PerSecond(), ratio);
+        if (c.goal > 0) std::printf(" %5.1fx %s", c.goal, ratio >= c.goal ? "met" : "NOT met");
+        std::printf("\n");
+    }
+    if (!complete) std::printf("some requests failed\n");
+    return complete ? 0 : 1;
 }

@@ -21,6 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Requests each connection sends before the clock starts.
+constexpr int kWarmUpRequests = 50;
+
 }  // namespace
 
 CKeepAliveClient::CKeepAliveClient(int port) {
@@ -65,26 +68,25 @@ bool CKeepAliveClient::Exchange(const std::string& request) {
     }
 }
 
-Figures Measure(int port, const std::string& request, int count, int connections) {
+Figures Measure(int port, const std::string& request, std::chrono::milliseconds duration, int connections) {
     std::vector<std::unique_ptr<CKeepAliveClient>> clients;
     for (int c = 0; c < connections; ++c) clients.push_back(std::make_unique<CKeepAliveClient>(port));
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(connections));
     std::atomic<bool> failed{false};
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
-    Clock::time_point started;
+    std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     for (int c = 0; c < connections; ++c) {
         threads.emplace_back([&, c] {
             CKeepAliveClient& client = *clients[static_cast<std::size_t>(c)];
-            for (int i = 0; i < count / 10 + 1 && !failed; ++i) {
+            for (int i = 0; i < kWarmUpRequests && !failed; ++i) {
                 if (!client.Exchange(request)) failed = true;
             }
             ++ready;
             while (!go) std::this_thread::yield();
             std::vector<double>& mine = latencies[static_cast<std::size_t>(c)];
-            mine.reserve(static_cast<std::size_t>(count));
-            for (int i = 0; i < count && !failed; ++i) {
+            while (!stop && !failed) {
                 const auto before = Clock::now();
                 if (!client.Exchange(request)) failed = true;
                 mine.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
@@ -92,13 +94,16 @@ Figures Measure(int port, const std::string& request, int count, int connections
         });
     }
     while (ready < connections) std::this_thread::yield();
-    started = Clock::now();
+    const Clock::time_point started = Clock::now();
     go = true;
+    std::this_thread::sleep_for(duration);
+    stop = true;
     for (std::thread& thread : threads) thread.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     if (failed) return {};
     std::vector<double> all;
     for (const auto& mine : latencies) all.insert(all.end(), mine.begin(), mine.end());
+    if (all.empty()) return {};
     std::sort(all.begin(), all.end());
     return {static_cast<double>(all.size()) / seconds, all[all.size() / 2], all[all.size() * 99 / 100], all.back(),
             true};

@@ -1,6 +1,7 @@
 #pragma once
 // Keep-alive HTTP clients for the SOAP benchmarks: one request after another
 // on each connection, several connections at once.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ struct Figures {
     bool ok = false;
 };
 
-// Each of the connections sends the request `count` times after a warm-up.
-Figures Measure(int port, const std::string& request, int count, int connections = 1);
+// Each of the connections sends the request again and again for the duration,
+// after a warm-up.
+Figures Measure(int port, const std::string& request, std::chrono::milliseconds duration, int connections = 1);
 
 // "POST /soap" with the XML-DA SOAPAction of the method and the envelope.
 std::string SoapRequest(const std::string& method, const std::string& operation);

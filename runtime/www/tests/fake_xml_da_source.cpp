@@ -52,12 +52,13 @@ XmlDaItem MakeStringTag(const std::string& text, uint16_t quality) {
 
 void CFakeXmlDaSource::SetTag(const std::string& name, XmlDaItem item) {
     std::lock_guard lock(m_mutex);
-    m_tags[name] = std::move(item);
+    const auto [tag, added] = m_tags.insert_or_assign(name, std::move(item));
+    if (added) ++m_generation;
 }
 
 void CFakeXmlDaSource::RemoveTag(const std::string& name) {
     std::lock_guard lock(m_mutex);
-    m_tags.erase(name);
+    if (m_tags.erase(name) > 0) ++m_generation;
 }
 
 void CFakeXmlDaSource::SetBranches(const std::string& path, std::vector<XmlDaBrowseElement> branches) {
@@ -84,12 +85,20 @@ std::vector<std::pair<std::string, std::string>> CFakeXmlDaSource::QueuedWrites(
     return m_writes;
 }
 
-bool CFakeXmlDaSource::FindItem(std::string_view itemName, XmlDaItem& item) {
+XmlDaTag CFakeXmlDaSource::FindTag(std::string_view itemName) {
     std::lock_guard lock(m_mutex);
     const auto tag = m_tags.find(itemName);
-    if (tag == m_tags.end()) return false;
-    item = tag->second;
-    return true;
+    return tag == m_tags.end() ? nullptr : &tag->second;
+}
+
+void CFakeXmlDaSource::ReadTag(XmlDaTag tag, XmlDaItem& item) {
+    std::lock_guard lock(m_mutex);
+    item = *static_cast<const XmlDaItem*>(tag);
+}
+
+uint64_t CFakeXmlDaSource::ProjectGeneration() {
+    std::lock_guard lock(m_mutex);
+    return m_generation;
 }
 
 XmlDaWriteResult CFakeXmlDaSource::QueueValueWrite(std::string_view itemName, std::string_view valueText) {

@@ -29,7 +29,9 @@ public:
     // refuses a text that is no number of the tag's type.
     void RefuseWriteText(const std::string& valueText, XmlDaWriteResult result);
 
-    bool FindItem(std::string_view itemName, XmlDaItem& item) override;
+    XmlDaTag FindTag(std::string_view itemName) override;
+    void ReadTag(XmlDaTag tag, XmlDaItem& item) override;
+    uint64_t ProjectGeneration() override;
     XmlDaWriteResult QueueValueWrite(std::string_view itemName, std::string_view valueText) override;
     std::vector<XmlDaBrowseElement> ListBranches(std::string_view path) override;
     std::vector<XmlDaBrowseElement> ListItems(std::string_view path) override;
@@ -41,6 +43,7 @@ private:
 
     std::mutex m_mutex;
     std::map<std::string, XmlDaItem, std::less<>> m_tags;
+    uint64_t m_generation = 0;  // counts tags added and removed
     std::map<std::string, std::vector<XmlDaBrowseElement>, std::less<>> m_branches;
     std::map<std::string, std::vector<XmlDaBrowseElement>, std::less<>> m_items;
     std::vector<std::pair<std::string, std::string>> m_writes;

@@ -80,6 +80,7 @@ CRunTimeManager::~CRunTimeManager() {
 CRunTimeManager* CRunTimeManager::Instance() { return g_manager.load(); }
 
 std::unique_ptr<CRunProjectTree> CRunTimeManager::NewTree() {
+    ++m_treeGeneration;
     auto tree = std::make_unique<CRunProjectTree>();
     CRunContext& context = tree->Context();
     context.settings.Version = m_settings.Version;

@@ -3,6 +3,7 @@
 // the frame monitor, the command queue, the script engine and the web server
 // thread. It starts and stops them in a fixed order.
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -96,6 +97,8 @@ public:
     void SetScriptClock(std::unique_ptr<IScriptClock> clock);
 
     CRunTag* FindItem(std::string_view name) const { return m_tree->FindItem(name); }
+    // Counts the project trees made: a tag found under an earlier count may be gone.
+    uint64_t TreeGeneration() const { return m_treeGeneration.load(); }
     CRunNode* FindNode(std::string_view name) const { return m_tree->FindNode(name); }
     CRunDriver* FindDriver(std::string_view name) const { return m_tree->FindDriver(name); }
     CRunDevice* FindServerDevice(uint8_t id) const { return m_tree->FindServerDevice(id); }
@@ -120,6 +123,7 @@ private:
     std::unique_ptr<IScriptHost> m_scriptHost;
     std::unique_ptr<CScriptEngine> m_scripts;
     std::unique_ptr<CRunProjectTree> m_tree;
+    std::atomic<uint64_t> m_treeGeneration{0};
     std::unique_ptr<IWebServerThread> m_webThread;
     WebThreadFactory m_webThreadFactory;
     IRunTimeShell* m_shell = nullptr;

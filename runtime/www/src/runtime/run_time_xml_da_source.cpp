@@ -66,9 +66,12 @@ void ListRootItems(CRunProjectTree& tree, std::vector<CBrowseElement>& list) {
 
 }  // namespace
 
-bool CRunTimeXmlDaSource::FindItem(std::string_view itemName, XmlDaItem& item) {
-    const CRunTag* tag = m_manager.FindItem(itemName);
-    if (!tag) return false;
+XmlDaTag CRunTimeXmlDaSource::FindTag(std::string_view itemName) { return m_manager.FindItem(itemName); }
+
+uint64_t CRunTimeXmlDaSource::ProjectGeneration() { return m_manager.TreeGeneration(); }
+
+void CRunTimeXmlDaSource::ReadTag(XmlDaTag handle, XmlDaItem& item) {
+    const CRunTag* const tag = static_cast<const CRunTag*>(handle);
     // The value and its texts are taken at one moment, under the tag's lock.
     const TagSnapshot snapshot = tag->SnapshotWithText(item.valueText);
     item.itemType = ReportedType(*tag);
@@ -82,7 +85,6 @@ bool CRunTimeXmlDaSource::FindItem(std::string_view itemName, XmlDaItem& item) {
     item.writable = tag->Writable() != 0;
     item.scanRate = static_cast<uint32_t>(tag->GetDevice().IntervalDelay());
     item.description = tag->Description();
-    return true;
 }
 
 XmlDaWriteResult CRunTimeXmlDaSource::QueueValueWrite(std::string_view itemName, std::string_view valueText) {

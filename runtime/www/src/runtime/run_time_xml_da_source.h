@@ -24,7 +24,9 @@ class CRunTimeXmlDaSource final : public IXmlDaSource {
 public:
     explicit CRunTimeXmlDaSource(CRunTimeManager& manager) : m_manager(manager) {}
 
-    bool FindItem(std::string_view itemName, XmlDaItem& item) override;
+    XmlDaTag FindTag(std::string_view itemName) override;
+    void ReadTag(XmlDaTag tag, XmlDaItem& item) override;
+    uint64_t ProjectGeneration() override;
     XmlDaWriteResult QueueValueWrite(std::string_view itemName, std::string_view valueText) override;
     std::vector<XmlDaBrowseElement> ListBranches(std::string_view path) override;
     std::vector<XmlDaBrowseElement> ListItems(std::string_view path) override;

@@ -96,14 +96,27 @@ void AddResultHeader(CXmlTextWriter& response, std::string_view operation, std::
     response.Close();
 }
 
-void WriteItemValue(CXmlTextWriter& element, const XmlDaOptions& options, std::string_view clientItemHandle,
-                    std::string_view itemName, const XmlDaItem& item) {
+void WriteItemHandle(CXmlTextWriter& element, std::string_view clientItemHandle) {
     element.AttributeIfNotEmpty("ClientItemHandle", clientItemHandle);
-    if (options.returnItemTime) element.PlainAttribute("Timestamp", item.timeStamp);
-    element.PlainAttribute("ValueTypeQualifier", ValueTypeQualifier(item.itemType));
+}
+
+void WriteItemTypeAndName(CXmlTextWriter& element, const XmlDaOptions& options, std::string_view itemName,
+                          uint16_t itemType) {
+    element.PlainAttribute("ValueTypeQualifier", ValueTypeQualifier(itemType));
     if (options.returnItemName) element.Attribute("ItemName", itemName);
+}
+
+void WriteItemContent(CXmlTextWriter& element, const XmlDaItem& item) {
     WriteTypedValue(element, XsdTypeName(item.itemType), item.valueText);
     element.PlainEmptyElement("Quality", "QualityField", QualityText(item.quality));
+}
+
+void WriteItemValue(CXmlTextWriter& element, const XmlDaOptions& options, std::string_view clientItemHandle,
+                    std::string_view itemName, const XmlDaItem& item) {
+    WriteItemHandle(element, clientItemHandle);
+    if (options.returnItemTime) element.PlainAttribute("Timestamp", item.timeStamp);
+    WriteItemTypeAndName(element, options, itemName, item.itemType);
+    WriteItemContent(element, item);
 }
 
 void WriteTypedValue(CXmlTextWriter& parent, std::string_view xsdType, std::string_view text) {

@@ -70,6 +70,13 @@ void AddResultHeader(CXmlTextWriter& response, std::string_view operation, std::
 
 // A Value element with its text; its xsi:type only when there is a type name.
 void WriteTypedValue(CXmlTextWriter& parent, std::string_view xsdType, std::string_view text);
+// The pieces of an item value element for a known tag, in this order: the
+// client's handle, then the Timestamp when asked for, then the type and name
+// attributes, then the Value and Quality children.
+void WriteItemHandle(CXmlTextWriter& element, std::string_view clientItemHandle);
+void WriteItemTypeAndName(CXmlTextWriter& element, const XmlDaOptions& options, std::string_view itemName,
+                          uint16_t itemType);
+void WriteItemContent(CXmlTextWriter& element, const XmlDaItem& item);
 // Attributes and children of an open item value element for a known tag.
 void WriteItemValue(CXmlTextWriter& element, const XmlDaOptions& options, std::string_view clientItemHandle,
                     std::string_view itemName, const XmlDaItem& item);

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "web/soap_reply.h"
-#include "xmlda/plain_item_request.h"
 #include "xmlda/soap_writer.h"
 
 namespace velmora::www {
@@ -35,12 +34,10 @@ void DefineXmlDaMethods(CFormTable& forms, CXmlDaService& service) {
         forms.Define(binding.name, [&service, operation = binding.operation, read](
                                        CWebRequest& request, const std::string&, const std::string& text) {
             // Most Read requests take the short way; the rest give the same through the document.
-            if (read) {
-                XmlDaItemRequest plain;
-                if (ReadPlainItemRequest(text, "Read", plain)) {
-                    SendSoapReply(request, 200, service.Read(plain));
-                    return;
-                }
+            std::string reply;
+            if (read && service.ReadPlain(text, reply)) {
+                SendSoapReply(request, 200, reply);
+                return;
             }
             CSoapRequest soapRequest;
             const SoapReadError error = soapRequest.Load(text, true);

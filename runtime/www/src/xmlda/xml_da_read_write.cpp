@@ -1,4 +1,7 @@
 // GetStatus, Read and Write.
+#include <atomic>
+
+#include "xmlda/plain_item_request.h"
 #include "xmlda/soap_writer.h"
 #include "xmlda/xml_da_items.h"
 #include "xmlda/xml_da_service.h"
@@ -30,6 +33,14 @@ std::string_view BooleanNumberText(std::string_view text) {
 // The text queued for a tag: a Boolean also takes "true" and "false".
 std::string_view WriteTextFor(const XmlDaItem& tag, std::string_view valueText) {
     return tag.itemType == 1 ? BooleanNumberText(valueText) : valueText;
+}
+
+// The response element with its result header, and its item list opened.
+void OpenItemList(CXmlTextWriter& response, std::string_view operation, std::string_view clientRequestHandle) {
+    AddResponse(response, operation);
+    FinishResponse(response);
+    AddResultHeader(response, operation, clientRequestHandle);
+    response.Open("RItemList");
 }
 
 // Queues a Write item's value; a refused one leaves its error on the element.
@@ -74,30 +85,67 @@ std::string CXmlDaService::GetStatus(const CSoapRequest& request) {
     return reply.Text();
 }
 
-std::string CXmlDaService::Read(const CSoapRequest& request) {
-    return Read(ReadItemRequest(request.Operation("Read")));
+uint64_t CXmlDaService::NextInstance() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
 }
 
-std::string CXmlDaService::Read(const XmlDaItemRequest& request) {
+std::string CXmlDaService::Read(const CSoapRequest& request) {
+    const XmlDaItemRequest items = ReadItemRequest(request.Operation("Read"));
     std::shared_lock lock(m_soapLock);
-    return ReadOrWrite(request, "Read", false);
+    return ReplyOfPlan(MakeReadPlan(items, m_source));
+}
+
+bool CXmlDaService::ReadPlain(std::string_view text, std::string& reply) {
+    std::shared_lock lock(m_soapLock);
+    if (const XmlDaReadPlan* kept = FindReadPlan(m_instance, text, m_source.ProjectGeneration())) {
+        reply = ReplyOfPlan(*kept);
+        return true;
+    }
+    XmlDaItemRequest request;
+    if (!ReadPlainItemRequest(text, "Read", request)) return false;
+    const XmlDaReadPlan plan = MakeReadPlan(request, m_source);
+    KeepReadPlan(m_instance, text, plan);
+    reply = ReplyOfPlan(plan);
+    return true;
+}
+
+std::string CXmlDaService::ReplyOfPlan(const XmlDaReadPlan& plan) {
+    const XmlDaOptions& options = plan.options;
+    CSoapTextReply reply(plan.items.size() * kReplyBytesPerItem);
+    CXmlTextWriter& response = reply.Body();
+    OpenItemList(response, "Read", options.clientRequestHandle);
+    XmlDaItem state;
+    for (const XmlDaReadPlanItem& item : plan.items) {
+        response.Open("Items");
+        response.RawAttributes(item.leadingAttributes);
+        if (item.tag) {
+            m_source.ReadTag(item.tag, state);
+            MakeValueTextExact(state);
+            if (options.returnItemTime) response.PlainAttribute("Timestamp", state.timeStamp);
+            response.RawAttributes(item.trailingAttributes);
+            WriteItemContent(response, state);
+        }
+        response.Close();
+    }
+    response.Close();
+    CXmlDaErrors errors;
+    if (plan.anyUnknown) errors.AddUnknownItem(options.returnErrorText);
+    errors.Write(response);
+    return reply.Text();
 }
 
 std::string CXmlDaService::Write(const CSoapRequest& request) {
     const XmlDaItemRequest items = ReadItemRequest(request.Operation("Write"));
     std::unique_lock lock(m_soapLock);
-    return ReadOrWrite(items, "Write", true);
+    return WriteItems(items);
 }
 
-std::string CXmlDaService::ReadOrWrite(const XmlDaItemRequest& request, const char* operationName,
-                                       bool queueWrites) {
+std::string CXmlDaService::WriteItems(const XmlDaItemRequest& request) {
     const XmlDaOptions& options = request.options;
     CSoapTextReply reply(request.items.size() * kReplyBytesPerItem);
     CXmlTextWriter& response = reply.Body();
-    AddResponse(response, operationName);
-    FinishResponse(response);
-    AddResultHeader(response, operationName, options.clientRequestHandle);
-    response.Open("RItemList");
+    OpenItemList(response, "Write", options.clientRequestHandle);
     CXmlDaErrors errors;
     XmlDaItem found;
     for (const auto& [name, clientHandle, element] : request.items) {
@@ -105,8 +153,7 @@ std::string CXmlDaService::ReadOrWrite(const XmlDaItemRequest& request, const ch
         if (!FindReplyItem(m_source, name, found)) {
             WriteUnknownItem(response, clientHandle, name);
             errors.AddUnknownItem(options.returnErrorText);
-        } else if (!queueWrites ||
-                   QueueWrite(m_source, response, errors, options, clientHandle, name,
+        } else if (QueueWrite(m_source, response, errors, options, clientHandle, name,
                               WriteTextFor(found, WriteValueText(element)))) {
             WriteItemValue(response, options, clientHandle, name, found);
         }

@@ -5,11 +5,13 @@
 // GetStatus takes no lock.
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 
 #include "xmlda/soap_request.h"
 #include "xmlda/subscription_expiry.h"
 #include "xmlda/subscription_registry.h"
 #include "xmlda/xml_da_items.h"
+#include "xmlda/xml_da_read_plan.h"
 #include "xmlda/xml_da_source.h"
 
 namespace velmora::www {
@@ -21,8 +23,10 @@ public:
 
     std::string GetStatus(const CSoapRequest& request);
     std::string Read(const CSoapRequest& request);
-    // The same for a Read request read without a document.
-    std::string Read(const XmlDaItemRequest& request);
+    // A Read of the plain form (ReadPlainItemRequest) from the plan this thread
+    // kept for the same text while the project stays the same; false, leaving
+    // the reply alone, for a text of another form.
+    bool ReadPlain(std::string_view text, std::string& reply);
     std::string Write(const CSoapRequest& request);
     std::string GetProperties(const CSoapRequest& request);
     std::string Browse(const CSoapRequest& request);
@@ -34,9 +38,13 @@ public:
 
 private:
     // Under the SOAP lock the caller holds.
-    std::string ReadOrWrite(const XmlDaItemRequest& request, const char* operation, bool queueWrites);
+    std::string ReplyOfPlan(const XmlDaReadPlan& plan);
+    std::string WriteItems(const XmlDaItemRequest& request);
+
+    static uint64_t NextInstance();
 
     IXmlDaSource& m_source;
+    const uint64_t m_instance = NextInstance();  // tells the plans of services apart
     TickSource m_ticks;
     std::shared_mutex m_soapLock;
     CSubscriptionRegistry m_subscriptions;

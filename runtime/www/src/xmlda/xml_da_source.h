@@ -50,13 +50,26 @@ struct XmlDaStatus {
 // What became of a queued value write.
 enum class XmlDaWriteResult { kQueued, kUnknownItem, kBadType, kOutOfRange };
 
+// A tag that a name found, read again without a lookup while the source's
+// project generation stays the same.
+using XmlDaTag = const void*;
+
 class IXmlDaSource {
 public:
     virtual ~IXmlDaSource() = default;
-    // Fills the item with the state of the tag a full name finds; false, with
-    // the item untouched, when the name finds none. Callers that look up many
-    // names pass the same item each time, so that its texts keep their room.
-    virtual bool FindItem(std::string_view itemName, XmlDaItem& item) = 0;
+    // The tag a full name finds; none when it finds none.
+    virtual XmlDaTag FindTag(std::string_view itemName) = 0;
+    // Fills the item with the tag's state. Callers that read many tags pass the
+    // same item each time, so that its texts keep their room.
+    virtual void ReadTag(XmlDaTag tag, XmlDaItem& item) = 0;
+    // Changes whenever tags may have come or gone (a project load).
+    virtual uint64_t ProjectGeneration() = 0;
+    // FindTag and ReadTag; false, with the item untouched, when the name finds none.
+    bool FindItem(std::string_view itemName, XmlDaItem& item) {
+        const XmlDaTag tag = FindTag(itemName);
+        if (tag) ReadTag(tag, item);
+        return tag != nullptr;
+    }
     // Queues a value write for the tag of that name, unless the name finds no tag
     // or the text is no number of the tag's type or outside its range.
     virtual XmlDaWriteResult QueueValueWrite(std::string_view itemName, std::string_view valueText) = 0;

@@ -63,6 +63,8 @@ public:
     // texts, numbers, time stamps): written as it is, without a look at its bytes.
     void PlainAttribute(std::string_view name, std::string_view value);
     void AttributeIfNotEmpty(std::string_view name, std::string_view value);
+    // Attributes that this writer's attribute calls wrote before, as they are.
+    void RawAttributes(std::string_view attributes);
     // Nothing for an empty text; a text that starts with NUL still ends the
     // start tag, as pugixml's empty text child does.
     void Text(std::string_view text);
@@ -127,6 +129,12 @@ inline void CXmlTextWriter::PlainAttribute(std::string_view name, std::string_vi
     *out++ = '"';
     out = detail::CopyBytes(out, value.data(), value.size());
     *out++ = '"';
+    m_used = static_cast<std::size_t>(out - m_text.data());
+}
+
+inline void CXmlTextWriter::RawAttributes(std::string_view attributes) {
+    char* out = Room(attributes.size());
+    out = detail::CopyBytes(out, attributes.data(), attributes.size());
     m_used = static_cast<std::size_t>(out - m_text.data());
 }
 

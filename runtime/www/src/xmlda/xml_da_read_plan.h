@@ -1,0 +1,40 @@
+#pragma once
+// Read requests as polling clients repeat them: the options and items read
+// once, each item's tag found once and its fixed attributes written once. A
+// reply from a plan reads only the tags' current states.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xmlda/xml_da_items.h"
+#include "xmlda/xml_da_source.h"
+
+namespace velmora::www {
+
+struct XmlDaReadPlanItem {
+    XmlDaTag tag = nullptr;  // none: the name finds no tag
+    // The item element's attributes before its Timestamp (all of them for an
+    // unknown name) and after it.
+    std::string leadingAttributes;
+    std::string trailingAttributes;
+};
+
+struct XmlDaReadPlan {
+    uint64_t generation = 0;  // of the source's project when the tags were found
+    XmlDaOptions options;
+    std::vector<XmlDaReadPlanItem> items;
+    bool anyUnknown = false;
+};
+
+// Finds the request's tags in the source; under the SOAP lock.
+XmlDaReadPlan MakeReadPlan(const XmlDaItemRequest& request, IXmlDaSource& source);
+
+// The plans of the calling thread's latest requests, by their texts (a
+// connection keeps its worker thread, so a polling client finds its own).
+// `owner` tells the services of one process apart.
+const XmlDaReadPlan* FindReadPlan(uint64_t owner, std::string_view text, uint64_t generation);
+// Keeps a copy, unless the text is too long to keep; the oldest plans go first.
+void KeepReadPlan(uint64_t owner, std::string_view text, const XmlDaReadPlan& plan);
+
+}  // namespace velmora::www

@@ -1,0 +1,63 @@
+// Read requests that a client repeats on its connection are answered from the
+// plan kept for them: the tags' current states, tags that came or went, and
+// the same bytes as a Read answered without a plan.
+#include <regex>
+
+#include "www_fixture.h"
+
+namespace velmora::www::test {
+namespace {
+
+std::string ReadText(const std::string& items) {
+    return PostRequest("/soap",
+                       Envelope("<Read><Options ReturnItemTime=\"true\" ReturnItemName=\"true\" "
+                                "ReturnErrorText=\"true\" ClientRequestHandle=\"r&amp;1\"/><ItemList>" +
+                                items + "</ItemList></Read>"),
+                       SoapActionHeader("Read"));
+}
+
+const std::string kItems = "<Items ItemName=\"Level\" ClientItemHandle=\"a\"/><Items ItemName=\"Nope\"/>"
+                           "<Items ItemName=\"&#xD6;lstand&#xB0;\" ClientItemHandle=\"&lt;c&gt;\"/>"
+                           "<Items ItemName=\"Modbus.Ch1.Dev1.Temp\"/><Items ItemName=\"Bad\"/>";
+
+// The reply without its reception and reply times, which follow the clock.
+std::string WithoutTimes(const std::string& body) {
+    static const std::regex kTimes("(RcvTime|ReplyTime)=\"[^\"]*\"");
+    return std::regex_replace(body, kTimes, "$1=\"\"");
+}
+
+std::string LevelValue(const HttpReply& reply) {
+    pugi::xml_document document;
+    document.load_string(reply.body.c_str());
+    const pugi::xml_node level = document.select_node("//RItemList/Items[@ItemName='Level']").node();
+    if (level.attribute("ResultID")) return level.attribute("ResultID").value();
+    return std::string(level.child_value("Value")) + " " + level.child("Quality").attribute("QualityField").value();
+}
+
+TEST_F(WwwServerTest, RepeatedReadShowsCurrentStatesAndTagsThatCameOrWent) {
+    CHttpConnection connection(m_port);
+    const std::string request = ReadText(kItems);
+    EXPECT_EQ(LevelValue(connection.Exchange(request)), "5 good");
+    EXPECT_EQ(LevelValue(connection.Exchange(request)), "5 good");
+    m_source.SetTag("Level", MakeWordTag(9, 0));
+    EXPECT_EQ(LevelValue(connection.Exchange(request)), "9 bad");
+    m_source.RemoveTag("Level");
+    EXPECT_EQ(LevelValue(connection.Exchange(request)), "E_UNKNOWNITEMNAME");
+    m_source.SetTag("Level", MakeWordTag(3));
+    EXPECT_EQ(LevelValue(connection.Exchange(request)), "3 good");
+}
+
+TEST_F(WwwServerTest, RepeatedReadGivesTheBytesOfAReadWithoutPlan) {
+    CHttpConnection connection(m_port);
+    const std::string request = ReadText(kItems);
+    const HttpReply first = connection.Exchange(request);
+    const HttpReply repeated = connection.Exchange(request);
+    // A comment leaves the plain form: the request is read through a document.
+    const HttpReply document = connection.Exchange(ReadText("<!-- document -->" + kItems));
+    ASSERT_EQ(repeated.status, 200) << repeated.raw;
+    EXPECT_EQ(WithoutTimes(first.body), WithoutTimes(repeated.body));
+    EXPECT_EQ(WithoutTimes(document.body), WithoutTimes(repeated.body));
+}
+
+}  // namespace
+}  // namespace velmora::www::test
