@@ -16,18 +16,21 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cctype>
 
 namespace velmora::testing {
 namespace {
 
-// Room a notebook tab and a one-line field take beside their text (the
-// theme's padding and border),
-// and what the window manager's title bar (openbox: icon, iconify, maximize
-// and close buttons, bold 8 pt text) needs beside the caption.
-constexpr int kTabPadding = 24;
+// Room a notebook tab, a one-line field and a button take beside their text
+// (the theme's padding and border), and what the window manager's title bar
+// (openbox: icon, iconify, maximize and close buttons, bold 8 pt text) needs
+// beside the caption.
+constexpr int kTabPadding = 36;
 constexpr int kEntryPadding = 16;
+constexpr int kButtonPadding = 16;
 constexpr int kTitleBarButtons = 96;
 
 bool IsContainer(const wxWindow* window) {
@@ -71,6 +74,7 @@ wxSize TextExtent(wxWindow* window, const wxString& text, const wxFont& font) {
 }
 
 void CheckInsideParent(wxWindow* child, std::vector<std::string>& faults) {
+    if (dynamic_cast<wxBookCtrlBase*>(child->GetParent())) return;  // the notebook places its pages
     const wxRect area(wxPoint(0, 0), child->GetParent()->GetClientSize());
     if (!area.Contains(child->GetRect()))
         faults.push_back(Describe(child) + " " + RectText(child->GetRect()) + " lies outside its parent " +
@@ -83,8 +87,12 @@ void CheckTextFits(wxWindow* window, std::vector<std::string>& faults) {
         if (text.x > label->GetSize().x || text.y > label->GetSize().y)
             faults.push_back(Describe(window) + " is " + RectText(window->GetRect()) + ", its text needs " +
                              std::to_string(text.x) + "x" + std::to_string(text.y));
-    } else if (dynamic_cast<wxButton*>(window) || dynamic_cast<wxCheckBox*>(window) ||
-               dynamic_cast<wxRadioButton*>(window)) {
+    } else if (auto* button = dynamic_cast<wxButton*>(window)) {
+        const int text = TextExtent(window, button->GetLabelText(), button->GetFont()).x + kButtonPadding;
+        if (text > button->GetSize().x)
+            faults.push_back(Describe(window) + " is " + std::to_string(button->GetSize().x) + " wide, its text needs " +
+                             std::to_string(text));
+    } else if (dynamic_cast<wxCheckBox*>(window) || dynamic_cast<wxRadioButton*>(window)) {
         window->InvalidateBestSize();
         const wxSize best = window->GetBestSize();
         if (best.x > window->GetSize().x)
@@ -148,6 +156,16 @@ void AddItemTexts(wxWindow* window, std::vector<std::string>& texts) {
     }
 }
 
+// GTK draws a stock button's text from its own catalog in the process
+// locale, whatever label the toolkit keeps: such a button shows its stock
+// id, which is the same in every language.
+std::string ButtonText(wxButton& button) {
+    using UseStock = int (*)(void*);
+    static const auto useStock = reinterpret_cast<UseStock>(dlsym(RTLD_DEFAULT, "gtk_button_get_use_stock"));
+    if (useStock && useStock(button.GetHandle())) return "stock button " + std::to_string(button.GetId());
+    return button.GetLabel().utf8_string();
+}
+
 bool IsName(const std::string& text, const std::set<std::string>& names) {
     if (names.count(text)) return true;
     for (std::size_t i = 0; i < text.size();) {
@@ -183,10 +201,10 @@ std::vector<std::string> ShownTexts(wxTopLevelWindow& window) {
     CollectShown(&window, shown);
     std::vector<std::string> texts{window.GetTitle().utf8_string()};
     for (wxWindow* child : shown) {
-        const bool labelled = dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxButton*>(child) ||
-                              dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxRadioButton*>(child) ||
-                              dynamic_cast<wxStaticBox*>(child);
+        const bool labelled = dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child) ||
+                              dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxStaticBox*>(child);
         if (labelled) texts.push_back(child->GetLabel().utf8_string());
+        if (auto* button = dynamic_cast<wxButton*>(child)) texts.push_back(ButtonText(*button));
         AddItemTexts(child, texts);
     }
     return texts;

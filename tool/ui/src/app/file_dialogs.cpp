@@ -2,6 +2,8 @@
 
 #include <wx/filedlg.h>
 
+#include "app/ui_strings.h"
+
 namespace velmora::tool {
 
 std::optional<std::filesystem::path> AskFilePath(wxWindow* parent, const FileDialogRequest& request) {
@@ -17,7 +19,7 @@ std::optional<std::filesystem::path> AskFilePath(wxWindow* parent, const FileDia
 }
 
 std::optional<std::filesystem::path> AskProjectPath(wxWindow* parent, bool save) {
-    FileDialogRequest request{save ? "Save As" : "Open", "Velmora Files (*.zvp)|*.zvp|All Files (*.*)|*",
+    FileDialogRequest request{UiLabel(save ? "Save As" : "Open"), UiLabel("Velmora Files (*.zvp)|*.zvp|All Files (*.*)|*"),
                               save ? "Untitled.zvp" : "", wxString(), save};
     std::optional<std::filesystem::path> path = AskFilePath(parent, request);
     if (path && save && !path->has_extension()) *path += ".zvp";

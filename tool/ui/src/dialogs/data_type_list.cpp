@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/ui_strings.h"
 #include "dialogs/node_dialog_support.h"
 #include "tag/tag_types.h"
 
@@ -23,7 +24,7 @@ constexpr int kLastListedType = kTypeDouble;
 
 wxChoice* MakeDataTypeList(wxWindow* parent, int id, int dataType) {
     wxArrayString rows;
-    for (const char* row : kDataTypeRows) rows.Add(row);
+    for (const char* row : kDataTypeRows) rows.Add(UiLabel(row));
     auto* list = new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, rows);
     if (dataType >= kFirstListedType && dataType <= kLastListedType) list->SetSelection(dataType - kFirstListedType);
     return list;
@@ -39,7 +40,7 @@ wxChoice* MakeModbusTypeList(wxWindow* parent, int id, int modbusType) {
     for (int type = 0; type < kModbusTypeCount; ++type) {
         std::string name;
         GetModbusTypeName(type, name);
-        rows.Add(Wx(name));
+        rows.Add(UiLabel(name));
     }
     auto* list = new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, rows);
     list->SetSelection(modbusType >= 0 && modbusType < kModbusTypeCount ? modbusType : 0);

@@ -9,6 +9,7 @@
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
 #include "dialogs/node_dialog_support.h"
+#include "dialogs/text_widths.h"
 #include "document/doc.h"
 
 namespace velmora::tool {
@@ -56,12 +57,12 @@ bool CheckChannelSibling(wxWindow* dialog, const CDriverNode& driver, const CCha
 // Network channel
 
 CDlgNetWork::CDlgNetWork(wxWindow* parent, CDoc& doc, CDriverNode& driver)
-    : wxDialog(parent, IDD_NETWORK, "Network Communication Configuration"), m_doc(doc), m_driver(driver) {
+    : wxDialog(parent, IDD_NETWORK, UiLabel("Network Communication Configuration")), m_doc(doc), m_driver(driver) {
     Build();
 }
 
 CDlgNetWork::CDlgNetWork(wxWindow* parent, CDoc& doc, CNetWorkChannel& channel)
-    : wxDialog(parent, IDD_NETWORK, "Network Communication Configuration"),
+    : wxDialog(parent, IDD_NETWORK, UiLabel("Network Communication Configuration")),
       m_doc(doc),
       m_driver(*channel.GetDriver()),
       m_channel(&channel) {
@@ -77,14 +78,15 @@ void CDlgNetWork::Build() {
     const int timeout = m_channel ? m_channel->TimeOut : profile.ReadInt("NetWorkTimeOuts", defaults.TimeOut);
     m_name = new wxTextCtrl(this, IDC_NODE_NAME, Wx(name));
     m_ip = new wxTextCtrl(this, IDC_NETWORK_IP, Wx(ip));
+    FitText(*m_ip, kWidestAddress);
     m_port = new wxTextCtrl(this, IDC_NETWORK_PORT, wxString::Format("%d", port));
     m_timeout = new wxTextCtrl(this, IDC_CHANNEL_TIMEOUT, wxString::Format("%d", timeout));
     auto* grid = new wxFlexGridSizer(2, 8, 8);
     grid->AddGrowableCol(1);
-    AddGridRow(grid, this, "Name:", m_name);
-    AddGridRow(grid, this, "IP Address:", m_ip);
-    AddGridRow(grid, this, "Port:", m_port);
-    AddGridRow(grid, this, "Response Timeout (ms):", m_timeout);
+    AddGridRow(grid, this, UiLabel("Name:"), m_name);
+    AddGridRow(grid, this, UiLabel("IP Address:"), m_ip);
+    AddGridRow(grid, this, UiLabel("Port:"), m_port);
+    AddGridRow(grid, this, UiLabel("Response Timeout (ms):"), m_timeout);
     FinishDialogLayout(this, grid);
     Bind(wxEVT_BUTTON, &CDlgNetWork::OnOk, this, wxID_OK);
 }
@@ -131,12 +133,12 @@ void CDlgNetWork::OnOk(wxCommandEvent&) {
 // Serial channel
 
 CDlgSerialPort::CDlgSerialPort(wxWindow* parent, CDoc& doc, CDriverNode& driver)
-    : wxDialog(parent, IDD_SERIAL_PORT, "Serial Port Communication Configuration"), m_doc(doc), m_driver(driver) {
+    : wxDialog(parent, IDD_SERIAL_PORT, UiLabel("Serial Port Communication Configuration")), m_doc(doc), m_driver(driver) {
     Build();
 }
 
 CDlgSerialPort::CDlgSerialPort(wxWindow* parent, CDoc& doc, CSerialPortChannel& channel)
-    : wxDialog(parent, IDD_SERIAL_PORT, "Serial Port Communication Configuration"),
+    : wxDialog(parent, IDD_SERIAL_PORT, UiLabel("Serial Port Communication Configuration")),
       m_doc(doc),
       m_driver(*channel.GetDriver()),
       m_channel(&channel) {
@@ -177,14 +179,14 @@ void CDlgSerialPort::Build() {
     m_timeout = new wxTextCtrl(this, IDC_CHANNEL_TIMEOUT, wxString::Format("%d", timeout));
     auto* grid = new wxFlexGridSizer(2, 8, 8);
     grid->AddGrowableCol(1);
-    AddGridRow(grid, this, "Name:", m_name);
-    AddGridRow(grid, this, "Port:", m_port);
-    AddGridRow(grid, this, "Baud Rate:", m_baud);
-    AddGridRow(grid, this, "Data Bits:", m_dataBits);
-    AddGridRow(grid, this, "Flow Control:", m_flow);
-    AddGridRow(grid, this, "Stop Bits:", m_stopBits);
-    AddGridRow(grid, this, "Parity:", m_parity);
-    AddGridRow(grid, this, "Response Timeout (ms):", m_timeout);
+    AddGridRow(grid, this, UiLabel("Name:"), m_name);
+    AddGridRow(grid, this, UiLabel("Port:"), m_port);
+    AddGridRow(grid, this, UiLabel("Baud Rate:"), m_baud);
+    AddGridRow(grid, this, UiLabel("Data Bits:"), m_dataBits);
+    AddGridRow(grid, this, UiLabel("Flow Control:"), m_flow);
+    AddGridRow(grid, this, UiLabel("Stop Bits:"), m_stopBits);
+    AddGridRow(grid, this, UiLabel("Parity:"), m_parity);
+    AddGridRow(grid, this, UiLabel("Response Timeout (ms):"), m_timeout);
     FinishDialogLayout(this, grid);
     Bind(wxEVT_BUTTON, &CDlgSerialPort::OnOk, this, wxID_OK);
 }

@@ -42,12 +42,12 @@ void ForEachDeviceTag(const CDeviceNode& device, Fn&& fn) {
 }  // namespace
 
 CDlgDevice::CDlgDevice(wxWindow* parent, CDoc& doc, CChannelNode& channel)
-    : wxDialog(parent, IDD_DEVICE, "Device Properties"), m_doc(doc), m_channel(channel) {
+    : wxDialog(parent, IDD_DEVICE, UiLabel("Device Properties")), m_doc(doc), m_channel(channel) {
     Build();
 }
 
 CDlgDevice::CDlgDevice(wxWindow* parent, CDoc& doc, CDeviceNode& device)
-    : wxDialog(parent, IDD_DEVICE, "Device Properties"), m_doc(doc), m_channel(*device.GetChannel()), m_device(&device) {
+    : wxDialog(parent, IDD_DEVICE, UiLabel("Device Properties")), m_doc(doc), m_channel(*device.GetChannel()), m_device(&device) {
     Build();
 }
 
@@ -75,10 +75,6 @@ void CDlgDevice::Build() {
     m_stationId = new wxTextCtrl(this, IDC_DEVICE_STATION_ID, Wx(shown.StationID));
     m_modbusId = new wxChoice(this, IDC_DEVICE_MODBUS_ID, wxDefaultPosition, wxDefaultSize, NumberList(kHighestStation));
     if (shown.DeviceID >= 0 && shown.DeviceID <= kHighestStation) m_modbusId->SetSelection(shown.DeviceID);
-    m_wordAdjacent = MakeNumber(this, IDC_DEVICE_WORD_ADJACENT, shown.WordAdjacentSpan);
-    m_wordMax = MakeNumber(this, IDC_DEVICE_WORD_MAX, shown.WordMaxSpan);
-    m_bitAdjacent = MakeNumber(this, IDC_DEVICE_BIT_ADJACENT, shown.BitAdjacentSpan);
-    m_bitMax = MakeNumber(this, IDC_DEVICE_BIT_MAX, shown.BitMaxSpan);
     m_intervalDelay = MakeNumber(this, IDC_DEVICE_INTERVAL_DELAY, shown.IntervalDelay);
     m_writeDelay = MakeNumber(this, IDC_DEVICE_WRITE_DELAY, shown.WriteDelay);
     m_wordSwap = MakeOrder(this, IDC_DEVICE_WORD_SWAP, TextList({"21", "12"}), shown.WordSwap);
@@ -87,25 +83,30 @@ void CDlgDevice::Build() {
 
     auto* grid = new wxFlexGridSizer(2, 8, 8);
     grid->AddGrowableCol(1);
-    AddGridRow(grid, this, "Name:", m_name);
-    AddGridRow(grid, this, "Device ID:", m_stationId);
-    AddGridRow(grid, this, "Modbus Station:", m_modbusId);
-    AddGridRow(grid, this, "Delay Between Polls (ms):", m_intervalDelay);
-    AddGridRow(grid, this, "Delay After Write (ms):", m_writeDelay);
-    auto* bulk = new wxStaticBoxSizer(wxVERTICAL, this, "Bulk Transfer");
+    AddGridRow(grid, this, UiLabel("Name:"), m_name);
+    AddGridRow(grid, this, UiLabel("Device ID:"), m_stationId);
+    AddGridRow(grid, this, UiLabel("Modbus Station:"), m_modbusId);
+    AddGridRow(grid, this, UiLabel("Delay Between Polls (ms):"), m_intervalDelay);
+    AddGridRow(grid, this, UiLabel("Delay After Write (ms):"), m_writeDelay);
+    auto* bulk = new wxStaticBoxSizer(wxVERTICAL, this, UiLabel("Bulk Transfer"));
+    wxStaticBox* bulkBox = bulk->GetStaticBox();
+    m_wordAdjacent = MakeNumber(bulkBox, IDC_DEVICE_WORD_ADJACENT, shown.WordAdjacentSpan);
+    m_wordMax = MakeNumber(bulkBox, IDC_DEVICE_WORD_MAX, shown.WordMaxSpan);
+    m_bitAdjacent = MakeNumber(bulkBox, IDC_DEVICE_BIT_ADJACENT, shown.BitAdjacentSpan);
+    m_bitMax = MakeNumber(bulkBox, IDC_DEVICE_BIT_MAX, shown.BitMaxSpan);
     auto* spans = new wxFlexGridSizer(2, 8, 8);
     spans->AddGrowableCol(1);
-    AddGridRow(spans, bulk->GetStaticBox(), "Word Adjacent Span:", m_wordAdjacent);
-    AddGridRow(spans, bulk->GetStaticBox(), "Word Max Span:", m_wordMax);
-    AddGridRow(spans, bulk->GetStaticBox(), "Bit Adjacent Span:", m_bitAdjacent);
-    AddGridRow(spans, bulk->GetStaticBox(), "Bit Max Span:", m_bitMax);
+    AddGridRow(spans, bulkBox, UiLabel("Word Adjacent Span:"), m_wordAdjacent);
+    AddGridRow(spans, bulkBox, UiLabel("Word Max Span:"), m_wordMax);
+    AddGridRow(spans, bulkBox, UiLabel("Bit Adjacent Span:"), m_bitAdjacent);
+    AddGridRow(spans, bulkBox, UiLabel("Bit Max Span:"), m_bitMax);
     bulk->Add(spans, 1, wxEXPAND | wxALL, 4);
     auto* orders = new wxFlexGridSizer(2, 8, 8);
     orders->AddGrowableCol(1);
     wxStaticText* labels[3] = {};
-    AddGridRow(orders, this, "2 Bytes Integer Order:", m_wordSwap, &labels[0]);
-    AddGridRow(orders, this, "4 Bytes Integer Order:", m_dwordSwap, &labels[1]);
-    AddGridRow(orders, this, "4 Bytes Float Order:", m_floatSwap, &labels[2]);
+    AddGridRow(orders, this, UiLabel("2 Bytes Integer Order:"), m_wordSwap, &labels[0]);
+    AddGridRow(orders, this, UiLabel("4 Bytes Integer Order:"), m_dwordSwap, &labels[1]);
+    AddGridRow(orders, this, UiLabel("4 Bytes Float Order:"), m_floatSwap, &labels[2]);
     for (wxWindow* control : {static_cast<wxWindow*>(labels[0]), static_cast<wxWindow*>(labels[1]),
                               static_cast<wxWindow*>(labels[2]), static_cast<wxWindow*>(m_wordSwap),
                               static_cast<wxWindow*>(m_dwordSwap), static_cast<wxWindow*>(m_floatSwap)}) {

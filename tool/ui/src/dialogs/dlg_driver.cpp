@@ -21,12 +21,12 @@ constexpr int kDefaultPolling = 100;
 }  // namespace
 
 CDlgDriver::CDlgDriver(wxWindow* parent, CDoc& doc)
-    : wxDialog(parent, IDD_DRIVER, "Driver Properties"), m_doc(doc) {
+    : wxDialog(parent, IDD_DRIVER, UiLabel("Driver Properties")), m_doc(doc) {
     Build();
 }
 
 CDlgDriver::CDlgDriver(wxWindow* parent, CDoc& doc, CDriverNode& driver)
-    : wxDialog(parent, IDD_DRIVER, "Driver Properties"), m_doc(doc), m_driver(&driver) {
+    : wxDialog(parent, IDD_DRIVER, UiLabel("Driver Properties")), m_doc(doc), m_driver(&driver) {
     Build();
 }
 
@@ -49,9 +49,9 @@ void CDlgDriver::Build() {
 
     auto* grid = new wxFlexGridSizer(2, 8, 8);
     grid->AddGrowableCol(1);
-    AddGridRow(grid, this, "Driver List", m_plugins);
-    AddGridRow(grid, this, "Name:", m_name);
-    AddGridRow(grid, this, "Scan Rate (ms):", m_polling);
+    AddGridRow(grid, this, UiLabel("Driver List"), m_plugins);
+    AddGridRow(grid, this, UiLabel("Name:"), m_name);
+    AddGridRow(grid, this, UiLabel("Scan Rate (ms):"), m_polling);
     FinishDialogLayout(this, grid);
     Bind(wxEVT_BUTTON, &CDlgDriver::OnOk, this, wxID_OK);
 }

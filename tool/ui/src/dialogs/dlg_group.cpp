@@ -19,12 +19,12 @@ std::string ProfileSection(const CDeviceNode& device) {
 }  // namespace
 
 CDlgGroup::CDlgGroup(wxWindow* parent, CDeviceNode& device)
-    : wxDialog(parent, IDD_GROUP, "Group Properties"), m_device(device) {
+    : wxDialog(parent, IDD_GROUP, UiLabel("Group Properties")), m_device(device) {
     Build();
 }
 
 CDlgGroup::CDlgGroup(wxWindow* parent, CGroupNode& group)
-    : wxDialog(parent, IDD_GROUP, "Group Properties"), m_device(*group.GetDevice()), m_group(&group) {
+    : wxDialog(parent, IDD_GROUP, UiLabel("Group Properties")), m_device(*group.GetDevice()), m_group(&group) {
     Build();
 }
 
@@ -33,7 +33,7 @@ void CDlgGroup::Build() {
     m_name = new wxTextCtrl(this, IDC_NODE_NAME, Wx(name));
     auto* grid = new wxFlexGridSizer(2, 8, 8);
     grid->AddGrowableCol(1);
-    AddGridRow(grid, this, "Name:", m_name);
+    AddGridRow(grid, this, UiLabel("Name:"), m_name);
     FinishDialogLayout(this, grid);
     Bind(wxEVT_BUTTON, &CDlgGroup::OnOk, this, wxID_OK);
 }

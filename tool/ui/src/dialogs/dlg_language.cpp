@@ -8,13 +8,14 @@
 #include "app/ui_strings.h"
 #include "common/language_table.h"
 #include "dialogs/dialog_ids.h"
+#include "dialogs/stock_buttons.h"
 
 namespace velmora::tool {
 
-CDlgLanguage::CDlgLanguage(wxWindow* parent) : wxDialog(parent, IDD_LANGUAGE, "Setting") {
+CDlgLanguage::CDlgLanguage(wxWindow* parent) : wxDialog(parent, IDD_LANGUAGE, UiLabel("Setting")) {
     wxBusyCursor wait;
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_STATIC, "Language:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    row->Add(new wxStaticText(this, wxID_STATIC, UiLabel("Language:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     m_list = new wxChoice(this, IDC_LANGUAGE_LIST);
     const uint16_t current = ToolLanguage().GetLanguage();
     for (const uint16_t langId : ToolLanguage().ListLanguages()) {
@@ -27,10 +28,11 @@ CDlgLanguage::CDlgLanguage(wxWindow* parent) : wxDialog(parent, IDD_LANGUAGE, "S
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, wxID_OK), 0, wxRIGHT, 8);
     buttons->Add(new wxButton(this, wxID_CANCEL), 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, IDC_LANGUAGE_DEFAULT, "Default"));
+    buttons->Add(new wxButton(this, IDC_LANGUAGE_DEFAULT, UiLabel("Default")));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(row, 0, wxEXPAND | wxALL, 12);
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
+    LabelStockButtons(*this);
     SetSizerAndFit(sizer);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(Accept()); }, wxID_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(AcceptDefault()); }, IDC_LANGUAGE_DEFAULT);

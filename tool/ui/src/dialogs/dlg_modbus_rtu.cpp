@@ -5,17 +5,14 @@
 
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
+#include "dialogs/node_dialog_support.h"
+#include "dialogs/stock_buttons.h"
+#include "dialogs/text_widths.h"
 
 namespace velmora::tool {
 namespace {
 
 constexpr int kPortCount = 99;
-
-wxArrayString Texts(std::initializer_list<const char*> texts) {
-    wxArrayString list;
-    for (const char* text : texts) list.Add(text);
-    return list;
-}
 
 wxArrayString PortNames() {
     wxArrayString list;
@@ -25,7 +22,7 @@ wxArrayString PortNames() {
 
 wxChoice* AddRow(wxDialog* dialog, wxFlexGridSizer* grid, int id, const char* label, const wxArrayString& items,
                  int selection, wxStaticText** labelOut = nullptr) {
-    auto* text = new wxStaticText(dialog, wxID_STATIC, label);
+    auto* text = new wxStaticText(dialog, wxID_STATIC, UiLabel(label));
     auto* choice = new wxChoice(dialog, id, wxDefaultPosition, wxDefaultSize, items);
     choice->SetSelection(selection >= 0 && static_cast<unsigned>(selection) < items.size() ? selection : 0);
     grid->Add(text, 0, wxALIGN_CENTER_VERTICAL);
@@ -39,7 +36,7 @@ wxChoice* AddRow(wxDialog* dialog, wxFlexGridSizer* grid, int id, const char* la
 CDlgModbusRTU::CDlgModbusRTU(wxWindow* parent, int number,
                              const std::array<CRtuServerSettings, CServerSettings::kRtuServerCount>& servers,
                              SerialChannelFinder findSerialChannel)
-    : wxDialog(parent, IDD_MODBUS_RTU, "Modbus RTU Server Setting"),
+    : wxDialog(parent, IDD_MODBUS_RTU, UiLabel("Modbus RTU Server Setting")),
       m_number(number),
       m_servers(servers),
       m_findSerialChannel(std::move(findSerialChannel)),
@@ -48,12 +45,12 @@ CDlgModbusRTU::CDlgModbusRTU(wxWindow* parent, int number,
     grid->AddGrowableCol(1);
     m_port = AddRow(this, grid, IDC_RTU_PORT, "Port:", PortNames(), m_values.ComPort, &m_portLabel);
     m_baud = AddRow(this, grid, IDC_RTU_BAUD, "Baud Rate:",
-                    Texts({"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "56000", "57600", "115200"}),
+                    TextList({"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "56000", "57600", "115200"}),
                     m_values.BaudRate);
-    m_dataBits = AddRow(this, grid, IDC_RTU_DATABITS, "DataBits:", Texts({"7", "8"}), m_values.DataBits);
-    m_stopBits = AddRow(this, grid, IDC_RTU_STOPBITS, "StopBits:", Texts({"1", "1.5", "2"}), m_values.StopBits);
-    m_parity = AddRow(this, grid, IDC_RTU_PARITY, "Parity:", Texts({"None", "Odd", "Even"}), m_values.Paritybits);
-    grid->Add(new wxStaticText(this, wxID_STATIC, "Port Enable:"), 0, wxALIGN_CENTER_VERTICAL);
+    m_dataBits = AddRow(this, grid, IDC_RTU_DATABITS, "DataBits:", TextList({"7", "8"}), m_values.DataBits);
+    m_stopBits = AddRow(this, grid, IDC_RTU_STOPBITS, "StopBits:", TextList({"1", "1.5", "2"}), m_values.StopBits);
+    m_parity = AddRow(this, grid, IDC_RTU_PARITY, "Parity:", TextList({"None", "Odd", "Even"}), m_values.Paritybits);
+    grid->Add(new wxStaticText(this, wxID_STATIC, UiLabel("Port Enable:")), 0, wxALIGN_CENTER_VERTICAL);
     m_enable = new wxCheckBox(this, IDC_RTU_ENABLE, wxString());
     m_enable->SetValue(m_values.EnablePort != 0);
     grid->Add(m_enable);
@@ -61,7 +58,9 @@ CDlgModbusRTU::CDlgModbusRTU(wxWindow* parent, int number,
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 1, wxEXPAND | wxALL, 12);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    LabelStockButtons(*this);
     SetSizerAndFit(sizer);
+    WidenForCaption(*this);
     EnableLine();
     m_enable->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { EnableLine(); });
     Bind(wxEVT_BUTTON, &CDlgModbusRTU::OnOk, this, wxID_OK);

@@ -15,10 +15,10 @@ constexpr unsigned kMaxPort = 65535;
 }  // namespace
 
 CDlgModbusTCP::CDlgModbusTCP(wxWindow* parent, unsigned port)
-    : wxDialog(parent, IDD_MODBUS_TCP, "Modbus TCP Server Setting"), m_port(port) {
+    : wxDialog(parent, IDD_MODBUS_TCP, UiLabel("Modbus TCP Server Setting")), m_port(port) {
     m_portText = new wxTextCtrl(this, IDC_TCP_PORT, wxString::Format("%u", port));
     m_portText->SetMaxLength(5);
-    LayOutOneField(*this, "Port:", m_portText);
+    LayOutOneField(*this, UiLabel("Port:"), m_portText);
     Bind(wxEVT_BUTTON, &CDlgModbusTCP::OnOk, this, wxID_OK);
 }
 

@@ -9,6 +9,7 @@
 #include "common/number_text.h"
 #include "common/profile_store.h"
 #include "dialogs/dialog_ids.h"
+#include "dialogs/stock_buttons.h"
 
 namespace velmora::tool {
 namespace {
@@ -23,26 +24,27 @@ int ReadInt(const char* name, int defaultValue) {
 }  // namespace
 
 CDlgMultiplyTag::CDlgMultiplyTag(wxWindow* parent, bool ascendingOnly)
-    : wxDialog(parent, IDD_MULTIPLY_TAG, "Multiply Tag"),
+    : wxDialog(parent, IDD_MULTIPLY_TAG, UiLabel("Multiply Tag")),
       m_ascendingOnly(ascendingOnly),
       m_mode(ReadInt("Flag", kSame) == kAscending ? kAscending : kSame),
       m_interval(ReadInt("Delta", 1)) {
     auto* grid = new wxFlexGridSizer(2, 8, 8);
     grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(this, wxID_STATIC, "Base Value:"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_STATIC, UiLabel("Base Value:")), 0, wxALIGN_CENTER_VERTICAL);
     m_baseBox = new wxComboBox(this, IDC_MULTIPLY_BASE);
     grid->Add(m_baseBox, 1, wxEXPAND);
-    m_same = new wxRadioButton(this, IDC_MULTIPLY_SAME, "Same", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_ascending = new wxRadioButton(this, IDC_MULTIPLY_ASCENDING, "Ascending");
+    m_same = new wxRadioButton(this, IDC_MULTIPLY_SAME, UiLabel("Same"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_ascending = new wxRadioButton(this, IDC_MULTIPLY_ASCENDING, UiLabel("Ascending"));
     grid->Add(m_same);
     grid->Add(m_ascending);
-    m_intervalLabel = new wxStaticText(this, IDC_MULTIPLY_INTERVAL_LABEL, "Interval:");
+    m_intervalLabel = new wxStaticText(this, IDC_MULTIPLY_INTERVAL_LABEL, UiLabel("Interval:"));
     m_intervalText = new wxTextCtrl(this, IDC_MULTIPLY_INTERVAL, wxString::Format("%d", m_interval));
     grid->Add(m_intervalLabel, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_intervalText, 1, wxEXPAND);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 1, wxEXPAND | wxALL, 12);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    LabelStockButtons(*this);
     SetSizerAndFit(sizer);
     m_same->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetMode(kSame); });
     m_ascending->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetMode(kAscending); });

@@ -23,12 +23,12 @@ constexpr int kHighestModbusAddr = 65535;
 }  // namespace
 
 CDlgNewVariable::CDlgNewVariable(wxWindow* parent, CDoc& doc)
-    : wxDialog(parent, IDD_NEW_VARIABLE, "New Internal Tag"), m_doc(doc) {
+    : wxDialog(parent, IDD_NEW_VARIABLE, UiLabel("New Internal Tag")), m_doc(doc) {
     Build();
 }
 
 CDlgNewVariable::CDlgNewVariable(wxWindow* parent, CDoc& doc, CTagItem& tag)
-    : wxDialog(parent, IDD_NEW_VARIABLE, "New Internal Tag"), m_doc(doc), m_tag(&tag) {
+    : wxDialog(parent, IDD_NEW_VARIABLE, UiLabel("New Internal Tag")), m_doc(doc), m_tag(&tag) {
     Build();
 }
 
@@ -60,13 +60,13 @@ void CDlgNewVariable::Build() {
 
     auto* grid = new wxFlexGridSizer(2, 8, 8);
     grid->AddGrowableCol(1);
-    AddGridRow(grid, this, "Tag Name:", m_name);
-    AddGridRow(grid, this, "DataType:", m_dataTypes);
-    AddGridRow(grid, this, "Modbus Register Type:", m_modbusType);
-    AddGridRow(grid, this, "Modbus Register Address:", m_modbusAddr);
-    AddGridRow(grid, this, "Modbus ID:", m_modbusId);
-    AddGridRow(grid, this, "Description:", m_description);
-    AddGridRow(grid, this, "Initial Value:", m_value);
+    AddGridRow(grid, this, UiLabel("Tag Name:"), m_name);
+    AddGridRow(grid, this, UiLabel("DataType:"), m_dataTypes);
+    AddGridRow(grid, this, UiLabel("Modbus Register Type:"), m_modbusType);
+    AddGridRow(grid, this, UiLabel("Modbus Register Address:"), m_modbusAddr);
+    AddGridRow(grid, this, UiLabel("Modbus ID:"), m_modbusId);
+    AddGridRow(grid, this, UiLabel("Description:"), m_description);
+    AddGridRow(grid, this, UiLabel("Initial Value:"), m_value);
     FinishDialogLayout(this, grid);
     Bind(wxEVT_BUTTON, &CDlgNewVariable::OnOk, this, wxID_OK);
 }

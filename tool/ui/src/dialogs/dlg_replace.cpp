@@ -5,6 +5,7 @@
 
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
+#include "dialogs/stock_buttons.h"
 
 namespace velmora::tool {
 
@@ -24,6 +25,7 @@ CDlgReplace::CDlgReplace(wxWindow* parent, const std::vector<std::string>& candi
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 0, wxEXPAND | wxALL, 12);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    LabelStockButtons(*this);
     SetSizerAndFit(sizer);
     CentreOnParent();
 }

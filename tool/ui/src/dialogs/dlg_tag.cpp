@@ -1,6 +1,7 @@
 #include "dialogs/dlg_tag.h"
 
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 
 #include <algorithm>
 
@@ -57,15 +58,18 @@ wxString ScalingSummary(const CTagScaling& s) {
                                           FormatGeneral(s.MinEngRange), FormatGeneral(s.MaxEngRange)});
 }
 
+// The dialog sized anew around rows shown, hidden or grown.
+void FitToContents(wxWindow* dialog) { dialog->GetSizer()->SetSizeHints(dialog); }
+
 }  // namespace
 
 CDlgTag::CDlgTag(wxWindow* parent, CGroupNode& owner)
-    : wxDialog(parent, IDD_TAG, "Tag Properties"), m_owner(owner), m_section(SectionOf(owner)) {
+    : wxDialog(parent, IDD_TAG, UiLabel("Tag Properties")), m_owner(owner), m_section(SectionOf(owner)) {
     Build();
 }
 
 CDlgTag::CDlgTag(wxWindow* parent, CGroupNode& owner, CTagItem& tag)
-    : wxDialog(parent, IDD_TAG, "Tag Properties"), m_owner(owner), m_tag(&tag), m_section(SectionOf(owner)) {
+    : wxDialog(parent, IDD_TAG, UiLabel("Tag Properties")), m_owner(owner), m_tag(&tag), m_section(SectionOf(owner)) {
     Build();
 }
 
@@ -102,54 +106,68 @@ void CDlgTag::Build() {
     m_mask = shown.SubAddress;
     m_scaling = shown.Scaling;
 
+    auto* collectionBox = new wxStaticBoxSizer(wxVERTICAL, this, UiLabel("Collection"));
+    auto* serverBox = new wxStaticBoxSizer(wxVERTICAL, this, UiLabel("Modbus Server"));
+    wxStaticBox* collectionSide = collectionBox->GetStaticBox();
+    wxStaticBox* serverSide = serverBox->GetStaticBox();
     m_name = new wxTextCtrl(this, IDC_TAG_NAME, Wx(shown.Name));
-    m_register = new wxChoice(this, IDC_TAG_REGISTER);
+    m_register = new wxChoice(collectionSide, IDC_TAG_REGISTER);
     for (const CRegisterDef& def : registers) {
         const int row = m_register->Append(Wx(def.RegName));
         if (def.RegID == m_registerId) m_register->SetSelection(row);
     }
-    m_address = new wxTextCtrl(this, IDC_TAG_ADDRESS, Wx(shown.Address));
-    m_dataTypes = MakeDataTypeList(this, IDC_DATA_TYPE, shown.DataType);
-    m_modbusType = MakeModbusTypeList(this, IDC_MODBUS_TYPE, shown.ModbusType);
-    m_modbusAddr = new wxTextCtrl(this, IDC_MODBUS_ADDRESS, wxString::Format("%d", shown.ModbusAddr));
-    m_maskEnable = new wxCheckBox(this, IDC_TAG_MASK_ENABLE, "Mask Value");
+    m_address = new wxTextCtrl(collectionSide, IDC_TAG_ADDRESS, Wx(shown.Address));
+    m_dataTypes = MakeDataTypeList(collectionSide, IDC_DATA_TYPE, shown.DataType);
+    m_maskEnable = new wxCheckBox(collectionSide, IDC_TAG_MASK_ENABLE, UiLabel("Mask Value"));
     m_maskEnable->SetValue(shown.EnableSubAddr != 0);
-    m_bitsLabel = new wxStaticText(this, IDC_TAG_BITS_LABEL, "Bits:");
-    m_bits = new CMaskBitCombo(this, IDC_TAG_MASK_BITS);
+    m_bitsLabel = new wxStaticText(collectionSide, IDC_TAG_BITS_LABEL, UiLabel("Bits:"));
+    m_bits = new CMaskBitCombo(collectionSide, IDC_TAG_MASK_BITS);
+    m_modbusType = MakeModbusTypeList(serverSide, IDC_MODBUS_TYPE, shown.ModbusType);
+    m_modbusAddr = new wxTextCtrl(serverSide, IDC_MODBUS_ADDRESS, wxString::Format("%d", shown.ModbusAddr));
     m_description = new wxTextCtrl(this, IDC_DESCRIPTION, Wx(shown.Description));
-    m_scalingEnable = new wxCheckBox(this, IDC_TAG_SCALING_ENABLE, "Enable");
-    m_scalingEnable->SetValue(shown.EnableScaling != 0);
-    m_summary = new wxStaticText(this, IDC_TAG_SCALING_SUMMARY, wxString(), wxDefaultPosition, wxSize(360, -1));
-    m_setting = new wxButton(this, IDC_TAG_SCALING_SETTING, "Setting...");
     m_history = new wxChoice(this, IDC_TAG_HISTORY, wxDefaultPosition, wxDefaultSize,
                              TextList({"None", "15Seconds", "1Minute", "5Minutes", "15Minutes", "1Hour", "12Hours", "24Hours"}));
     if (shown.SaveToHistory >= 0 && static_cast<unsigned>(shown.SaveToHistory) < m_history->GetCount())
         m_history->SetSelection(shown.SaveToHistory);
+    auto* scalingLabel = new wxStaticText(this, wxID_STATIC, UiLabel("Scaling:"));
+    m_scalingEnable = new wxCheckBox(this, IDC_TAG_SCALING_ENABLE, UiLabel("Enable"));
+    m_scalingEnable->SetValue(shown.EnableScaling != 0);
+    m_setting = new wxButton(this, IDC_TAG_SCALING_SETTING, UiLabel("Setting..."));
+    m_summary = new wxStaticText(this, IDC_TAG_SCALING_SUMMARY, wxString());
 
+    auto* name = new wxFlexGridSizer(2, 8, 8);
+    name->AddGrowableCol(1);
+    AddGridRow(name, this, UiLabel("Name:"), m_name);
     auto* collection = new wxFlexGridSizer(2, 8, 8);
     collection->AddGrowableCol(1);
-    AddGridRow(collection, this, "Name:", m_name);
-    AddGridRow(collection, this, "Register Type:", m_register);
-    AddGridRow(collection, this, "Register Address:", m_address);
-    AddGridRow(collection, this, "Data Type:", m_dataTypes);
+    AddGridRow(collection, collectionSide, UiLabel("Register Type:"), m_register);
+    AddGridRow(collection, collectionSide, UiLabel("Register Address:"), m_address);
+    AddGridRow(collection, collectionSide, UiLabel("Data Type:"), m_dataTypes);
     auto* mask = new wxBoxSizer(wxHORIZONTAL);
     mask->Add(m_maskEnable, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     mask->Add(m_bitsLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     mask->Add(m_bits, 1, wxEXPAND);
+    collectionBox->Add(collection, 0, wxEXPAND | wxALL, 4);
+    collectionBox->Add(mask, 0, wxEXPAND | wxALL, 4);
     auto* server = new wxFlexGridSizer(2, 8, 8);
     server->AddGrowableCol(1);
-    AddGridRow(server, this, "Register Type:", m_modbusType);
-    AddGridRow(server, this, "Register Address:", m_modbusAddr);
-    AddGridRow(server, this, "Description:", m_description);
-    AddGridRow(server, this, "History Save:", m_history);
+    AddGridRow(server, serverSide, UiLabel("Register Type:"), m_modbusType);
+    AddGridRow(server, serverSide, UiLabel("Register Address:"), m_modbusAddr);
+    serverBox->Add(server, 0, wxEXPAND | wxALL, 4);
+    auto* other = new wxFlexGridSizer(2, 8, 8);
+    other->AddGrowableCol(1);
+    AddGridRow(other, this, UiLabel("Description:"), m_description);
+    AddGridRow(other, this, UiLabel("History Save:"), m_history);
     auto* scaling = new wxBoxSizer(wxHORIZONTAL);
     scaling->Add(m_scalingEnable, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    scaling->Add(m_setting, 0, wxRIGHT, 8);
+    scaling->Add(m_setting);
+    other->Add(scalingLabel, 0, wxALIGN_CENTER_VERTICAL);
+    other->Add(scaling);
     auto* body = new wxBoxSizer(wxVERTICAL);
-    body->Add(collection, 0, wxEXPAND);
-    body->Add(mask, 0, wxEXPAND | wxTOP | wxBOTTOM, 12);
-    body->Add(server, 0, wxEXPAND);
-    body->Add(scaling, 0, wxEXPAND | wxTOP | wxBOTTOM, 12);
+    body->Add(name, 0, wxEXPAND | wxBOTTOM, 8);
+    body->Add(collectionBox, 0, wxEXPAND | wxBOTTOM, 8);
+    body->Add(serverBox, 0, wxEXPAND | wxBOTTOM, 8);
+    body->Add(other, 0, wxEXPAND | wxBOTTOM, 8);
     body->Add(m_summary, 0, wxEXPAND);
     FinishDialogLayout(this, body);
 
@@ -169,6 +187,7 @@ int CDlgTag::CurrentDataType() const { return SelectedDataType(*m_dataTypes, m_d
 void CDlgTag::ShowScaling(bool on) {
     m_setting->Enable(on);
     m_summary->SetLabel(on ? ScalingSummary(m_scaling) : wxString());
+    FitToContents(this);
 }
 
 void CDlgTag::SwitchScalingOff() {
@@ -195,7 +214,7 @@ void CDlgTag::ApplyDataTypeRule() {
     } else {
         m_scalingEnable->Enable();
     }
-    Layout();
+    FitToContents(this);
 }
 
 void CDlgTag::ApplyMaskRule() {

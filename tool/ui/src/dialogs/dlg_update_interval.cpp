@@ -17,11 +17,11 @@ constexpr unsigned long kMaxDigits = 7;
 }  // namespace
 
 CDlgUpdateInterval::CDlgUpdateInterval(wxWindow* parent, int interval)
-    : wxDialog(parent, IDD_UPDATE_INTERVAL, "View Update Interval"),
+    : wxDialog(parent, IDD_UPDATE_INTERVAL, UiLabel("View Update Interval")),
       m_interval(std::clamp(interval, kMinInterval, kMaxInterval)) {
     m_text = new wxTextCtrl(this, IDC_INTERVAL_VALUE, wxString::Format("%d", m_interval));
     m_text->SetMaxLength(kMaxDigits);
-    LayOutOneField(*this, "Update Interval (ms):", m_text);
+    LayOutOneField(*this, UiLabel("Update Interval (ms):"), m_text);
     Bind(wxEVT_BUTTON, &CDlgUpdateInterval::OnOk, this, wxID_OK);
 }
 

@@ -18,6 +18,7 @@
 #include "dialogs/dlg_new_variable.h"
 #include "dialogs/dlg_write_value.h"
 #include "dialogs/node_dialog_support.h"
+#include "dialogs/stock_buttons.h"
 #include "document/doc.h"
 #include "exchange/csv_exchange.h"
 #include "exchange/node_tag_target.h"
@@ -112,7 +113,7 @@ public:
           m_owner(owner) {
         for (std::size_t i = 0; i < std::size(kColumns); ++i) {
             const Column& column = kColumns[i];
-            AppendColumn(column.header ? UiText(column.header) : wxString("ID"), wxLIST_FORMAT_LEFT, column.width);
+            AppendColumn(column.header ? UiText(column.header) : UiLabel("ID"), wxLIST_FORMAT_LEFT, column.width);
         }
         AssignImageList(MakeImages(), wxIMAGE_LIST_SMALL);
     }
@@ -129,7 +130,7 @@ private:
 };
 
 CDlgVariables::CDlgVariables(wxWindow* parent, CDoc& doc, bool selector)
-    : wxDialog(parent, IDD_VARIABLES, "Internal Tag List", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD_VARIABLES, UiLabel("Internal Tag List"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_doc(doc),
       m_selector(selector),
@@ -146,7 +147,7 @@ CDlgVariables::CDlgVariables(wxWindow* parent, CDoc& doc, bool selector)
                                                     {ID_VARIABLE_IMPORT, "Import EXCEL..."},
                                                     {ID_VARIABLE_COPY_NAME, "Copy Tag Name"}};
     for (const auto& [id, label] : commands) {
-        auto* button = new wxButton(this, id, label);
+        auto* button = new wxButton(this, id, UiLabel(label));
         buttons->Add(button, 0, wxRIGHT, 4);
         button->Bind(wxEVT_BUTTON, [this, id = id](wxCommandEvent&) { RunCommand(id); });
         // Asking the clipboard at every idle time is slow: Paste stays enabled and checks when run.
@@ -157,6 +158,9 @@ CDlgVariables::CDlgVariables(wxWindow* parent, CDoc& doc, bool selector)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(buttons, 0, wxALL, 4);
     sizer->Add(m_list, 1, wxEXPAND);
+    // As a picker: OK takes the selected row (or says to select one).
+    if (m_selector) sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 4);
+    LabelStockButtons(*this);
     SetSizerAndFit(sizer);
 
     m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { ActivateSelection(); });

@@ -6,6 +6,7 @@
 
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
+#include "dialogs/stock_buttons.h"
 
 namespace velmora::tool {
 
@@ -17,6 +18,7 @@ CDlgWriteValue::CDlgWriteValue(wxWindow* parent, const std::string& tagName)
     m_text = new wxTextCtrl(this, IDC_WRITE_VALUE_TEXT, wxString(), wxDefaultPosition, wxSize(240, -1));
     sizer->Add(m_text, 0, wxEXPAND | wxALL, 12);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    LabelStockButtons(*this);
     SetSizerAndFit(sizer);
     m_text->SetFocus();
     Bind(wxEVT_BUTTON, &CDlgWriteValue::OnOk, this, wxID_OK);

@@ -6,6 +6,8 @@
 #include "common/number_text.h"
 #include "common/profile_store.h"
 #include "log/system_beep.h"
+#include "dialogs/stock_buttons.h"
+#include "dialogs/text_widths.h"
 #include "text/control_characters.h"
 
 namespace velmora::tool {
@@ -55,7 +57,7 @@ std::optional<double> ReadDoubleField(wxWindow* dialog, const wxTextCtrl& field)
 
 wxArrayString TextList(std::initializer_list<const char*> texts) {
     wxArrayString list;
-    for (const char* text : texts) list.Add(text);
+    for (const char* text : texts) list.Add(UiLabel(text));
     return list;
 }
 
@@ -77,7 +79,9 @@ void FinishDialogLayout(wxDialog* dialog, wxSizer* body) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(body, 1, wxEXPAND | wxALL, 12);
     sizer->Add(dialog->CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    LabelStockButtons(*dialog);
     dialog->SetSizerAndFit(sizer);
+    WidenForCaption(*dialog);
 }
 
 int CDialogProfile::ReadInt(std::string_view name, int defaultValue) const {

@@ -33,7 +33,7 @@ std::optional<int> ReadIntField(wxWindow* dialog, const wxTextCtrl& field, long 
 // The field's text as a number, else the number message.
 std::optional<double> ReadDoubleField(wxWindow* dialog, const wxTextCtrl& field);
 
-// The texts as a list.
+// The texts, in the tool's language, as a list.
 wxArrayString TextList(std::initializer_list<const char*> texts);
 // "0" ... "last".
 wxArrayString NumberList(int last);

@@ -3,6 +3,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "dialogs/stock_buttons.h"
+#include "dialogs/text_widths.h"
+
 namespace velmora::tool {
 
 void LayOutOneField(wxDialog& dialog, const wxString& label, wxWindow* field) {
@@ -12,7 +15,9 @@ void LayOutOneField(wxDialog& dialog, const wxString& label, wxWindow* field) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(fields, 0, wxEXPAND | wxALL, 12);
     sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    LabelStockButtons(dialog);
     dialog.SetSizerAndFit(sizer);
+    WidenForCaption(dialog);
 }
 
 }  // namespace velmora::tool

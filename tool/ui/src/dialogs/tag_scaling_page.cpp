@@ -9,6 +9,7 @@
 #include "common/number_text.h"
 #include "dialogs/dialog_ids.h"
 #include "dialogs/node_dialog_support.h"
+#include "dialogs/stock_buttons.h"
 
 namespace velmora::tool {
 namespace {
@@ -23,22 +24,22 @@ CTagScalingPage::CTagScalingPage(wxWindow* parent, const CTagScaling& values)
     : wxPanel(parent, IDD_TAG_SCALING) {
     SetName("Conversion");
     m_bias = NumberEdit(this, IDC_SCALING_BIAS, values.Bias);
-    auto* raw = new wxStaticBoxSizer(wxVERTICAL, this, "Raw Data");
-    auto* eng = new wxStaticBoxSizer(wxVERTICAL, this, "Engineer Data");
+    auto* raw = new wxStaticBoxSizer(wxVERTICAL, this, UiLabel("Raw Data"));
+    auto* eng = new wxStaticBoxSizer(wxVERTICAL, this, UiLabel("Engineer Data"));
     m_minRaw = NumberEdit(raw->GetStaticBox(), IDC_SCALING_MIN_RAW, values.MinRawRange);
     m_maxRaw = NumberEdit(raw->GetStaticBox(), IDC_SCALING_MAX_RAW, values.MaxRawRange);
     m_minEng = NumberEdit(eng->GetStaticBox(), IDC_SCALING_MIN_ENG, values.MinEngRange);
     m_maxEng = NumberEdit(eng->GetStaticBox(), IDC_SCALING_MAX_ENG, values.MaxEngRange);
     auto* rawGrid = new wxFlexGridSizer(2, 8, 8);
-    AddGridRow(rawGrid, raw->GetStaticBox(), "Min:", m_minRaw);
-    AddGridRow(rawGrid, raw->GetStaticBox(), "Max:", m_maxRaw);
+    AddGridRow(rawGrid, raw->GetStaticBox(), UiLabel("Min:"), m_minRaw);
+    AddGridRow(rawGrid, raw->GetStaticBox(), UiLabel("Max:"), m_maxRaw);
     raw->Add(rawGrid, 1, wxEXPAND | wxALL, 4);
     auto* engGrid = new wxFlexGridSizer(2, 8, 8);
-    AddGridRow(engGrid, eng->GetStaticBox(), "Min:", m_minEng);
-    AddGridRow(engGrid, eng->GetStaticBox(), "Max:", m_maxEng);
+    AddGridRow(engGrid, eng->GetStaticBox(), UiLabel("Min:"), m_minEng);
+    AddGridRow(engGrid, eng->GetStaticBox(), UiLabel("Max:"), m_maxEng);
     eng->Add(engGrid, 1, wxEXPAND | wxALL, 4);
     auto* offset = new wxFlexGridSizer(2, 8, 8);
-    AddGridRow(offset, this, "Offset:", m_bias);
+    AddGridRow(offset, this, UiLabel("Offset:"), m_bias);
     auto* ranges = new wxBoxSizer(wxHORIZONTAL);
     ranges->Add(raw, 1, wxEXPAND | wxRIGHT, 8);
     ranges->Add(eng, 1, wxEXPAND);
@@ -68,7 +69,8 @@ bool EditTagScaling(wxWindow* parent, CTagScaling& values) {
     wxPropertySheetDialog sheet(parent, wxID_ANY, UiText(IDS_TAG_PROCESS_SETTINGS));
     sheet.CreateButtons(wxOK | wxCANCEL);
     auto* page = new CTagScalingPage(sheet.GetBookCtrl(), values);
-    sheet.GetBookCtrl()->AddPage(page, "Conversion", true);
+    sheet.GetBookCtrl()->AddPage(page, UiLabel("Conversion"), true);
+    LabelStockButtons(sheet);
     sheet.LayoutDialog();
     sheet.Bind(
         wxEVT_BUTTON,

@@ -93,13 +93,13 @@ CMainFrame::CMainFrame(CDoc& doc, AppState& state, IShellOpen& shell, std::files
 void CMainFrame::CreateBars() {
     wxToolBar* toolbar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, IDC_TOOL_BAR);
     const wxSize size(16, 16);
-    toolbar->AddTool(ID_FILE_NEW, "New", wxArtProvider::GetBitmap(wxART_NEW, wxART_TOOLBAR, size));
-    toolbar->AddTool(ID_FILE_OPEN, "Open", wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR, size));
-    toolbar->AddTool(ID_FILE_SAVE, "Save", wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_TOOLBAR, size));
+    toolbar->AddTool(ID_FILE_NEW, UiLabel("New"), wxArtProvider::GetBitmap(wxART_NEW, wxART_TOOLBAR, size));
+    toolbar->AddTool(ID_FILE_OPEN, UiLabel("Open"), wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR, size));
+    toolbar->AddTool(ID_FILE_SAVE, UiLabel("Save"), wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_TOOLBAR, size));
     toolbar->AddSeparator();
-    toolbar->AddTool(ID_EDIT_COPY, "Copy", wxArtProvider::GetBitmap(wxART_COPY, wxART_TOOLBAR, size));
+    toolbar->AddTool(ID_EDIT_COPY, UiLabel("Copy"), wxArtProvider::GetBitmap(wxART_COPY, wxART_TOOLBAR, size));
     toolbar->AddSeparator();
-    toolbar->AddTool(ID_APP_ABOUT, "About", wxArtProvider::GetBitmap(wxART_HELP, wxART_TOOLBAR, size));
+    toolbar->AddTool(ID_APP_ABOUT, UiLabel("About"), wxArtProvider::GetBitmap(wxART_HELP, wxART_TOOLBAR, size));
     toolbar->Realize();
 
     m_statusBar = CreateStatusBar(kPaneCount, wxSTB_DEFAULT_STYLE, IDC_STATUS_BAR);

@@ -6,18 +6,20 @@
 
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
+#include "dialogs/stock_buttons.h"
 #include "gateway/labelled_fields.h"
 #include "login/gateway_accounts.h"
 
 namespace velmora::tool {
 
-CDlgLogin::CDlgLogin(wxWindow* parent) : wxDialog(parent, IDD_LOGIN, "Login") {
+CDlgLogin::CDlgLogin(wxWindow* parent) : wxDialog(parent, IDD_LOGIN, UiLabel("Login")) {
     m_user = new wxTextCtrl(this, IDC_LOGIN_USER, "");
     m_password = new wxTextCtrl(this, IDC_LOGIN_PASSWORD, "", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
     wxSizer* fields = LabelledFields(this, {{"User name:", m_user}, {"Password:", m_password}});
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(fields, 0, wxEXPAND | wxALL, 12);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    LabelStockButtons(*this);
     SetSizerAndFit(sizer);
     Bind(wxEVT_BUTTON, &CDlgLogin::OnOk, this, wxID_OK);
 }

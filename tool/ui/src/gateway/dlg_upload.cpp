@@ -8,6 +8,8 @@
 
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
+#include "dialogs/stock_buttons.h"
+#include "dialogs/text_widths.h"
 #include "gateway/address_field.h"
 #include "gateway/dlg_ping.h"
 #include "log/event_log.h"
@@ -16,25 +18,27 @@
 namespace velmora::tool {
 
 CDlgUpLoad::CDlgUpLoad(wxWindow* parent, CGatewayLinks& links, const std::filesystem::path& projectPath)
-    : CMyDialog(parent, IDD_UPLOAD, "Upload Project"), m_links(links) {
+    : CMyDialog(parent, IDD_UPLOAD, UiLabel("Upload Project")), m_links(links) {
     m_path = new wxTextCtrl(this, IDC_UPLOAD_PATH, wxString::FromUTF8(projectPath.string()), wxDefaultPosition,
                             wxSize(360, -1), wxTE_READONLY);
     m_address = new wxTextCtrl(this, IDC_GATEWAY_ADDRESS, wxString::FromUTF8(links.GatewayAddress()));
+    FitText(*m_address, kWidestAddress);
     auto* fields = new wxFlexGridSizer(3, 8, 8);
     fields->AddGrowableCol(1);
-    fields->Add(new wxStaticText(this, wxID_STATIC, "Project:"), 0, wxALIGN_CENTER_VERTICAL);
+    fields->Add(new wxStaticText(this, wxID_STATIC, UiLabel("Project:")), 0, wxALIGN_CENTER_VERTICAL);
     fields->Add(m_path, 1, wxEXPAND);
     fields->AddSpacer(0);
-    fields->Add(new wxStaticText(this, wxID_STATIC, "Gateway IP:"), 0, wxALIGN_CENTER_VERTICAL);
+    fields->Add(new wxStaticText(this, wxID_STATIC, UiLabel("Gateway IP:")), 0, wxALIGN_CENTER_VERTICAL);
     fields->Add(m_address, 1, wxEXPAND);
-    fields->Add(new wxButton(this, IDC_PING_BUTTON, "Ping..."));
+    fields->Add(new wxButton(this, IDC_PING_BUTTON, UiLabel("Ping...")));
     auto* buttons = new wxStdDialogButtonSizer();
-    buttons->AddButton(new wxButton(this, wxID_OK, "Upload"));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, "Close"));
+    buttons->AddButton(new wxButton(this, wxID_OK, UiLabel("Upload")));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, UiLabel("Close")));
     buttons->Realize();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(fields, 0, wxEXPAND | wxALL, 12);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    LabelStockButtons(*this);
     SetSizerAndFit(sizer);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Upload(); }, wxID_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PingGateway(this, m_address->GetValue().utf8_string()); },

@@ -3,6 +3,9 @@
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 
+#include "dialogs/stock_buttons.h"
+#include "dialogs/text_widths.h"
+
 namespace velmora::tool {
 
 COptionPropSheet::COptionPropSheet(wxWindow* parent, CGatewayLinks& links, int userNumber, const wxString& caption)
@@ -22,7 +25,10 @@ COptionPropSheet::COptionPropSheet(wxWindow* parent, CGatewayLinks& links, int u
     book->AddPage(m_system, CSystemPage::Caption());
     enableApply(false);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_ethernet->Apply(); }, wxID_APPLY);
+    WidenForTabs(*book);
+    LabelStockButtons(*this);
     LayoutDialog();
+    WidenForCaption(*this);
 }
 
 }  // namespace velmora::tool

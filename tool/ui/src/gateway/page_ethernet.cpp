@@ -65,9 +65,9 @@ CPageEthernet::CPageEthernet(wxWindow* parent, CGatewayLinks& links, std::functi
                                             {"Default gateway:", m_gateway},
                                             {"DNS server:", m_dns}});
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, IDC_ETH_SETTING, "Setting"), 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, IDC_PING_BUTTON, "Ping..."), 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, IDC_ETH_LOGIN_WEB, "Login Web..."));
+    buttons->Add(new wxButton(this, IDC_ETH_SETTING, UiLabel("Setting")), 0, wxRIGHT, 8);
+    buttons->Add(new wxButton(this, IDC_PING_BUTTON, UiLabel("Ping...")), 0, wxRIGHT, 8);
+    buttons->Add(new wxButton(this, IDC_ETH_LOGIN_WEB, UiLabel("Login Web...")));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(fields, 0, wxEXPAND | wxALL, 12);
     sizer->Add(buttons, 0, wxALL, 12);

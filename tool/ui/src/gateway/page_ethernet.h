@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/ui_strings.h"
 #include "gateway/gateway_links.h"
 
 namespace velmora::tool {
@@ -16,7 +17,7 @@ public:
     // `enableApply` switches the sheet's Apply button.
     CPageEthernet(wxWindow* parent, CGatewayLinks& links, std::function<void(bool)> enableApply);
 
-    static wxString Caption() { return "Ethernet Setting"; }
+    static wxString Caption() { return UiLabel("Ethernet Setting"); }
     std::string CurrentAddress() const { return m_current->GetValue().utf8_string(); }
     bool IsEdited() const { return m_edited; }
     // The sheet's Apply: the current address becomes the document's.

@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
 #include "gateway/page_log.h"
 
@@ -13,9 +14,9 @@ namespace velmora::tool {
 CPageFirmware::CPageFirmware(wxWindow* parent, CGatewayLinks& links) : wxPanel(parent), m_links(links) {
     m_name = new wxTextCtrl(this, IDC_FIRMWARE_NAME, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
     auto* fields = new wxBoxSizer(wxHORIZONTAL);
-    fields->Add(new wxStaticText(this, wxID_STATIC, "Firmware:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    fields->Add(new wxStaticText(this, wxID_STATIC, UiLabel("Firmware:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     fields->Add(m_name, 1, wxRIGHT, 8);
-    fields->Add(new wxButton(this, IDC_FIRMWARE_REFRESH, "Refresh"));
+    fields->Add(new wxButton(this, IDC_FIRMWARE_REFRESH, UiLabel("Refresh")));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(fields, 0, wxEXPAND | wxALL, 12);
     SetSizer(sizer);

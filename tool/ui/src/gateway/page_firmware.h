@@ -3,6 +3,7 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
+#include "app/ui_strings.h"
 #include "gateway/gateway_links.h"
 
 namespace velmora::tool {
@@ -11,7 +12,7 @@ class CPageFirmware : public wxPanel {
 public:
     CPageFirmware(wxWindow* parent, CGatewayLinks& links);
 
-    static wxString Caption() { return "Firmware"; }
+    static wxString Caption() { return UiLabel("Firmware"); }
     // "Refresh".
     void ReadFirmware();
 

@@ -11,6 +11,7 @@
 #include "app/ui_strings.h"
 #include "common/time_text.h"
 #include "dialogs/dialog_ids.h"
+#include "dialogs/text_widths.h"
 #include "gateway/labelled_fields.h"
 #include "gateway/page_log.h"
 #include "time/time_stamp.h"
@@ -26,12 +27,13 @@ CPageSystemTime::CPageSystemTime(wxWindow* parent, CGatewayLinks& links)
     m_interval = new wxTextCtrl(this, IDC_TIME_INTERVAL,
                                 wxString::Format("%d", links.doc.Model().Settings.UpdateInterval));
     m_pcTime = new wxTextCtrl(this, IDC_TIME_PC, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    for (wxTextCtrl* field : {m_gatewayTime, m_pcTime}) FitText(*field, "0000-00-00 00:00:00");
     wxSizer* fields = LabelledFields(this, {{"Gateway date and time:", m_gatewayTime},
                                             {"Update interval (minutes):", m_interval},
                                             {"PC date and time:", m_pcTime}});
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, IDC_TIME_READ, "Read"), 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, IDC_TIME_WRITE, "Write"));
+    buttons->Add(new wxButton(this, IDC_TIME_READ, UiLabel("Read")), 0, wxRIGHT, 8);
+    buttons->Add(new wxButton(this, IDC_TIME_WRITE, UiLabel("Write")));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(fields, 0, wxEXPAND | wxALL, 12);
     sizer->Add(buttons, 0, wxALL, 12);

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "app/ui_strings.h"
 #include "gateway/gateway_links.h"
 
 namespace velmora::tool {
@@ -16,7 +17,7 @@ public:
     CPageSystemTime(wxWindow* parent, CGatewayLinks& links);
     ~CPageSystemTime() override;
 
-    static wxString Caption() { return "Time"; }
+    static wxString Caption() { return UiLabel("Time"); }
     // The interval field; none when it holds no whole number.
     std::optional<int> UpdateInterval() const;
     // "Read" and "Write".

@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "app/ui_strings.h"
 #include "gateway/gateway_links.h"
 #include "gateway/system_actions.h"
 
@@ -16,7 +17,7 @@ public:
     CSystemPage(wxWindow* parent, CGatewayLinks& links, int mode);
     ~CSystemPage() override;
 
-    static wxString Caption() { return "System"; }
+    static wxString Caption() { return UiLabel("System"); }
     // Reads and shows the memory figures; false when the call failed.
     bool ReadMemory();
     // A button's action: its question, SetCommand, the log line, and the reboot that may follow.

@@ -54,7 +54,7 @@ int CDlgBrowser::ImageOf(const CProjectNode& node, bool monitoring) {
 }
 
 CDlgBrowser::CDlgBrowser(wxWindow* parent, CDoc& doc)
-    : CDlgReSizeBase(parent, IDD_BROWSER, "Select External Tag"), m_doc(doc) {
+    : CDlgReSizeBase(parent, IDD_BROWSER, UiLabel("Select External Tag")), m_doc(doc) {
     wxBusyCursor wait;
     m_tree = new wxTreeCtrl(this, IDC_BROWSER_TREE, wxDefaultPosition, wxSize(200, 400),
                             wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT);
@@ -63,7 +63,7 @@ CDlgBrowser::CDlgBrowser(wxWindow* parent, CDoc& doc)
     const struct {
         wxString heading;
         int width;
-    } columns[] = {{"ID", 60},
+    } columns[] = {{UiLabel("ID"), 60},
                    {UiText(IDS_JS_ITEM_ID), 180},
                    {UiText(IDS_JS_DATA_TYPE), 80},
                    {UiText(IDS_JS_MODBUS_TYPE), 120},
@@ -72,8 +72,8 @@ CDlgBrowser::CDlgBrowser(wxWindow* parent, CDoc& doc)
     for (const auto& c : columns) m_tags->AppendColumn(c.heading, wxLIST_FORMAT_LEFT, c.width);
     m_chosen = new wxListCtrl(this, IDC_BROWSER_CHOSEN, wxDefaultPosition, wxSize(740, 100), kListStyle);
     m_chosen->AppendColumn(UiText(IDS_JS_SELECTED_TAG), wxLIST_FORMAT_LEFT, 600);
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+    auto* ok = new wxButton(this, wxID_OK, UiLabel("OK"));
+    auto* cancel = new wxButton(this, wxID_CANCEL, UiLabel("Cancel"));
 
     auto* right = new wxBoxSizer(wxVERTICAL);
     right->Add(m_tags, 1, wxEXPAND | wxBOTTOM, 6);

@@ -31,6 +31,9 @@ struct InsertButton {
     const char* text;
 };
 
+// Room an insert button keeps beside its text.
+constexpr int kInsertButtonPadding = 16;
+
 // Code templates, then operators, each with the text it inserts.
 constexpr InsertButton kTemplates[] = {
     {1006, "if", "if()\r\n{\r\n\r\n}"},
@@ -88,13 +91,13 @@ CDlgCommand::CDlgCommand(CDlgJavaScript& editor) : wxPanel(&editor, IDC_JS_COMMA
 void CDlgCommand::CreateControls() {
     auto* fields = new wxFlexGridSizer(4, wxSize(8, 4));
     auto label = [this, fields](int id, const char* text) {
-        fields->Add(new wxStaticText(this, id, text), 0, wxALIGN_CENTER_VERTICAL);
+        fields->Add(new wxStaticText(this, id, UiLabel(text)), 0, wxALIGN_CENTER_VERTICAL);
     };
     label(wxID_STATIC, "Name:");
     m_name = new wxTextCtrl(this, IDC_JS_NAME, m_values.name);
     fields->Add(m_name, 1, wxEXPAND);
     label(wxID_STATIC, "Execute Type:");
-    const wxString types[] = {"Cycle", "Change", "AtTime"};
+    const wxString types[] = {UiLabel("Cycle"), UiLabel("Change"), UiLabel("AtTime")};
     m_executeType = new wxChoice(this, IDC_JS_EXECUTE_TYPE, wxDefaultPosition, wxDefaultSize, 3, types);
     m_executeType->SetSelection(m_values.executeType);
     fields->Add(m_executeType, 1, wxEXPAND);
@@ -103,13 +106,13 @@ void CDlgCommand::CreateControls() {
     fields->Add(m_description, 1, wxEXPAND);
     // The three trigger fields share one place; the execute type shows one.
     auto* trigger = new wxBoxSizer(wxHORIZONTAL);
-    trigger->Add(new wxStaticText(this, IDC_JS_CYCLE_LABEL, "Execute Cycle(ms):"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    trigger->Add(new wxStaticText(this, IDC_JS_CYCLE_LABEL, UiLabel("Execute Cycle(ms):")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     m_cycle = new wxTextCtrl(this, IDC_JS_CYCLE, std::to_string(m_values.cycle));
     trigger->Add(m_cycle, 1);
-    trigger->Add(new wxStaticText(this, IDC_JS_TAG_LABEL, "Tag Name:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    trigger->Add(new wxStaticText(this, IDC_JS_TAG_LABEL, UiLabel("Tag Name:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     m_tagName = new wxTextCtrl(this, IDC_JS_TAG_NAME, "");
     trigger->Add(m_tagName, 1);
-    trigger->Add(new wxStaticText(this, IDC_JS_TIME_LABEL, "OnTime:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    trigger->Add(new wxStaticText(this, IDC_JS_TIME_LABEL, UiLabel("OnTime:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     m_time = new wxTimePickerCtrl(this, IDC_JS_TIME);
     trigger->Add(m_time, 1);
     fields->AddSpacer(0);
@@ -120,8 +123,10 @@ void CDlgCommand::CreateControls() {
     auto buttonRow = [this](std::initializer_list<InsertButton> buttons) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         for (const InsertButton& b : buttons) {
-            auto* button = new wxButton(this, b.id, wxControl::EscapeMnemonics(wxString::FromUTF8(b.label)), wxDefaultPosition, wxDefaultSize,
+            const wxString label = wxString::FromUTF8(b.label);
+            auto* button = new wxButton(this, b.id, wxControl::EscapeMnemonics(label), wxDefaultPosition, wxDefaultSize,
                                         wxBU_EXACTFIT);
+            button->SetMinSize(wxSize(button->GetTextExtent(label).x + kInsertButtonPadding, -1));
             const std::string text = b.text;
             button->Bind(wxEVT_BUTTON, [this, text](wxCommandEvent&) { Insert(text); });
             row->Add(button, 0, wxRIGHT, 2);
@@ -142,10 +147,10 @@ void CDlgCommand::CreateControls() {
     };
     templates->AddStretchSpacer();
     for (const auto& d : dialogs) {
-        templates->Add(new wxButton(this, d.id, d.label), 0, wxLEFT, 2);
+        templates->Add(new wxButton(this, d.id, UiLabel(d.label)), 0, wxLEFT, 2);
         Bind(wxEVT_BUTTON, d.handler, this, d.id);
     }
-    auto* check = new wxButton(this, IDC_JS_SYNTAX_CHECK, "Syntax Check");
+    auto* check = new wxButton(this, IDC_JS_SYNTAX_CHECK, UiLabel("Syntax Check"));
     check->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SyntaxCheck(); });
     templates->Add(check, 0, wxLEFT, 2);
     auto* operators = new wxBoxSizer(wxHORIZONTAL);

@@ -13,13 +13,13 @@ namespace velmora::tool {
 
 CDlgJavaScript::CDlgJavaScript(wxWindow* parent, CDoc& doc, const std::filesystem::path& programFolder,
                                CScriptItem* script)
-    : CDlgReSizeBase(parent, IDD_JAVASCRIPT, "JavaScript"), m_doc(doc), m_script(script) {
+    : CDlgReSizeBase(parent, IDD_JAVASCRIPT, UiLabel("JavaScript")), m_doc(doc), m_script(script) {
     m_catalogue.LoadFile(FunctionCatalogueFile(programFolder));
     m_command = new CDlgCommand(*this);
     m_editor = new CScriptEditor(this, IDC_JS_EDITOR, m_catalogue.NameList());
     m_editor->SetMinSize(wxSize(-1, 300));
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+    auto* ok = new wxButton(this, wxID_OK, UiLabel("OK"));
+    auto* cancel = new wxButton(this, wxID_CANCEL, UiLabel("Cancel"));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
     buttons->Add(ok, 0, wxRIGHT, 4);

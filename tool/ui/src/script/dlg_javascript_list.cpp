@@ -59,7 +59,7 @@ int& CDlgJavaScriptList::SortOrder() {
 }
 
 CDlgJavaScriptList::CDlgJavaScriptList(wxWindow* parent, CDoc& doc, std::filesystem::path programFolder)
-    : wxDialog(parent, IDD_JS_LIST, "JS Script List", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD_JS_LIST, UiLabel("JS Script List"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_doc(doc),
       m_programFolder(std::move(programFolder)) {
@@ -67,17 +67,17 @@ CDlgJavaScriptList::CDlgJavaScriptList(wxWindow* parent, CDoc& doc, std::filesys
     SortOrder() = 0;
     m_list = new wxListCtrl(this, IDC_JS_LIST, wxDefaultPosition, wxSize(640, 320),
                             wxLC_REPORT | wxLC_HRULES | wxLC_VRULES);
-    m_list->AppendColumn("ID", wxLIST_FORMAT_LEFT, 60);
+    m_list->AppendColumn(UiLabel("ID"), wxLIST_FORMAT_LEFT, 60);
     m_list->AppendColumn(UiText(IDS_JS_SCRIPT), wxLIST_FORMAT_LEFT, 150);
     m_list->AppendColumn(UiText(IDS_JS_DESCRIPTION), wxLIST_FORMAT_LEFT, 120);
     m_list->AppendColumn(UiText(IDS_JS_EXECUTE_COLUMN), wxLIST_FORMAT_LEFT, 300);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, ID_JS_NEW, "New JS Script..."), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, ID_JS_MODIFY, "Modify JS Script..."), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, ID_JS_DELETE, "Delete JS Script"), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, ID_JS_NEW, UiLabel("New JS Script...")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, ID_JS_MODIFY, UiLabel("Modify JS Script...")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, ID_JS_DELETE, UiLabel("Delete JS Script")), 0, wxRIGHT, 4);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "Close"), 0);
+    buttons->Add(new wxButton(this, wxID_OK, UiLabel("Close")), 0);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_list, 1, wxEXPAND | wxALL, 6);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 6);
@@ -191,11 +191,11 @@ void CDlgJavaScriptList::SortByColumn(int column) {
 
 void CDlgJavaScriptList::OnContextMenu(wxContextMenuEvent&) {
     wxMenu menu;
-    menu.Append(ID_JS_NEW, "New JS Script...");
+    menu.Append(ID_JS_NEW, UiLabel("New JS Script..."));
     menu.AppendSeparator();
-    menu.Append(ID_JS_DELETE, "Delete JS Script");
+    menu.Append(ID_JS_DELETE, UiLabel("Delete JS Script"));
     menu.AppendSeparator();
-    menu.Append(ID_JS_MODIFY, "Modify JS Script...");
+    menu.Append(ID_JS_MODIFY, UiLabel("Modify JS Script..."));
     const bool hasRow = m_list->GetSelectedItemCount() > 0;
     menu.Enable(ID_JS_DELETE, hasRow);
     menu.Enable(ID_JS_MODIFY, hasRow);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
 #include "script/dlg_javascript.h"
 
@@ -18,7 +19,7 @@ constexpr int kColumns = 6;
 
 }  // namespace
 
-CDlgJSKeyboard::CDlgJSKeyboard(CDlgJavaScript& editor) : wxDialog(&editor, IDD_JS_KEYBOARD, "KeyBoard") {
+CDlgJSKeyboard::CDlgJSKeyboard(CDlgJavaScript& editor) : wxDialog(&editor, IDD_JS_KEYBOARD, UiLabel("KeyBoard")) {
     auto* keys = new wxGridSizer(kColumns, wxSize(2, 2));
     int id = IDC_JS_KEY_FIRST;
     for (const char* key : kKeys) {
@@ -29,7 +30,7 @@ CDlgJSKeyboard::CDlgJSKeyboard(CDlgJavaScript& editor) : wxDialog(&editor, IDD_J
     }
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(keys, 0, wxALL, 6);
-    sizer->Add(new wxButton(this, wxID_CANCEL, "Close"), 0, wxALIGN_RIGHT | wxALL, 6);
+    sizer->Add(new wxButton(this, wxID_CANCEL, UiLabel("Close")), 0, wxALIGN_RIGHT | wxALL, 6);
     SetSizerAndFit(sizer);
 }
 

@@ -33,7 +33,7 @@ int& CDlgSelFunction::SortFlag() {
 }
 
 CDlgSelFunction::CDlgSelFunction(CDlgJavaScript& editor)
-    : CDlgReSizeBase(&editor, IDD_SELECT_FUNCTION, "Select Function"), m_catalogue(editor.Catalogue()) {
+    : CDlgReSizeBase(&editor, IDD_SELECT_FUNCTION, UiLabel("Select Function")), m_catalogue(editor.Catalogue()) {
     m_types = new wxComboBox(this, IDC_FUNCTION_TYPE);
     m_types->Append(UiText(IDS_JS_ALL));
     for (const std::string& type : m_catalogue.Types()) m_types->Append(wxString::FromUTF8(type));
@@ -47,11 +47,11 @@ CDlgSelFunction::CDlgSelFunction(CDlgJavaScript& editor)
     for (const auto& c : columns) m_list->AppendColumn(UiText(c.text), wxLIST_FORMAT_LEFT, c.width);
     m_params = new wxListCtrl(this, IDC_FUNCTION_PARAMS, wxDefaultPosition, wxSize(300, 300),
                               wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES);
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+    auto* ok = new wxButton(this, wxID_OK, UiLabel("OK"));
+    auto* cancel = new wxButton(this, wxID_CANCEL, UiLabel("Cancel"));
 
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(new wxStaticText(this, wxID_STATIC, "Reserch:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    top->Add(new wxStaticText(this, wxID_STATIC, UiLabel("Reserch:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     top->Add(m_types, 1);
     auto* lists = new wxBoxSizer(wxHORIZONTAL);
     lists->Add(m_list, 2, wxEXPAND | wxRIGHT, 6);
@@ -67,7 +67,7 @@ CDlgSelFunction::CDlgSelFunction(CDlgJavaScript& editor)
     SetSizerAndFit(sizer);
     SetSizer(nullptr);
     const int paramsWidth = GetClientSize().GetWidth() - 250;
-    m_params->AppendColumn("ID", wxLIST_FORMAT_LEFT, 50);
+    m_params->AppendColumn(UiLabel("ID"), wxLIST_FORMAT_LEFT, 50);
     m_params->AppendColumn(UiText(IDS_JS_FUNCTION_PARAMETER), wxLIST_FORMAT_LEFT, 200);
     m_params->AppendColumn(UiText(IDS_JS_PARAMETER_TYPE), wxLIST_FORMAT_LEFT, std::max(paramsWidth, 50));
 

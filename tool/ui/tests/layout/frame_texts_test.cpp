@@ -1,0 +1,73 @@
+// The main frame in Chinese: no menu item, column header, toolbar tooltip or
+// status pane keeps its English text.
+#include <gmock/gmock.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include "common/language_table.h"
+#include "layout_fixture.h"
+#include "support/wx_test_app.h"
+#include "views/event_view.h"
+#include "views/tag_view.h"
+
+namespace velmora::tool::testing {
+namespace {
+
+void AddMenuTexts(const wxMenu& menu, std::vector<std::string>& texts) {
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        texts.push_back(item->GetItemLabel().utf8_string());
+        if (item->GetSubMenu()) AddMenuTexts(*item->GetSubMenu(), texts);
+    }
+}
+
+void AddColumnTexts(wxListCtrl& list, std::vector<std::string>& texts) {
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_TEXT);
+        list.GetColumn(column, item);
+        texts.push_back(item.GetText().utf8_string());
+    }
+}
+
+// Menus, toolbar tooltips, column headers of the tag and event views, status panes.
+std::vector<std::string> FrameTexts(CMainFrame& frame) {
+    std::vector<std::string> texts;
+    wxMenuBar& bar = *frame.GetMenuBar();
+    for (std::size_t menu = 0; menu < bar.GetMenuCount(); ++menu) {
+        texts.push_back(bar.GetMenuLabel(menu).utf8_string());
+        AddMenuTexts(*bar.GetMenu(menu), texts);
+    }
+    wxToolBar& tools = *frame.GetToolBar();
+    for (std::size_t position = 0; position < tools.GetToolsCount(); ++position) {
+        const wxToolBarToolBase* tool = tools.GetToolByPos(static_cast<int>(position));
+        if (tool->IsSeparator()) continue;
+        texts.push_back(tool->GetLabel().utf8_string());
+        texts.push_back(tool->GetShortHelp().utf8_string());
+    }
+    AddColumnTexts(frame.TagView(), texts);
+    AddColumnTexts(frame.EventView(), texts);
+    wxStatusBar& status = *frame.GetStatusBar();
+    for (int pane = 0; pane < status.GetFieldsCount(); ++pane) {
+        const std::string text = status.GetStatusText(pane).utf8_string();
+        if (!text.empty()) texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST_F(LayoutTest, FrameShowsNoEnglishTextInChinese) {
+    UseLanguage(kLangEnglish);
+    const std::vector<std::string> english = FrameTexts(OpenFrame());
+    frame->Destroy();
+    ASSERT_TRUE(velmora::testing::PumpUntil([this] { return !frame; }));
+
+    UseLanguage(kLangChineseSimplified);
+    CMainFrame& chinese = OpenFrame();
+    velmora::testing::SaveScreenshot(chinese, "layout_main_frame_zh");
+    EXPECT_THAT(Untranslated(english, FrameTexts(chinese)), ::testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace velmora::tool::testing
