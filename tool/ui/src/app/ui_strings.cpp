@@ -228,20 +228,20 @@ CLanguageResources& ToolLanguage() {
 void SelectStoredToolLanguage(const std::filesystem::path& folder) {
     ToolLanguage().SetLanguageFolder(folder);
     ToolLanguage().SelectLanguage(static_cast<uint16_t>(ReadRegDword(kToolCompany, kToolApplication, kSetting, kLanguage, 0)));
-}
     ToolLanguage().ShareWithToolkit();
+}
 
 void SelectAndStoreToolLanguage(uint16_t langId) {
     ToolLanguage().SelectLanguage(langId);
-    WriteRegDword(kToolCompany, kToolApplication, kSetting, kLanguage, langId);
     ToolLanguage().ShareWithToolkit();
+    WriteRegDword(kToolCompany, kToolApplication, kSetting, kLanguage, langId);
 }
 
 std::string LoadUiString(int id) { return ToolLanguage().LoadResString(id); }
 
-wxString UiText(int id) { return wxString::FromUTF8(LoadUiString(id)); }
 wxString UiLabel(std::string_view english) { return wxString::FromUTF8(ToolLanguage().Translate(english)); }
 
+wxString UiText(int id) { return wxString::FromUTF8(LoadUiString(id)); }
 
 wxString UiFormat(int id, std::initializer_list<std::string_view> fields) {
     return wxString::FromUTF8(FillFields(LoadUiString(id), fields));

@@ -228,10 +228,10 @@ void SelectStoredToolLanguage(const std::filesystem::path& folder);
 void SelectAndStoreToolLanguage(uint16_t langId);
 // The text of a string id in the tool's language.
 std::string LoadUiString(int id);
-wxString UiText(int id);
 // A text written in the tool's windows (label, caption, button, list row,
 // tooltip) in the tool's language; the English text is its catalog key.
 wxString UiLabel(std::string_view english);
+wxString UiText(int id);
 // The text with its "%s" and "%d" fields filled in order.
 wxString UiFormat(int id, std::initializer_list<std::string_view> fields);
 
