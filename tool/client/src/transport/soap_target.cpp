@@ -1,6 +1,12 @@
 #include "transport/soap_target.h"
 
+#include "process/local_runtime.h"
+
 namespace velmora::client {
+
+uint16_t ServedLocalWebPort(int whichPort) {
+    return static_cast<uint16_t>(tool::LocalRunTimeWebPort(LocalWebPort(whichPort)));
+}
 
 uint16_t LocalWebPort(int whichPort) {
     switch (whichPort) {
@@ -13,7 +19,7 @@ uint16_t LocalWebPort(int whichPort) {
 }
 
 SoapDestination ResolveDestination(const SoapTarget& target, bool local) {
-    if (local && target.localMode) return {kLoopbackAddress, LocalWebPort(target.whichPort), kReplyWait};
+    if (local && target.localMode) return {kLoopbackAddress, ServedLocalWebPort(target.whichPort), kReplyWait};
     return {target.gatewayAddress, target.gatewayPort, kReplyWait};
 }
 
@@ -30,6 +36,9 @@ std::string RemoteSoapUrl(const std::string& address, uint16_t port) {
 
 std::string ModeSoapUrl(const SoapTarget& target, bool serverFramePoll) {
     if (!target.localMode) return RemoteSoapUrl(target.gatewayAddress, target.gatewayPort);
+    // A port of the runtime's own profile is named, or the runtime refuses the request line.
+    if (const uint16_t served = ServedLocalWebPort(target.whichPort); served != LocalWebPort(target.whichPort))
+        return "http://127.0.0.1:" + std::to_string(served) + "/soap";
     const bool named = target.whichPort == 1 || target.whichPort == 2 ||
                        (serverFramePoll && (target.whichPort == 3 || target.whichPort == 4));
     if (!named) return "http://127.0.0.1/soap";

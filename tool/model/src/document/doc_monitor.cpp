@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "document/doc.h"
+#include "process/local_runtime.h"
 
 namespace velmora::tool {
 namespace {
@@ -60,7 +61,9 @@ void CDoc::RestartLocalRunTime() {
 
 bool CDoc::SendStopCommand() {
     if (!m_services.stopCommand) return false;
-    if (m_localMode) return m_services.stopCommand->SendStopCommand(kLoopback, LocalWebPort(m_model.Servers.WhichPort));
+    if (m_localMode)
+        return m_services.stopCommand->SendStopCommand(kLoopback,
+                                                       LocalRunTimeWebPort(LocalWebPort(m_model.Servers.WhichPort)));
     return m_services.stopCommand->SendStopCommand(m_model.Settings.GatewayIP, kGatewayWebPort);
 }
 

@@ -21,11 +21,13 @@ public:
     // are those the lister gives (the system's, unless a test narrows them).
     explicit CLocalRunTime(std::filesystem::path toolFolder, ProcessLister listProcesses = DefaultLister());
 
-    // Logs the program name, ends this user's running runtime, lets the
-    // document save the project (`saveProject`), then starts the runtime from
-    // the tool's folder without arguments (it takes the project from the
-    // recent-file list); each step is logged. Returns the new runtime's
-    // process id, or -1 when the folder holds no runtime program.
+    // Logs the program name, ends this user's runtime that runs the tool
+    // folder's program (no other), lets the document save the project
+    // (`saveProject`), then starts the runtime from the tool's folder without
+    // arguments (it takes the project from the recent-file list); each step is
+    // logged, and so is another runtime still holding the single-instance
+    // lock. Returns the new runtime's process id, or -1 when the folder holds
+    // no runtime program.
     pid_t RestartProgram(const std::function<void()>& saveProject);
     void Restart(const std::function<void()>& saveProject) override { RestartProgram(saveProject); }
 
@@ -37,5 +39,9 @@ private:
     std::filesystem::path m_toolFolder;
     ProcessLister m_listProcesses;
 };
+
+// The web port the local runtime serves: its profile's WebServer/Port when
+// set, else `choicePort` (the port of the project's web-port choice).
+int LocalRunTimeWebPort(int choicePort);
 
 }  // namespace velmora::tool

@@ -11,7 +11,6 @@
 #include <set>
 #include <thread>
 
-#include "common/ascii_case.h"
 
 extern char** environ;
 
@@ -94,22 +93,20 @@ IProcessSignals& SystemProcessSignals() {
     return signals;
 }
 
-bool KillProcessByName(std::string_view name, std::span<const ProcessEntry> processes, uid_t user,
-                       IProcessSignals& signals, std::chrono::milliseconds grace) {
-    if (name.empty()) return false;
+bool KillProcessByProgram(const std::filesystem::path& program, std::span<const ProcessEntry> processes, uid_t user,
+                          IProcessSignals& signals, std::chrono::milliseconds grace) {
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(program, ec);
+    if (ec || file.empty()) return false;
     for (const ProcessEntry& process : processes) {
         if (process.realUid != user || process.effectiveUid != user) continue;
-        if (!EqualsIgnoreCase(process.programName, name)) continue;
+        if (process.executable != file) continue;
         signals.Send(process.pid, SIGTERM);
         if (WaitForEnd(signals, process.pid, grace)) return true;
         signals.Send(process.pid, SIGKILL);
         return WaitForEnd(signals, process.pid, kKillWait);
     }
     return false;
-}
-
-bool KillProcessByName(std::string_view name) {
-    return KillProcessByName(name, ListProcesses(), ::getuid(), SystemProcessSignals());
 }
 
 pid_t LaunchProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
@@ -143,5 +140,7 @@ pid_t LaunchProgram(const std::filesystem::path& program, const std::vector<std:
     if (pid > 0) Launched().Add(pid);
     return pid;
 }
+
+void CollectEndedPrograms() { Launched().CollectEnded(); }
 
 }  // namespace velmora::tool

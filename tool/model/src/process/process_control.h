@@ -1,5 +1,5 @@
 #pragma once
-// Ending a process of this user by its program's name, and starting a
+// Ending a process of this user by its program file, and starting a
 // program without a shell.
 #include <sys/types.h>
 
@@ -32,18 +32,20 @@ IProcessSignals& SystemProcessSignals();
 inline constexpr std::chrono::milliseconds kEndGrace{5000};
 
 // Ends the first process in the list that belongs to `user` (real and
-// effective user id) and whose program name equals `name` without regard to
-// letter case: SIGTERM, then SIGKILL once `grace` has passed. A process of
-// another user is never signalled. True when such a process was found and has ended.
-bool KillProcessByName(std::string_view name, std::span<const ProcessEntry> processes, uid_t user,
-                       IProcessSignals& signals, std::chrono::milliseconds grace = kEndGrace);
-// The same over this system's processes and this process's real user.
-bool KillProcessByName(std::string_view name);
+// effective user id) and runs the program file `program` (a program of the
+// same name elsewhere is not it): SIGTERM, then SIGKILL once `grace` has
+// passed. A process of another user is never signalled. True when such a
+// process was found and has ended.
+bool KillProcessByProgram(const std::filesystem::path& program, std::span<const ProcessEntry> processes, uid_t user,
+                          IProcessSignals& signals, std::chrono::milliseconds grace = kEndGrace);
 
 // Starts the program file with the arguments (no shell) in a session of its
 // own, with this process's environment and none of its open files beyond the
 // standard three. Nothing happens when the file is missing or not executable.
 // Returns the process id, or -1. Programs started here are collected once they end.
 pid_t LaunchProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments = {});
+// Collects the programs LaunchProgram started that have ended since, so none
+// stays a zombie; cheap enough for every idle time.
+void CollectEndedPrograms();
 
 }  // namespace velmora::tool

@@ -41,12 +41,12 @@ bool ReadUserIds(const std::filesystem::path& status, ProcessEntry& entry) {
     return false;
 }
 
-std::string ProgramName(const std::filesystem::path& exeLink) {
+std::filesystem::path ProgramFile(const std::filesystem::path& exeLink) {
     std::error_code ec;
-    std::string name = std::filesystem::read_symlink(exeLink, ec).filename().string();
+    std::string file = std::filesystem::read_symlink(exeLink, ec).string();
     if (ec) return {};
-    if (name.size() > kDeletedSuffix.size() && name.ends_with(kDeletedSuffix)) name.resize(name.size() - kDeletedSuffix.size());
-    return name;
+    if (file.size() > kDeletedSuffix.size() && file.ends_with(kDeletedSuffix)) file.resize(file.size() - kDeletedSuffix.size());
+    return file;
 }
 
 }  // namespace
@@ -62,7 +62,8 @@ std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& procRoot) {
         ProcessEntry entry;
         entry.pid = *pid;
         if (!ReadUserIds(path / "status", entry)) continue;
-        entry.programName = ProgramName(path / "exe");
+        entry.executable = ProgramFile(path / "exe");
+        entry.programName = entry.executable.filename().string();
         processes.push_back(std::move(entry));
     }
     return processes;

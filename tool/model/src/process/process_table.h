@@ -15,6 +15,8 @@ struct ProcessEntry {
     // The file name of the process's program; empty when it cannot be read
     // (another user's process, a kernel thread, a process that just ended).
     std::string programName;
+    // The program file itself, as its /proc exe link names it; empty as above.
+    std::filesystem::path executable;
 };
 
 // Every numbered folder of the proc root whose status names its user ids.

@@ -24,6 +24,7 @@ constexpr StringEntry kStrings[] = {
     {kStrRegisterFull, "Modbus register %s is full, failed to link '%s'!"},
     {kStrRunTimeStopped, "VelmoraRunTime is stop!"},
     {kStrRunTimeRunning, "VelmoraRunTime is running now!"},
+    {kStrRunTimeAlreadyRunning, "VelmoraRunTime.exe is running!"},
     {kStrChannelPortAboveCom4, "'%s.%s' port  is more than COM4"},
     {kStrServerPortAboveCom4, "ModbusRTU Server is more than COM4"},
     {kStrMaskOverflow, "'%s' Maskbit overflow!"},

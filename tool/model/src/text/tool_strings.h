@@ -21,6 +21,7 @@ enum ToolStringId : int {
     kStrRegisterFull = 154,
     kStrRunTimeStopped = 176,
     kStrRunTimeRunning = 177,
+    kStrRunTimeAlreadyRunning = 178,
     kStrChannelPortAboveCom4 = 179,
     kStrServerPortAboveCom4 = 180,
     kStrMaskOverflow = 181,

@@ -1,8 +1,11 @@
-// Restarting the runtime of this PC: the running one is ended, the project
-// saved, and the real VelmoraRunTime started from the tool's folder.
+// Restarting the runtime of this PC: the one running the tool folder's
+// program is ended (no other), the project saved, and the real VelmoraRunTime
+// started from the tool's folder; the web port it serves.
 #include "process/local_runtime.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,7 +19,9 @@
 #include "log/event_log.h"
 #include "process/process_control.h"
 #include "support/event_capture.h"
+#include "common/profile_store.h"
 #include "support/modbus_master.h"
+#include "support/own_program_folder.h"
 #include "support/temp_folder.h"
 #include "support/runtime_process.h"
 #include "support/wait_until.h"
@@ -54,9 +59,6 @@ std::string FirstArgument(pid_t pid) {
 class LocalRunTimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(toolFolder);
-        std::filesystem::create_symlink(std::filesystem::path(VELMORA_BIN_DIR) / kRunTimeProgramName,
-                                        toolFolder / kRunTimeProgramName);
         std::filesystem::create_directories(oldFolder);
         std::filesystem::copy_file("/bin/sleep", oldFolder / kRunTimeProgramName);
         // The runtime reads the project named by the tool's recent-file list in this profile.
@@ -86,7 +88,8 @@ protected:
     bool ServesTheProject() { return CModbusMaster(modbusPort).Connect(20s); }
 
     velmora::tool::testing::TempFolder temp;
-    std::filesystem::path toolFolder = temp / "tool";
+    velmora::tool::testing::OwnProgramFolder tool;
+    std::filesystem::path toolFolder = tool.Path();
     std::filesystem::path oldFolder = temp / "old";
     const int modbusPort = PickFreePort();
     CRunTimeProcess project;
@@ -97,24 +100,20 @@ protected:
     velmora::tool::testing::EventCapture events;
 };
 
-TEST_F(LocalRunTimeTest, TheRunningRunTimeIsEndedAndTheToolFoldersOneStarted) {
-    const pid_t standIn = LaunchProgram(oldFolder / kRunTimeProgramName, {"60"});
-    ASSERT_GT(standIn, 0);
-    started.insert(standIn);
+TEST_F(LocalRunTimeTest, TheToolFoldersRunTimeIsEndedAndStartedAgainAndARunTimeElsewhereIsLeftAlone) {
+    // A program of the same name in another folder: not the tool's runtime.
+    const pid_t elsewhere = LaunchProgram(oldFolder / kRunTimeProgramName, {"60"});
+    ASSERT_GT(elsewhere, 0);
+    started.insert(elsewhere);
     ASSERT_TRUE(WaitUntil([&] { return !OwnProcesses().empty() && OwnProcesses()[0].programName == kRunTimeProgramName; }, 10s));
 
     CLocalRunTime local(toolFolder, [&] { return OwnProcesses(); });
     int saves = 0;
-    bool endedBeforeSaving = true;
-    const pid_t runtime = local.RestartProgram([&] {
-        ++saves;
-        endedBeforeSaving = endedBeforeSaving && SystemProcessSignals().HasEnded(standIn);
-    });
+    const pid_t runtime = local.RestartProgram([&] { ++saves; });
     ASSERT_GT(runtime, 0);
     started.insert(runtime);
     EXPECT_EQ(saves, 1);
-    EXPECT_TRUE(endedBeforeSaving);
-    if (endedBeforeSaving) started.erase(standIn);
+    EXPECT_FALSE(SystemProcessSignals().HasEnded(elsewhere));
     EXPECT_EQ(events.Texts(), (std::vector<std::string>{"VelmoraRunTime", "VelmoraRunTime is stop!",
                                                          "VelmoraRunTime is running now!"}));
     // The command line reads empty while the program is still replacing its image.
@@ -122,15 +121,57 @@ TEST_F(LocalRunTimeTest, TheRunningRunTimeIsEndedAndTheToolFoldersOneStarted) {
     EXPECT_TRUE(WaitUntil([&] { return FirstArgument(runtime) == programPath; }, 10s)) << FirstArgument(runtime);
     EXPECT_TRUE(ServesTheProject()) << "the real runtime serves the project of the recent-file list";
 
-    // Once more: the runtime started above is ended, so the new one can take
-    // the single-instance lock and the Modbus port.
-    const pid_t again = local.RestartProgram([] {});
+    // Once more: the runtime started above is ended before anything is saved,
+    // so the new one can take the single-instance lock and the Modbus port.
+    bool endedBeforeSaving = false;
+    const pid_t again = local.RestartProgram([&] { endedBeforeSaving = SystemProcessSignals().HasEnded(runtime); });
     ASSERT_GT(again, 0);
     started.insert(again);
-    ASSERT_TRUE(SystemProcessSignals().HasEnded(runtime));
+    ASSERT_TRUE(endedBeforeSaving);
     started.erase(runtime);
     EXPECT_TRUE(ServesTheProject());
     EXPECT_FALSE(SystemProcessSignals().HasEnded(again));
+    EXPECT_FALSE(SystemProcessSignals().HasEnded(elsewhere)) << "never the other folder's program";
+}
+
+TEST_F(LocalRunTimeTest, ARunTimeHoldingTheInstanceLockIsReportedAndTheStartedOneIsCollected) {
+    // Another runtime of this user (any folder) holds the single-instance lock.
+    const std::filesystem::path lockFile =
+        ProfileFilePath(kRunTimeCompany, kRunTimeApplication).parent_path() / "VelmoraRunTime.lock";
+    std::filesystem::create_directories(lockFile.parent_path());
+    const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    CLocalRunTime local(toolFolder, [&] { return OwnProcesses(); });
+    const pid_t runtime = local.RestartProgram([] {});
+    ASSERT_GT(runtime, 0);
+    started.insert(runtime);
+    EXPECT_EQ(events.Texts(), (std::vector<std::string>{"VelmoraRunTime", "VelmoraRunTime is stop!",
+                                                         "VelmoraRunTime.exe is running!",
+                                                         "VelmoraRunTime is running now!"}));
+    // The started one finds the lock and ends; it is collected, not left a zombie.
+    const auto gone = [runtime] {
+        CollectEndedPrograms();
+        return !std::filesystem::exists("/proc/" + std::to_string(runtime));
+    };
+    EXPECT_TRUE(WaitUntil(gone, 20s));
+    started.erase(runtime);
+    ::close(lock);
+}
+
+TEST_F(LocalRunTimeTest, TheLocalWebPortIsTheRunTimeProfilesWhenSet) {
+    const struct {
+        std::optional<uint32_t> stored;
+        int port;
+    } cases[] = {{std::nullopt, 8080}, {5555, 5555}, {0, 8080}, {70000, 8080}};
+    for (const auto& c : cases) {
+        if (c.stored)
+            WriteRegDword(kRunTimeCompany, kRunTimeApplication, "WebServer", "Port", *c.stored);
+        else
+            WriteRegString(kRunTimeCompany, kRunTimeApplication, "WebServer", std::string_view("Port"), std::nullopt);
+        EXPECT_EQ(LocalRunTimeWebPort(8080), c.port) << (c.stored ? *c.stored : 0u);
+    }
 }
 
 TEST_F(LocalRunTimeTest, WithoutARunTimeProgramNothingStartsAndTheStepsAreLogged) {

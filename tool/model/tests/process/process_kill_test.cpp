@@ -1,4 +1,5 @@
-// Finding and ending a process by its program's name: only this user's.
+// Finding and ending a process by its program file: only this user's, and
+// only the one running that very file.
 #include "process/process_control.h"
 
 #include <signal.h>
@@ -70,11 +71,20 @@ TEST_F(FakeProcTest, ListsNumberedFoldersWithTheirUsersAndProgramNames) {
     EXPECT_EQ(listed[0].realUid, other);
     EXPECT_EQ(listed[0].effectiveUid, other);
     EXPECT_EQ(listed[0].programName, "VelmoraRunTime");
+    EXPECT_EQ(listed[0].executable, "/opt/a/VelmoraRunTime");
     EXPECT_EQ(listed[1].programName, "VelmoraRunTime") << "a replaced program file still names the process";
+    EXPECT_EQ(listed[1].executable, "/usr/bin/VelmoraRunTime");
     EXPECT_EQ(listed[2].programName, "");
+    EXPECT_EQ(listed[2].executable, "");
 }
 
-TEST_F(FakeProcTest, OnlyThisUsersProcessOfThatNameIsEnded) {
+// A process of the user running the program file.
+ProcessEntry Running(pid_t pid, uid_t realUid, uid_t effectiveUid, const std::filesystem::path& program) {
+    return {pid, realUid, effectiveUid, program.filename().string(), program};
+}
+
+TEST_F(FakeProcTest, OnlyThisUsersProcessOfThatProgramFileIsEnded) {
+    const std::filesystem::path ours = "/opt/tool/VelmoraRunTime";
     const struct {
         const char* what;
         std::vector<ProcessEntry> processes;
@@ -82,30 +92,39 @@ TEST_F(FakeProcTest, OnlyThisUsersProcessOfThatNameIsEnded) {
         std::vector<std::pair<pid_t, int>> signals;
     } cases[] = {
         {"another user's process before ours",
-         {{11, other, other, "VelmoraRunTime"}, {12, me, me, "velmoraruntime"}, {13, me, me, "VelmoraRunTime"}},
+         {Running(11, other, other, ours), Running(12, me, me, ours), Running(13, me, me, ours)},
          true,
          {{12, SIGTERM}}},
-        {"another user's process only", {{11, other, other, "VelmoraRunTime"}}, false, {}},
-        {"ours by real id, another's by effective id", {{11, me, other, "VelmoraRunTime"}}, false, {}},
-        {"another's by real id, ours by effective id", {{11, other, me, "VelmoraRunTime"}}, false, {}},
-        {"other names only", {{11, me, me, "VelmoraRunTime.exe"}, {12, me, me, "Velmora"}, {13, me, me, ""}}, false, {}},
+        {"the same name in another folder, then ours",
+         {Running(11, me, me, "/opt/other/VelmoraRunTime"), Running(12, me, me, ours)},
+         true,
+         {{12, SIGTERM}}},
+        {"the same name in other folders only",
+         {Running(11, me, me, "/opt/other/VelmoraRunTime"), Running(12, me, me, "/opt/tool/velmoraruntime")},
+         false,
+         {}},
+        {"another user's process only", {Running(11, other, other, ours)}, false, {}},
+        {"ours by real id, another's by effective id", {Running(11, me, other, ours)}, false, {}},
+        {"another's by real id, ours by effective id", {Running(11, other, me, ours)}, false, {}},
+        {"no program file known", {{11, me, me, "VelmoraRunTime", {}}}, false, {}},
     };
     for (const auto& c : cases) {
         RecordingSignals signals({SIGTERM, SIGKILL});
-        EXPECT_EQ(KillProcessByName("VelmoraRunTime", c.processes, me, signals, 50ms), c.found) << c.what;
+        EXPECT_EQ(KillProcessByProgram(ours, c.processes, me, signals, 50ms), c.found) << c.what;
         EXPECT_EQ(signals.sent, c.signals) << c.what;
     }
 }
 
 TEST_F(FakeProcTest, AProcessThatIgnoresTheEndRequestIsKilled) {
-    const std::vector<ProcessEntry> processes = {{21, me, me, "VelmoraRunTime"}};
+    const std::filesystem::path ours = "/opt/tool/VelmoraRunTime";
+    const std::vector<ProcessEntry> processes = {Running(21, me, me, ours)};
     RecordingSignals stubborn({SIGKILL});
-    EXPECT_TRUE(KillProcessByName("VelmoraRunTime", processes, me, stubborn, 30ms));
+    EXPECT_TRUE(KillProcessByProgram(ours, processes, me, stubborn, 30ms));
     EXPECT_EQ(stubborn.sent, (std::vector<std::pair<pid_t, int>>{{21, SIGTERM}, {21, SIGKILL}}));
 
     RecordingSignals unkillable({});
-    EXPECT_FALSE(KillProcessByName("VelmoraRunTime", processes, me, unkillable, 30ms));
-    EXPECT_FALSE(KillProcessByName("", processes, me, unkillable, 30ms)) << "an empty name names nothing";
+    EXPECT_FALSE(KillProcessByProgram(ours, processes, me, unkillable, 30ms));
+    EXPECT_FALSE(KillProcessByProgram("", processes, me, unkillable, 30ms)) << "an empty path names nothing";
 }
 
 // Programs this test starts, under names of its own choosing.
@@ -159,12 +178,25 @@ TEST_F(StartedProgramsTest, TheProcessOfThatNameEndsAndOthersRun) {
         EXPECT_EQ(process.effectiveUid, ::geteuid());
     }
 
-    EXPECT_TRUE(KillProcessByName("VelmoraRunTime", processes, ::getuid(), SystemProcessSignals()));
+    EXPECT_TRUE(KillProcessByProgram(dir / "VelmoraRunTime", processes, ::getuid(), SystemProcessSignals()));
     ASSERT_FALSE(IsAlive(standIn));
     std::erase(started, standIn);  // collected: its pid may go to another process now
     EXPECT_TRUE(IsAlive(decoy));
-    EXPECT_FALSE(KillProcessByName("VelmoraRunTime", OwnProcesses(), ::getuid(), SystemProcessSignals()))
-        << "nothing of that name is left";
+    EXPECT_FALSE(KillProcessByProgram(dir / "VelmoraRunTime", OwnProcesses(), ::getuid(), SystemProcessSignals()))
+        << "nothing of that program is left";
+}
+
+TEST_F(StartedProgramsTest, AStartedProgramThatEndedIsCollected) {
+    const auto program = dir / "quick";
+    std::filesystem::copy_file("/bin/true", program);
+    const pid_t pid = LaunchProgram(program);
+    ASSERT_GT(pid, 0);
+    const auto gone = [pid] { return !std::filesystem::exists("/proc/" + std::to_string(pid)); };
+    for (int tries = 0; tries < 500 && !gone(); ++tries) {
+        std::this_thread::sleep_for(10ms);
+        CollectEndedPrograms();
+    }
+    EXPECT_TRUE(gone()) << "no zombie is left behind";
 }
 
 TEST_F(StartedProgramsTest, AProgramIsStartedWithItsArgumentsAndNoShell) {

@@ -25,7 +25,8 @@ std::optional<std::filesystem::path> FirstProjectIn(const std::filesystem::path&
 
 std::optional<StartProject> ChooseStartProject(const std::filesystem::path& programFolder,
                                                const std::filesystem::path& commandLineFile) {
-    if (!commandLineFile.empty()) return StartProject{commandLineFile, true};
+    // Absolute: the recent-file list tells the runtime, in another folder, where it is.
+    if (!commandLineFile.empty()) return StartProject{std::filesystem::absolute(commandLineFile).lexically_normal(), true};
     const std::vector<std::string> recent = ReadRecentFiles();
     std::error_code error;
     if (!recent.empty() && std::filesystem::is_regular_file(recent.front(), error))

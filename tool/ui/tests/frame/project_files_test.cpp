@@ -178,6 +178,13 @@ TEST_F(ProjectFilesTest, AStartProjectThatCannotBeReadGivesWayOnlyWhenRemembered
     ASSERT_TRUE(CStartProjectRead(Doc(), program.Path(), good).Open());
     EXPECT_EQ(Doc().GetPath(), good);
     EXPECT_EQ(ReadRecentFiles().front(), good.string());
+
+    // Named by a relative path: the runtime, started elsewhere, finds it by File1.
+    const std::filesystem::path relative = std::filesystem::relative(good);
+    ASSERT_TRUE(relative.is_relative());
+    ASSERT_TRUE(CStartProjectRead(Doc(), program.Path(), relative).Open());
+    EXPECT_EQ(ReadRecentFiles().front(), good.string());
+    EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "Recent File List", "File1", ""), good.string());
 }
 
 }  // namespace
