@@ -8,7 +8,7 @@ libmozjs-102-dev libsqlcipher-dev libwxgtk3.2-dev libcivetweb-dev
 libpugixml-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
 libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
 python3-xlrd python3-xlwt
-socat sqlcipher curl libxml2-utils mbpoll xvfb xauth openbox libx11-dev locales fonts-wqy-microhei tzdata iputils-ping
+socat sqlcipher curl libxml2-utils mbpoll xvfb xauth openbox libx11-dev imagemagick locales fonts-wqy-microhei tzdata iputils-ping
 chromium chromium-driver python3-selenium
 clang libclang-rt-14-dev
 "

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,8 @@
 #include <thread>
 
 #include "common/profile_store.h"
+#include "desktop_window.h"
+#include "frame/command_ids.h"
 #include "log/event_log.h"
 #include "support/wx_test_app.h"
 #include "temp_config_home.h"
@@ -148,6 +151,11 @@ TEST_F(EventViewTest, ReadingRefusesFilesWithoutTheMark) {
 TEST_F(EventViewTest, FilterAndWidthsPersistInTheProfile) {
     view->ToggleErrorsOnly();
     view->SetColumnWidth(2, 333);
+    wxListEvent dragged(wxEVT_LIST_COL_END_DRAG, view->GetId());  // the user's width
+    dragged.SetEventObject(view);
+    dragged.m_col = 2;
+    view->ProcessWindowEvent(dragged);
+    velmora::testing::PumpFor(std::chrono::milliseconds(50));
     CloseView();
     EXPECT_EQ(ReadRegDword(kToolCompany, kToolApplication, "Event View", "Log Errors Only", 9), 1u);
     EXPECT_EQ(ReadRegDword(kToolCompany, kToolApplication, "Event View", "2", 0), 333u);
@@ -157,6 +165,34 @@ TEST_F(EventViewTest, FilterAndWidthsPersistInTheProfile) {
     EXPECT_TRUE(again->ErrorsOnly());
     EXPECT_EQ(again->GetColumnWidth(2), 333);
     host->Destroy();
+}
+
+TEST_F(EventViewTest, WithoutAStoredWidthTheEventColumnTakesTheRestAndALanguageChangeRereadsTheWidths) {
+    ASSERT_TRUE(PumpUntil([&] { return view->GetClientSize().x > 400; }));
+    velmora::testing::PumpFor(std::chrono::milliseconds(100));
+    const int rest = view->GetClientSize().x - view->GetColumnWidth(0) - view->GetColumnWidth(1);
+    EXPECT_EQ(view->GetColumnWidth(2), rest);
+    EXPECT_GT(view->GetColumnWidth(2), 120);
+
+    WriteRegDword(kToolCompany, kToolApplication, "Event View", "0", 150);
+    view->Relabel();  // what a language change does
+    EXPECT_EQ(view->GetColumnWidth(0), 150);
+    EXPECT_EQ(view->GetColumnWidth(2), rest - 30) << "still the rest";
+    CloseView();
+    EXPECT_EQ(ReadRegDword(kToolCompany, kToolApplication, "Event View", "2", 9999), 9999u)
+        << "a width the user never set is not stored";
+}
+
+TEST_F(EventViewTest, ItsMenuOffersTheFrameDisplay) {
+    view->SetFocus();
+    const std::vector<int> shown = testing::ShownPopupMenu(*wxGetTopLevelParent(view), [&] {
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(view->ClientToScreen(wxPoint(view->GetClientSize().x / 2, view->GetClientSize().y / 2)));
+        velmora::testing::PumpFor(std::chrono::milliseconds(100));
+        mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+        velmora::testing::PumpFor(std::chrono::milliseconds(300));
+    });
+    EXPECT_EQ(shown, (std::vector<int>{ID_LOG_ERRORS_ONLY, ID_TAG_SHOW_FRAME}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include <fstream>
+
 #include "app/ui_strings.h"
 #include "common/language_table.h"
 #include "common/profile_store.h"
@@ -12,6 +14,7 @@
 #include "dialogs/dlg_modbus_rtu.h"
 #include "dialogs/dlg_modbus_tcp.h"
 #include "frame/command_ids.h"
+#include "desktop_window.h"
 #include "log/event_log.h"
 #include "support/wx_test_app.h"
 #include "ui_fixture.h"
@@ -251,13 +254,33 @@ TEST_F(UiTest, ChoosingTheSameLanguageOrDefaultInEnglishChangesNothing) {
     EXPECT_EQ(ToolLanguage().GetLanguage(), kLangEnglish);
 }
 
-TEST_F(UiTest, HelpCommandsOpenTheDocumentsBesideTheProgram) {
+// A program folder of the test's own, holding two of the three help documents.
+struct HelpFolder {
+    HelpFolder() {
+        std::filesystem::create_directories(program / "Help");
+        for (const char* present : {"Velmora-En.pdf", "CommunicationManual-En.pdf"})
+            std::ofstream(program / "Help" / present) << "%PDF";
+    }
+    TempFolder program;
+};
+
+class HelpCommandsTest : protected HelpFolder, public UiTest {
+protected:
+    HelpCommandsTest() : UiTest(program.Path()) {}
+};
+
+TEST_F(HelpCommandsTest, HelpCommandsOpenTheDocumentsBesideTheProgramAndNameAMissingOne) {
     CMainFrame& main = OpenFrame();
-    main.RunCommand(ID_HELP_CONTENTS);
-    main.RunCommand(ID_HELP_COMM_MANUAL);
+    ASSERT_TRUE(ClickMenuItem(main, ID_HELP_CONTENTS));
+    ASSERT_TRUE(ClickMenuItem(main, ID_HELP_COMM_MANUAL));
     ASSERT_EQ(shell.files.size(), 2u);
-    EXPECT_EQ(shell.files[0], std::filesystem::path(VELMORA_BIN_DIR) / "Help" / "Velmora-En.pdf");
+    EXPECT_EQ(shell.files[0], program / "Help" / "Velmora-En.pdf");
     EXPECT_EQ(shell.files[1].filename(), "CommunicationManual-En.pdf");
+
+    std::string message;
+    wxTEST_DIALOG(EXPECT_TRUE(ClickMenuItem(main, ID_HELP_RELEASE_NOTE)), ExpectMessage(message, wxID_OK));
+    EXPECT_NE(message.find((program / "Help" / "ReleaseNote-En.pdf").string()), std::string::npos) << message;
+    EXPECT_EQ(shell.files.size(), 2u) << "nothing is opened";
 }
 
 TEST_F(UiTest, PlacementIsSavedOnClose) {

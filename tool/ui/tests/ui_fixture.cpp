@@ -35,7 +35,7 @@ void UiTest::TearDown() {
 }
 
 CMainFrame& UiTest::OpenFrame() {
-    auto* opened = new CMainFrame(*m_doc, state, shell, std::filesystem::path(VELMORA_BIN_DIR));
+    auto* opened = new CMainFrame(*m_doc, state, shell, programFolder);
     services.AttachFrame(opened);
     frame = opened;
     opened->Show();

@@ -90,6 +90,10 @@ private:
 
 class UiTest : public ::testing::Test {
 protected:
+    // The program folder of the frame and of the document's services (the
+    // local runtime is started from it).
+    explicit UiTest(std::filesystem::path programFolder = VELMORA_BIN_DIR)
+        : programFolder(std::move(programFolder)), services(this->programFolder) {}
     void SetUp() override;
     // Destroys a frame that is still open; English again.
     void TearDown() override;
@@ -114,7 +118,8 @@ protected:
     TempFolder folder;
     ProtocolFolder protocols;
     AppState state;
-    CToolServices services{VELMORA_BIN_DIR};
+    const std::filesystem::path programFolder;
+    CToolServices services;
     CRecordingShell shell;
     wxWeakRef<CMainFrame> frame;
 

@@ -27,6 +27,7 @@ constexpr StringEntry kEnglish[] = {
     {IDS_INPUT_VALUE, "Please input value!"},
     {IDS_INTERVAL_NOT_NUMBER, "Please enter an integer."},
     {IDS_PORT_NOT_NUMBER, "Please enter a port between 1 and 65535."},
+    {IDS_HELP_FILE_MISSING, "The file '%s' is missing."},
     {IDS_MENU_FILE, "&File"},
     {IDS_MENU_NEW, "&New\tCtrl+N"},
     {IDS_MENU_OPEN, "&Open...\tCtrl+O"},

@@ -31,6 +31,7 @@ enum UiStringId : int {
     IDS_INPUT_VALUE = 133,
     IDS_INTERVAL_NOT_NUMBER = 134,
     IDS_PORT_NOT_NUMBER = 135,
+    IDS_HELP_FILE_MISSING = 136,
     // menus
     IDS_MENU_FILE = 200,
     IDS_MENU_NEW,

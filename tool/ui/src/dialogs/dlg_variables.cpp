@@ -162,6 +162,14 @@ CDlgVariables::CDlgVariables(wxWindow* parent, CDoc& doc, bool selector)
     if (m_selector) sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 4);
     LabelStockButtons(*this);
     SetSizerAndFit(sizer);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ActivateSelection(); }, wxID_OK);
+    // Escape closes the list as its close box does (it has no Cancel button).
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasModifiers())
+            Close();
+        else
+            event.Skip();
+    });
 
     m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { ActivateSelection(); });
     m_list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) { SortByColumn(event.GetColumn()); });

@@ -3,7 +3,7 @@
 // variables, with their live values while a runtime is monitored: creation,
 // properties, deletion, clipboard, export and import, sorting by column. As a
 // selector (a parent other than the main frame) a double click ends it with
-// the quoted name of the row.
+// the quoted name of the row, and so does OK. Escape closes it.
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>

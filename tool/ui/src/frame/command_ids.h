@@ -91,12 +91,16 @@ enum ToolCommandId : int {
     ID_GATEWAY_SETTING = 31502,
     ID_WEB_SERVER = 31503,
 
-    // panes
+    // panes (outside the command range)
     IDC_PROJECT_TREE = 2001,
     IDC_TAG_VIEW = 2002,
     IDC_EVENT_VIEW = 2003,
     IDC_STATUS_BAR = 2004,
     IDC_TOOL_BAR = 2005,
 };
+
+// The range every command id above lies in.
+inline constexpr int kFirstCommandId = ID_FILE_NEW;
+inline constexpr int kLastCommandId = 31599;
 
 }  // namespace velmora::tool

@@ -24,6 +24,7 @@
 #include "monitor/monitor_session.h"
 #include "monitor/variables_window.h"
 #include "nodes/channel_node.h"
+#include "process/process_control.h"
 #include "script/dlg_javascript_list.h"
 #include "log/event_log.h"
 
@@ -79,7 +80,8 @@ CMainFrame::CMainFrame(CDoc& doc, AppState& state, IShellOpen& shell, std::files
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_MENU, &CMainFrame::OnMenu, this);
     Bind(wxEVT_TOOL, &CMainFrame::OnMenu, this);
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
+    // Commands only: the frame's own windows must never be disabled by the rules.
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, kFirstCommandId, kLastCommandId);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_CHAR_HOOK, &CMainFrame::OnCharHook, this);
     Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
@@ -431,7 +433,16 @@ void CMainFrame::SortRegisterAddresses() {
 
 void CMainFrame::ToggleLocalMode(bool local) { m_doc.SetLocalMode(local); }
 
-void CMainFrame::OpenHelp(const char* file) { m_shell.OpenFile(m_programFolder / "Help" / file); }
+void CMainFrame::OpenHelp(const char* file) {
+    const std::filesystem::path path = m_programFolder / "Help" / file;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        wxMessageBox(UiFormat(IDS_HELP_FILE_MISSING, {path.string()}), "Velmora", wxOK | wxICON_WARNING, this);
+        return;
+    }
+    wxBusyCursor wait;
+    m_shell.OpenFile(path);
+}
 
 void CMainFrame::ActivateFrame() {
     if (m_started) return;
@@ -443,6 +454,7 @@ void CMainFrame::ActivateFrame() {
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
     RefreshStatus();
+    CollectEndedPrograms();  // a local runtime that ended is no zombie
     event.Skip();
 }
 

@@ -43,6 +43,7 @@ public:
     ActiveView GetActiveView() const { return m_activeView; }
     CTagView& TagView() { return *m_tagView; }
     CGatewayCommands& Gateway() { return *m_gateway; }
+    CMonitorSession& Monitor() { return *m_monitor; }
 
     // Pane 1 and pane 3 at once.
     void ShowMonitorMode();

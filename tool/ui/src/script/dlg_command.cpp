@@ -18,7 +18,7 @@
 #include "script/dlg_js_keyboard.h"
 #include "script/dlg_javascript.h"
 #include "script/dlg_select_function.h"
-#include "script/dlg_select_variable.h"
+#include "dialogs/dlg_variables.h"
 #include "scriptcheck/script_syntax_check.h"
 
 namespace velmora::tool {
@@ -243,8 +243,8 @@ void CDlgCommand::OnFunction(wxCommandEvent&) {
 }
 
 void CDlgCommand::OnInternalTag(wxCommandEvent&) {
-    CDlgSelVariable picker(&m_editor, m_editor.Doc());
-    if (picker.ShowModal() == wxID_OK) Insert(picker.Result());
+    CDlgVariables picker(&m_editor, m_editor.Doc(), true);
+    if (picker.ShowModal() == wxID_OK) Insert(picker.SelectedName());
 }
 
 void CDlgCommand::OnExternalTag(wxCommandEvent&) {

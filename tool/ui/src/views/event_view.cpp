@@ -6,6 +6,8 @@
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 
+#include <optional>
+
 #include "app/ui_strings.h"
 #include "common/profile_store.h"
 #include "frame/command_ids.h"
@@ -23,9 +25,17 @@ constexpr std::size_t kMaxFieldChars = 256;
 
 wxString Utf8(const std::string& text) { return wxString::FromUTF8(text); }
 
-int StoredWidth(int column) {
-    const auto width = static_cast<int32_t>(ReadRegDword(kToolCompany, kToolApplication, kSection, kWidthNames[column], kDefaultWidth));
-    return width < 0 ? kDefaultWidth : width;
+constexpr int kColumnCount = 3;
+constexpr int kEventColumn = kColumnCount - 1;
+constexpr uint32_t kNoWidth = 0xFFFFFFFF;
+constexpr int kMinFillWidth = 80;
+
+// The width the user set; none when nothing (or a negative width) is stored.
+std::optional<int> StoredWidth(int column) {
+    const auto width = static_cast<int32_t>(
+        ReadRegDword(kToolCompany, kToolApplication, kSection, kWidthNames[column], kNoWidth));
+    if (width < 0) return std::nullopt;
+    return width;
 }
 
 wxBitmap LevelIcon(int level) {
@@ -49,31 +59,62 @@ CEventView::CEventView(wxWindow* parent)
     auto* images = new wxImageList(16, 16, true, 4);
     for (int level = kEventInfo; level <= kEventFrameReceived; ++level) images->Add(LevelIcon(level));
     AssignImageList(images, wxIMAGE_LIST_SMALL);
-    for (int column = 0; column < 3; ++column) AppendColumn(wxString(), wxLIST_FORMAT_LEFT, StoredWidth(column));
+    for (int column = 0; column < kColumnCount; ++column) AppendColumn(wxString(), wxLIST_FORMAT_LEFT, kDefaultWidth);
     Relabel();
     SetEventSink(m_staging);
     Bind(wxEVT_TIMER, &CEventView::OnTimer, this);
     Bind(wxEVT_CONTEXT_MENU, &CEventView::OnContextMenu, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        FillEventColumn();
+        event.Skip();
+    });
+    Bind(wxEVT_LIST_COL_END_DRAG, &CEventView::OnColumnDragged, this);
     m_timer.Start(kTimerMs);
 }
 
 CEventView::~CEventView() {
     m_timer.Stop();
     SetEventSink(nullptr);
-    for (int column = 0; column < 3; ++column)
-        WriteRegDword(kToolCompany, kToolApplication, kSection, kWidthNames[column],
-                      static_cast<uint32_t>(GetColumnWidth(column)));
+    for (int column = 0; column < kColumnCount; ++column)
+        if (column != kEventColumn || !m_fillEventColumn) StoreWidth(column);
     WriteRegDword(kToolCompany, kToolApplication, kSection, kErrorsOnly, m_staging->ErrorsOnly() ? 1 : 0);
 }
 
 void CEventView::Relabel() {
     const int titles[] = {IDS_DATE, IDS_TIME, IDS_EVENT};
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < kColumnCount; ++column) {
         wxListItem item;
         item.SetMask(wxLIST_MASK_TEXT);
         item.SetText(UiText(titles[column]));
         SetColumn(column, item);
+        const std::optional<int> width = StoredWidth(column);
+        if (width) SetColumnWidth(column, *width);
+        if (column == kEventColumn) m_fillEventColumn = !width;
     }
+    FillEventColumn();
+}
+
+void CEventView::FillEventColumn() {
+    if (!m_fillEventColumn) return;
+    int rest = GetClientSize().x;
+    for (int column = 0; column < kEventColumn; ++column) rest -= GetColumnWidth(column);
+    SetColumnWidth(kEventColumn, std::max(rest, kMinFillWidth));
+}
+
+void CEventView::StoreWidth(int column) {
+    WriteRegDword(kToolCompany, kToolApplication, kSection, kWidthNames[column],
+                  static_cast<uint32_t>(GetColumnWidth(column)));
+}
+
+void CEventView::OnColumnDragged(wxListEvent& event) {
+    // A width the user sets is kept, and used again.
+    CallAfter([this, column = event.GetColumn()] {
+        if (column < 0 || column >= kColumnCount) return;
+        if (column == kEventColumn) m_fillEventColumn = false;
+        StoreWidth(column);
+        FillEventColumn();
+    });
+    event.Skip();
 }
 
 void CEventView::MoveStaged() {
@@ -145,6 +186,7 @@ void CEventView::OnContextMenu(wxContextMenuEvent& event) {
     const bool hasLines = !m_shown.empty();
     if (hasLines) menu.Append(ID_CLEAR_MESSAGES, UiText(IDS_MENU_CLEAR_MESSAGES));
     menu.AppendCheckItem(ID_LOG_ERRORS_ONLY, UiText(IDS_MENU_LOG_ERRORS_ONLY))->Check(ErrorsOnly());
+    menu.AppendCheckItem(ID_TAG_SHOW_FRAME, UiText(IDS_TAG_MENU_SHOW_FRAME));  // checked by the frame's rules
     if (hasLines) {
         menu.AppendSeparator();
         menu.Append(ID_SAVE_LOG, UiText(IDS_MENU_SAVE_LOG));

@@ -54,7 +54,8 @@ public:
     void SaveLogAs();
     // The shown lines as "date,time,text" in UTF-16 with a byte-order mark; false when it cannot be written.
     bool SaveLog(const std::filesystem::path& path) const;
-    // Column titles in the current language.
+    // Column titles in the current language, and the widths from the profile;
+    // without a stored width the Event column takes the rest of the view.
     void Relabel();
 
 private:
@@ -62,10 +63,14 @@ private:
     int OnGetItemImage(long item) const override;
     void OnTimer(wxTimerEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
+    void OnColumnDragged(wxListEvent& event);
+    void FillEventColumn();
+    void StoreWidth(int column);
 
     std::shared_ptr<CEventStaging> m_staging;
     std::deque<EventLine> m_shown;
     wxTimer m_timer;
+    bool m_fillEventColumn = true;  // no width of the user's for the Event column
 };
 
 }  // namespace velmora::tool

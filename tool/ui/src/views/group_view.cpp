@@ -148,8 +148,9 @@ wxTreeItemId CGroupView::ItemOf(const CProjectNode& node) const {
 }
 
 CProjectNode* CGroupView::SelectedNode() const {
+    // The current item stays after UnselectAll; only a selected one counts.
     const wxTreeItemId item = GetSelection();
-    if (!item.IsOk()) return nullptr;
+    if (!item.IsOk() || !IsSelected(item)) return nullptr;
     auto* data = dynamic_cast<NodeData*>(GetItemData(item));
     return data ? &data->node : nullptr;
 }
@@ -183,10 +184,12 @@ void CGroupView::OnUpdate(int hint, const void* object) {
         case kHintDriverCreated:
             Insert(GetRootItem(), *node);
             SelectNode(node);
+            MakeSelectionCurrent();
             break;
         case kHintDriverAdded:
             InsertSubtree(GetRootItem(), *node);
             SelectNode(node);
+            MakeSelectionCurrent();
             break;
         case kHintChannelCreated:
         case kHintDeviceCreated:
@@ -195,11 +198,13 @@ void CGroupView::OnUpdate(int hint, const void* object) {
             // the selected node the command was given for.
             Insert(node->GetParent() ? ItemOf(*node->GetParent()) : GetSelection(), *node);
             SelectNode(node);
+            MakeSelectionCurrent();
             break;
         case kHintChannelPasted:
         case kHintDevicePasted:
             if (node->GetParent()) InsertSubtree(ItemOf(*node->GetParent()), *node);
             SelectNode(node);
+            MakeSelectionCurrent();
             break;
         case kHintDriverSelected:
         case kHintChannelSelected:
@@ -233,6 +238,14 @@ void CGroupView::OnUpdate(int hint, const void* object) {
         default:
             break;
     }
+}
+
+void CGroupView::MakeSelectionCurrent() {
+    // Once the new node has joined its parent: the document's current node,
+    // so the commands and the tag view follow the selection.
+    CallAfter([this] {
+        if (CProjectNode* node = SelectedNode(); node && node != m_doc.GetCurrentNode()) m_doc.SelectNode(node);
+    });
 }
 
 void CGroupView::OnSelectionChanged(wxTreeEvent& event) {

@@ -49,6 +49,7 @@ private:
     wxTreeItemId Insert(const wxTreeItemId& parent, CProjectNode& node);
     void InsertSubtree(const wxTreeItemId& parent, CProjectNode& node);
     void SelectNode(const CProjectNode* node);
+    void MakeSelectionCurrent();
     void ShowContextMenu(const wxPoint& point);
     int ImageOf(const CProjectNode& node) const;
     void RefreshImages(const wxTreeItemId& item);

@@ -93,6 +93,8 @@ CTagView::CTagView(wxWindow* parent, CDoc& doc)
     Bind(wxEVT_LIST_KEY_DOWN, &CTagView::OnKeyDown, this);
     Bind(wxEVT_MENU, &CTagView::OnMenu, this);
     Bind(wxEVT_TIMER, &CTagView::OnTimer, this, kTimerId);
+    // Which child shows the rows is known once they are laid out.
+    for (wxWindow* child : GetChildren()) child->Bind(wxEVT_MOTION, &CTagView::OnRowsMotion, this);
 }
 
 CTagView::~CTagView() {
@@ -283,11 +285,17 @@ int CTagView::ColumnAt(int x) const {
 
 CGroupNode* CTagView::CurrentOwner() const { return dynamic_cast<CGroupNode*>(m_doc.GetCurrentNode()); }
 
-wxPoint CTagView::RowsAreaOffset() const {
+wxWindow* CTagView::RowsWindow() const {
     // The rows lie in a child window below the column headings.
-    wxPoint offset;
-    for (const wxWindow* child : GetChildren()) offset.y = std::max(offset.y, child->GetPosition().y);
-    return offset;
+    wxWindow* rows = nullptr;
+    for (wxWindow* child : GetChildren())
+        if (!rows || child->GetPosition().y > rows->GetPosition().y) rows = child;
+    return rows;
+}
+
+wxPoint CTagView::RowsAreaOffset() const {
+    const wxWindow* rows = RowsWindow();
+    return rows ? wxPoint(0, rows->GetPosition().y) : wxPoint();
 }
 
 std::unique_ptr<wxMenu> CTagView::BuildContextMenu(const wxPoint& point) {

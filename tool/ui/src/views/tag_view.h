@@ -96,6 +96,8 @@ public:
     // the selection has followed the click; null when it would be empty.
     std::unique_ptr<wxMenu> BuildContextMenu(const wxPoint& point);
     int BatchColumn() const { return m_batchColumn; }
+    // The child window that shows the rows (below the headings); it carries the cells' tooltips.
+    wxWindow* RowsWindow() const;
     bool IsCommandEnabled(int id) const;
     void RunCommand(int id);
 
@@ -118,6 +120,8 @@ private:
     void OnKeyDown(wxListEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
+    // The tooltip of the cell under the mouse, offered when its text is cut off.
+    void OnRowsMotion(wxMouseEvent& event);
     void AskExport();
     void AskImport();
 
@@ -130,6 +134,7 @@ private:
     int m_sortOrder = 0;
     int m_updateInterval = kDefaultUpdateInterval;
     int m_batchColumn = -1;
+    int m_tipCell = 0;  // row * 1024 + column + 1 of the cell the tooltip is for, 0 for none
     std::atomic<bool> m_showFrame{true};
     std::atomic<bool> m_visible{false};
     wxImageList m_images;

@@ -3,10 +3,14 @@
 // frames, the gateway commands, and Sort Register Address.
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "dialogs/dlg_modbus_rtu.h"
 #include "dialogs/dlg_tag.h"
 #include "dialogs/dlg_update_interval.h"
+#include "desktop_window.h"
+#include "dialogs/dialog_ids.h"
 #include "dialogs/dlg_variables.h"
 #include "frame/command_ids.h"
 #include "gateway/dlg_login.h"
@@ -15,6 +19,7 @@
 #include "nodes/channel_node.h"
 #include "nodes/node_test_support.h"
 #include "support/project_builder.h"
+#include "support/window_manager.h"
 #include "support/wx_test_app.h"
 #include "tag/tag_item.h"
 
@@ -109,6 +114,26 @@ TEST_F(FrameCommandsTest, InternalTagsListTheProjectsVariables) {
     // The device's status tag, then the variable.
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[1], "Count");
+}
+
+TEST_F(FrameCommandsTest, EscapeClosesTheInternalTagList) {
+    velmora::testing::CWindowManager windowManager;  // gives the list the keyboard focus
+    ASSERT_TRUE(windowManager.Running());
+    CMainFrame& main = OpenSample();
+    bool timedOut = false;
+    wxTimer press;
+    press.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    press.StartOnce(800);
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [&timedOut](wxTimerEvent&) {
+        if (auto* list = dynamic_cast<wxDialog*>(wxWindow::FindWindowById(IDD_VARIABLES)); list && list->IsModal()) {
+            timedOut = true;
+            list->EndModal(wxID_ABORT);
+        }
+    });
+    guard.StartOnce(5000);
+    ASSERT_TRUE(ClickMenuItem(main, ID_INTERNAL_TAG));  // modal until closed
+    EXPECT_FALSE(timedOut) << "Escape left the list open";
 }
 
 TEST_F(FrameCommandsTest, TheWebPortIsStoredAndLogged) {

@@ -2,9 +2,11 @@
 // commands by selection, copy and paste through the clipboard, the channel's
 // tag-list export and the node dialogs reached through the document.
 #include <wx/msgdlg.h>
+#include <wx/uiaction.h>
 
 #include <fstream>
 
+#include "desktop_window.h"
 #include "document/doc_fakes.h"
 #include "exchange/csv_exchange.h"
 #include "frame/command_ids.h"
@@ -17,6 +19,7 @@
 namespace velmora::tool::testing {
 namespace {
 
+using velmora::testing::PumpFor;
 using velmora::testing::PumpUntil;
 
 class GroupViewTest : public UiTest {
@@ -157,6 +160,37 @@ TEST_F(GroupViewTest, NewNodesComeFromTheNodeDialogsThroughTheDocument) {
     nodeDialogs->driver = nullptr;
     main.RunCommand(ID_NEW_DRIVER);
     EXPECT_EQ(Doc().Model().Drivers().GetCount(), 1u);
+}
+
+TEST_F(GroupViewTest, ARightClickOnEmptySpaceShowsTheEmptyAreaMenuWhateverWasSelected) {
+    CMainFrame& main = OpenSample();
+    Select(Pump());
+    // Below the last item: nothing there.
+    const wxPoint empty(Tree().GetClientSize().x / 2, Tree().GetClientSize().y - 5);
+    const std::vector<int> shown = ShownPopupMenu(main, [&] {
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(Tree().ClientToScreen(empty));
+        PumpFor(std::chrono::milliseconds(100));
+        mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+        PumpFor(std::chrono::milliseconds(300));
+    });
+    EXPECT_EQ(shown, (std::vector<int>{ID_NEW_DRIVER, 0, ID_START_MONITOR, ID_STOP_MONITOR}));
+    EXPECT_EQ(Tree().SelectedNode(), nullptr);
+    EXPECT_FALSE(main.IsCommandEnabled(ID_NEW_GROUP)) << "the device is no longer selected";
+}
+
+TEST_F(GroupViewTest, ANewDeviceIsSelectedWithItsTagCommands) {
+    CMainFrame& main = OpenSample();
+    nodeDialogs->device = [](CChannelNode& channel) {
+        auto device = std::make_unique<CDeviceNode>(channel.Model());
+        device->Name = "Valve";
+        return device;
+    };
+    Select(Line());
+    ASSERT_TRUE(ClickMenuItem(main, ID_NEW_DEVICE));
+    PumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(Tree().GetItemText(Tree().GetSelection()), "Valve");
+    for (int id : {ID_TAG_NEW, ID_TAG_EXPORT, ID_TAG_IMPORT, ID_NEW_GROUP}) EXPECT_TRUE(MenuItemEnabled(main, id)) << id;
 }
 
 TEST_F(GroupViewTest, CopiedNodesPasteIntoTheirPlace) {

@@ -13,7 +13,7 @@
 #include "script/dlg_javascript.h"
 #include "script/dlg_js_keyboard.h"
 #include "script/dlg_select_function.h"
-#include "script/dlg_select_variable.h"
+#include "dialogs/dlg_variables.h"
 #include "script/dlg_javascript_list.h"
 #include "script/script_editor.h"
 #include "script_ui_support.h"
@@ -36,11 +36,12 @@ ExpectDialog<CDlgSelFunction> PickFunction(const std::string& name) {
     });
 }
 
-ExpectDialog<CDlgSelVariable> PickVariable(const std::string& name) {
-    return ExpectDialog<CDlgSelVariable>([name](CDlgSelVariable& picker) {
-        auto& list = Control<wxListCtrl>(picker, IDC_PICKER_VARIABLE_LIST);
-        SelectRow(list, FindRow(list, 0, name));
-        return picker.TakeValues() ? wxID_OK : wxID_CANCEL;
+// Selects the row of that name in the Internal Tag List and presses OK.
+ExpectDialog<CDlgVariables> PickVariable(const std::string& name) {
+    return ExpectDialog<CDlgVariables>([name](CDlgVariables& picker) {
+        SelectRow(picker.List(), FindRow(picker.List(), 1, name));
+        Click(picker, wxID_OK);
+        return picker.SelectedName().empty() ? wxID_CANCEL : wxID_OK;
     });
 }
 
@@ -85,8 +86,25 @@ TEST_F(ScriptEditorTest, InsertsFromThePickersAtTheCaret) {
     const std::string before = editor.ScriptText();
     wxTEST_DIALOG(Click(editor, IDC_JS_FUNCTION), ExpectDialog<CDlgSelFunction>([](CDlgSelFunction&) { return wxID_CANCEL; }));
     wxTEST_DIALOG(Click(editor, IDC_JS_EXTERNAL_TAG), ExpectDialog<CDlgBrowser>([](CDlgBrowser&) { return wxID_CANCEL; }));
-    wxTEST_DIALOG(Click(editor, IDC_JS_INTERNAL_TAG), ExpectDialog<CDlgSelVariable>([](CDlgSelVariable&) { return wxID_CANCEL; }));
+    wxTEST_DIALOG(Click(editor, IDC_JS_INTERNAL_TAG), ExpectDialog<CDlgVariables>([](CDlgVariables&) { return wxID_CANCEL; }));
     EXPECT_EQ(editor.ScriptText(), before);
+}
+
+TEST_F(ScriptEditorTest, TheInternalTagPickerListsStatusTagsTooAndOkWithoutARowSaysSo) {
+    CDlgJavaScript editor(nullptr, doc, BinDir());
+    std::vector<std::string> names;
+    std::string message;
+    wxTEST_DIALOG(Click(editor, IDC_JS_INTERNAL_TAG), ExpectDialog<CDlgVariables>([&](CDlgVariables& picker) {
+                      names = ColumnTexts(picker.List(), 1);
+                      SelectRow(picker.List(), -1);
+                      Click(picker, wxID_OK);
+                      return picker.SelectedName().empty() ? wxID_CANCEL : wxID_OK;
+                  }),
+                  ExpectMessage(message, wxID_OK));
+    ASSERT_EQ(names.size(), 2u) << "the device's status tag and the variable";
+    EXPECT_EQ(names[1], "Counter");
+    EXPECT_EQ(message, "Please select tag name");
+    EXPECT_EQ(editor.ScriptText(), "");
 }
 
 TEST_F(ScriptEditorTest, TemplateOperatorAndKeyboardButtonsInsertInFrontOfTheCaret) {

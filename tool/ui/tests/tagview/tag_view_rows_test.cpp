@@ -2,6 +2,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/uiaction.h>
 
 #include "frame/command_ids.h"
 #include "log/clipboard_formats.h"
@@ -53,6 +54,27 @@ TEST_F(TagViewTest, CellsShowTheTagsFieldsAndLiveValues) {
     EXPECT_EQ(Cell(0, kColQuality), "Bad");
     tag.ResetValue(false);
     EXPECT_EQ(Cell(0, kColQuality), "Uncertain");
+}
+
+TEST_F(TagViewTest, ACellWhoseTextIsCutOffShowsItAsTooltip) {
+    AddWord(*device, "Short", "1", 1);
+    const std::string longName = "A_tag_name_far_too_long_for_its_column";
+    AddWord(*device, longName, "2", 2);
+    doc->SelectNode(device);
+    wxWindow* rows = view->RowsWindow();
+    // Hovering each name cell in turn, as a person's mouse does.
+    const auto hover = [&](const std::string& name) {
+        const std::vector<std::string> names = ShownNames();
+        const long row = std::find(names.begin(), names.end(), name) - names.begin();
+        wxRect cell;
+        EXPECT_TRUE(view->GetItemRect(row, cell));
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(view->ClientToScreen(wxPoint(view->GetColumnWidth(0) / 2, cell.y + cell.height / 2)));
+        velmora::testing::PumpFor(std::chrono::milliseconds(200));
+        return rows->GetToolTipText().utf8_string();
+    };
+    EXPECT_EQ(hover(longName), longName);
+    EXPECT_EQ(hover("Short"), "") << "a text that fits has no tooltip";
 }
 
 TEST_F(TagViewTest, CopyTagNameJoinsTheSelectedFullNamesInRowOrder) {
