@@ -109,7 +109,6 @@ enum ToolDialogId : int {
     IDD_SELECT_FUNCTION = 1040,
     IDD_JS_LIST = 3643,
     IDD_BROWSER = 400,
-    IDD_SELECT_VARIABLE = 3500,
     // script editor
     IDC_JS_COMMAND = 1003,
     IDC_JS_EDITOR = 1004,
@@ -148,8 +147,6 @@ enum ToolDialogId : int {
     IDC_BROWSER_TREE = 1153,
     IDC_BROWSER_TAGS = 1038,
     IDC_BROWSER_CHOSEN = 1065,
-    // internal variable picker
-    IDC_PICKER_VARIABLE_LIST = 3501,
 
     // gateway dialogs
     IDD_UPLOAD = 1643,
