@@ -29,6 +29,7 @@ function(velmora_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY VELMORA_TEST_TARGETS ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMORA_TEST_DIR})
   target_compile_definitions(${name} PRIVATE
     VELMORA_BIN_DIR="${VELMORA_BIN_DIR}"

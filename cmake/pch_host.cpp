@@ -1,0 +1,2 @@
+// The program that makes a precompiled header which test programs reuse.
+int main() { return 0; }
