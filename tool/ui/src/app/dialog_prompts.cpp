@@ -1,9 +1,9 @@
 #include "app/dialog_prompts.h"
 
 #include <wx/app.h>
-#include <wx/msgdlg.h>
 
 #include "app/file_dialogs.h"
+#include "app/message_box.h"
 
 namespace velmora::tool {
 namespace {
@@ -13,19 +13,18 @@ constexpr const char* kCaption = "Velmora";
 wxWindow* TopWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
 int Ask(const std::string& text, long style) {
-    wxMessageDialog box(TopWindow(), wxString::FromUTF8(text), kCaption, style | wxICON_QUESTION);
-    return box.ShowModal();
+    return UiMessageBox(wxString::FromUTF8(text), kCaption, style | wxICON_QUESTION, TopWindow());
 }
 
 }  // namespace
 
-bool CDialogPrompts::AskYesNo(const std::string& question) { return Ask(question, wxYES_NO) == wxID_YES; }
+bool CDialogPrompts::AskYesNo(const std::string& question) { return Ask(question, wxYES_NO) == wxYES; }
 
 PromptAnswer CDialogPrompts::AskYesNoCancel(const std::string& question) {
     switch (Ask(question, wxYES_NO | wxCANCEL)) {
-        case wxID_YES:
+        case wxYES:
             return PromptAnswer::kYes;
-        case wxID_NO:
+        case wxNO:
             return PromptAnswer::kNo;
         default:
             return PromptAnswer::kCancel;
@@ -33,8 +32,7 @@ PromptAnswer CDialogPrompts::AskYesNoCancel(const std::string& question) {
 }
 
 void CDialogPrompts::ShowMessage(const std::string& text) {
-    wxMessageDialog box(TopWindow(), wxString::FromUTF8(text), kCaption, wxOK | wxICON_EXCLAMATION);
-    box.ShowModal();
+    UiMessageBox(wxString::FromUTF8(text), kCaption, wxOK | wxICON_EXCLAMATION, TopWindow());
 }
 
 std::optional<std::filesystem::path> CDialogPrompts::AskSavePath() { return AskProjectPath(TopWindow(), true); }

@@ -1,8 +1,8 @@
 #include "dialogs/dlg_modbus_rtu.h"
 
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
 #include "dialogs/node_dialog_support.h"
@@ -77,14 +77,14 @@ bool CDlgModbusRTU::TakeValues() {
                            m_dataBits->GetSelection(),   m_stopBits->GetSelection(), m_parity->GetSelection()};
     if (values.EnablePort) {
         if (const auto channel = m_findSerialChannel ? m_findSerialChannel(values.ComPort) : std::nullopt) {
-            wxMessageBox(UiFormat(IDS_COM_OCCUPIED, {std::to_string(values.ComPort + 1), *channel}), GetTitle(),
+            UiMessageBox(UiFormat(IDS_COM_OCCUPIED, {std::to_string(values.ComPort + 1), *channel}), GetTitle(),
                          wxOK | wxICON_EXCLAMATION, this);
             return false;
         }
         for (int other = 1; other <= CServerSettings::kRtuServerCount; ++other) {
             const CRtuServerSettings& server = m_servers[static_cast<std::size_t>(other - 1)];
             if (other == m_number || !server.EnablePort || server.ComPort != values.ComPort) continue;
-            wxMessageBox(UiFormat(IDS_PORT_OCCUPIED, {std::to_string(other), std::to_string(m_number)}), GetTitle(),
+            UiMessageBox(UiFormat(IDS_PORT_OCCUPIED, {std::to_string(other), std::to_string(m_number)}), GetTitle(),
                          wxOK | wxICON_EXCLAMATION, this);
             return false;
         }

@@ -1,7 +1,6 @@
 #include "dialogs/dlg_modbus_tcp.h"
 
-#include <wx/msgdlg.h>
-
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
 #include "dialogs/one_field_layout.h"
@@ -25,7 +24,7 @@ CDlgModbusTCP::CDlgModbusTCP(wxWindow* parent, unsigned port)
 bool CDlgModbusTCP::TakeValues() {
     unsigned long port = 0;
     if (!m_portText->GetValue().ToULong(&port) || port == 0 || port > kMaxPort) {
-        wxMessageBox(UiText(IDS_PORT_NOT_NUMBER), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        UiMessageBox(UiText(IDS_PORT_NOT_NUMBER), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
         return false;
     }
     if (port == kWebPort) return false;

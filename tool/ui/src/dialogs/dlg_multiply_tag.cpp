@@ -1,10 +1,10 @@
 #include "dialogs/dlg_multiply_tag.h"
 
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 #include <limits>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "common/number_text.h"
 #include "common/profile_store.h"
@@ -84,7 +84,7 @@ void CDlgMultiplyTag::SetMode(Mode mode) {
 bool CDlgMultiplyTag::TakeValues() {
     const std::optional<long long> interval = ParseInteger(m_intervalText->GetValue().utf8_string());
     if (!interval || *interval < std::numeric_limits<int>::min() || *interval > std::numeric_limits<int>::max()) {
-        wxMessageBox(UiText(IDS_INTERVAL_NOT_NUMBER), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        UiMessageBox(UiText(IDS_INTERVAL_NOT_NUMBER), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
         return false;
     }
     m_interval = static_cast<int>(*interval);

@@ -1,9 +1,8 @@
 #include "dialogs/dlg_update_interval.h"
 
-#include <wx/msgdlg.h>
-
 #include <algorithm>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "common/number_text.h"
 #include "dialogs/dialog_ids.h"
@@ -28,11 +27,11 @@ CDlgUpdateInterval::CDlgUpdateInterval(wxWindow* parent, int interval)
 bool CDlgUpdateInterval::TakeValues() {
     const std::optional<long long> value = ParseInteger(m_text->GetValue().utf8_string());
     if (!value) {
-        wxMessageBox(UiText(IDS_INTERVAL_NOT_NUMBER), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        UiMessageBox(UiText(IDS_INTERVAL_NOT_NUMBER), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
         return false;
     }
     if (*value < kMinInterval || *value > kMaxInterval) {
-        wxMessageBox(UiText(IDS_INTERVAL_RANGE), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        UiMessageBox(UiText(IDS_INTERVAL_RANGE), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
         return false;
     }
     m_interval = static_cast<int>(*value);

@@ -1,9 +1,9 @@
 #include "dialogs/dlg_write_value.h"
 
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
 #include "dialogs/stock_buttons.h"
@@ -27,7 +27,7 @@ CDlgWriteValue::CDlgWriteValue(wxWindow* parent, const std::string& tagName)
 bool CDlgWriteValue::TakeValue() {
     const wxString text = m_text->GetValue();
     if (text.empty()) {
-        wxMessageBox(UiText(IDS_INPUT_VALUE), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        UiMessageBox(UiText(IDS_INPUT_VALUE), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
         return false;
     }
     m_value = text.utf8_string();

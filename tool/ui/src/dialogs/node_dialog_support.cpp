@@ -1,7 +1,6 @@
 #include "dialogs/node_dialog_support.h"
 
-#include <wx/msgdlg.h>
-
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "common/number_text.h"
 #include "common/profile_store.h"
@@ -13,7 +12,7 @@
 namespace velmora::tool {
 
 void ShowRefusal(wxWindow* dialog, const wxString& text) {
-    wxMessageBox(text, "Velmora", wxOK | wxICON_EXCLAMATION, dialog);
+    UiMessageBox(text, "Velmora", wxOK | wxICON_EXCLAMATION, dialog);
 }
 
 bool CheckNameText(wxWindow* dialog, const std::string& name, int emptyId) {

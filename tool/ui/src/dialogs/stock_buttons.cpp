@@ -6,6 +6,8 @@
 
 namespace velmora::tool {
 
+wxString StockButtonLabel(wxWindowID id) { return wxStripMenuCodes(wxGetStockLabel(id), wxStrip_Menu); }
+
 void LabelStockButtons(wxWindow& window) {
     for (wxWindow* child : window.GetChildren()) {
         LabelStockButtons(*child);
@@ -15,7 +17,7 @@ void LabelStockButtons(wxWindow& window) {
         // its own). The text without its mnemonic is not taken for the stock
         // label, so GTK draws it as it stands.
         if (!wxIsStockLabel(button->GetId(), button->GetLabel())) continue;
-        button->SetLabel(wxStripMenuCodes(wxGetStockLabel(button->GetId()), wxStrip_Menu));
+        button->SetLabel(StockButtonLabel(button->GetId()));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "gateway/dlg_login.h"
 
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
 #include "dialogs/stock_buttons.h"
@@ -33,12 +33,12 @@ bool CDlgLogin::TakeValues() {
     }
     const std::optional<int> account = client::AccountNumber(user);
     if (account && !password.empty() && !client::HasAccountPassword(user) &&
-        wxMessageBox(UiFormat(IDS_SET_FIRST_PASSWORD, {user}), GetTitle(), wxYES_NO | wxICON_QUESTION, this) == wxYES &&
+        UiMessageBox(UiFormat(IDS_SET_FIRST_PASSWORD, {user}), GetTitle(), wxYES_NO | wxICON_QUESTION, this) == wxYES &&
         client::SetAccountPassword(user, password)) {
         m_userNumber = *account;
         return true;
     }
-    wxMessageBox(UiText(IDS_LOGIN_ERROR), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+    UiMessageBox(UiText(IDS_LOGIN_ERROR), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
     return false;
 }
 

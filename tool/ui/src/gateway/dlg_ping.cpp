@@ -1,10 +1,10 @@
 #include "gateway/dlg_ping.h"
 
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "console/child_console.h"
 #include "console/ping_command.h"
@@ -27,7 +27,7 @@ CDlgPing::CDlgPing(wxWindow* parent, const std::string& output) : wxDialog(paren
 void PingGateway(wxWindow* parent, const std::string& address) {
     if (!client::IsPingTarget(address)) {
         const int text = address.empty() ? IDS_INPUT_IP : IDS_NOT_PING_TARGET;
-        wxMessageBox(UiFormat(text, {address}), UiLabel("Ping Gateway"), wxOK | wxICON_EXCLAMATION, parent);
+        UiMessageBox(UiFormat(text, {address}), UiLabel("Ping Gateway"), wxOK | wxICON_EXCLAMATION, parent);
         return;
     }
     const std::vector<std::string> argv = client::PingArguments(address);

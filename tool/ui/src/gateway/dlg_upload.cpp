@@ -1,11 +1,11 @@
 #include "gateway/dlg_upload.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
 #include "dialogs/stock_buttons.h"
@@ -71,12 +71,12 @@ void CDlgUpLoad::ShowOutcome(const client::UploadOutcome& outcome) {
     switch (outcome.result) {
     case client::UploadResult::kBadAddress: return;  // refused before
     case client::UploadResult::kTooManyTags:
-        wxMessageBox(UiFormat(IDS_TAG_NUMBER_MORE, {std::to_string(*outcome.tagLimit)}), GetTitle(),
+        UiMessageBox(UiFormat(IDS_TAG_NUMBER_MORE, {std::to_string(*outcome.tagLimit)}), GetTitle(),
                      wxOK | wxICON_EXCLAMATION, this);
         return;
     case client::UploadResult::kForeignFirmware: {
         const wxString text = UiFormat(IDS_FIRMWARE_NAME, {outcome.firmwareName});
-        wxMessageBox(text, GetTitle(), wxOK, this);
+        UiMessageBox(text, GetTitle(), wxOK, this);
         LogEvent(kEventError, text.utf8_string());
         return;
     }
@@ -85,7 +85,7 @@ void CDlgUpLoad::ShowOutcome(const client::UploadOutcome& outcome) {
     }
     if (outcome.handshake) LogEvent(kEventInfo, UiText(IDS_HANDSHAKE_OK).utf8_string());
     const bool uploaded = outcome.result == client::UploadResult::kUploaded;
-    wxMessageBox(UiFormat(uploaded ? IDS_UPLOAD_OK : IDS_UPLOAD_FAILED, {path}), GetTitle(), wxOK, this);
+    UiMessageBox(UiFormat(uploaded ? IDS_UPLOAD_OK : IDS_UPLOAD_FAILED, {path}), GetTitle(), wxOK, this);
 }
 
 void CDlgUpLoad::OnUdpReceive(std::string_view datagram, uint32_t senderAddress) {

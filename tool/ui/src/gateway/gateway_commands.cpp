@@ -1,8 +1,8 @@
 #include "gateway/gateway_commands.h"
 
-#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "common/xml_document.h"
 #include "download/project_download.h"
@@ -24,13 +24,13 @@ bool CGatewayCommands::EnsureLogin() {
 }
 
 void CGatewayCommands::Refuse(const wxString& text) {
-    wxMessageBox(text, "Velmora", wxOK | wxICON_EXCLAMATION, m_parent);
+    UiMessageBox(text, "Velmora", wxOK | wxICON_EXCLAMATION, m_parent);
 }
 
 void CGatewayCommands::Download() {
     CDoc& doc = m_links.doc;
     if (doc.IsModified() &&
-        wxMessageBox(UiText(IDS_ASK_SAVE_PROJECT), "Velmora", wxYES_NO | wxICON_QUESTION, m_parent) == wxYES) {
+        UiMessageBox(UiText(IDS_ASK_SAVE_PROJECT), "Velmora", wxYES_NO | wxICON_QUESTION, m_parent) == wxYES) {
         doc.DoFileSave();
     }
     if (!EnsureLogin()) return;

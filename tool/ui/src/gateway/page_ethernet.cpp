@@ -1,11 +1,11 @@
 #include "gateway/page_ethernet.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "common/ipv4_text.h"
 #include "common/profile_store.h"
@@ -84,7 +84,7 @@ CPageEthernet::CPageEthernet(wxWindow* parent, CGatewayLinks& links, std::functi
     Bind(wxEVT_BUTTON,
          [this](wxCommandEvent&) {
              if (CurrentAddress().empty()) {
-                 wxMessageBox(UiText(IDS_INPUT_IP), Caption(), wxOK | wxICON_EXCLAMATION, this);
+                 UiMessageBox(UiText(IDS_INPUT_IP), Caption(), wxOK | wxICON_EXCLAMATION, this);
                  return;
              }
              m_links.shell.OpenUrl("http://" + CurrentAddress() + ":" + std::to_string(kLoginWebPort));
@@ -115,7 +115,7 @@ void CPageEthernet::SendSetting() {
     const std::string current = CurrentAddress();
     const std::string address = m_new->GetValue().utf8_string();
     const auto refuse = [this](const wxString& text) {
-        wxMessageBox(text, Caption(), wxOK | wxICON_EXCLAMATION, this);
+        UiMessageBox(text, Caption(), wxOK | wxICON_EXCLAMATION, this);
     };
     if (const int refusal = RefusalOf(client::CheckNewGatewayAddress(address))) {
         refuse(UiFormat(refusal, {address}));
@@ -129,7 +129,7 @@ void CPageEthernet::SendSetting() {
         }
     }
     if (address == current &&
-        wxMessageBox(UiText(IDS_ASK_RESET_IP), Caption(), wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+        UiMessageBox(UiText(IDS_ASK_RESET_IP), Caption(), wxYES_NO | wxICON_QUESTION, this) != wxYES) {
         return;
     }
     client::CSetNetWorkParameterRequest request;

@@ -1,13 +1,13 @@
 #include "gateway/page_system_time.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
 #include <cstdint>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "common/time_text.h"
 #include "dialogs/dialog_ids.h"
@@ -74,7 +74,7 @@ void CPageSystemTime::ReadGatewayTime() {
 void CPageSystemTime::WriteGatewayTime() {
     const std::optional<int> interval = UpdateInterval();
     if (!interval) {
-        wxMessageBox(UiText(IDS_INTERVAL_NOT_NUMBER), Caption(), wxOK | wxICON_EXCLAMATION, this);
+        UiMessageBox(UiText(IDS_INTERVAL_NOT_NUMBER), Caption(), wxOK | wxICON_EXCLAMATION, this);
         return;
     }
     wxBusyCursor wait;

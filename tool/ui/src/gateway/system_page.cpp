@@ -1,11 +1,11 @@
 #include "gateway/system_page.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
 #include "gateway/labelled_fields.h"
@@ -73,7 +73,7 @@ bool CSystemPage::ReadMemory() {
 void CSystemPage::RunAction(SystemButton button) {
     const SystemAction action = SystemActionOf(button, m_serviceMode);
     if (action.question != 0 &&
-        wxMessageBox(UiText(action.question), Caption(), wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+        UiMessageBox(UiText(action.question), Caption(), wxYES_NO | wxICON_QUESTION, this) != wxYES) {
         return;
     }
     SendCommand(action);

@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -12,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
 #include "script/dlg_browser.h"
@@ -208,7 +208,7 @@ void CDlgCommand::SetValues(const ScriptCommandValues& values) {
 bool CDlgCommand::TakeValues() {
     long cycle = 0;
     if (!m_cycle->GetValue().ToLong(&cycle) || cycle < INT32_MIN || cycle > INT32_MAX) {
-        wxMessageBox(UiText(IDS_INTERVAL_NOT_NUMBER), GetParent()->GetLabel(), wxOK | wxICON_EXCLAMATION, this);
+        UiMessageBox(UiText(IDS_INTERVAL_NOT_NUMBER), GetParent()->GetLabel(), wxOK | wxICON_EXCLAMATION, this);
         return false;
     }
     m_values.cycle = static_cast<int>(cycle);
@@ -224,7 +224,7 @@ bool CDlgCommand::SyntaxCheck() {
     if (text.empty()) return true;
     const ScriptSyntaxResult result = CScriptSyntaxChecker::Instance().Check(text);
     if (!result.passed && result.reported) {
-        wxMessageBox(wxString::FromUTF8(SyntaxErrorMessage(result)), "JavaScript", wxOK | wxICON_ERROR, this);
+        UiMessageBox(wxString::FromUTF8(SyntaxErrorMessage(result)), "JavaScript", wxOK | wxICON_ERROR, this);
     }
     return result.passed;
 }

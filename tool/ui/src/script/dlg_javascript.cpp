@@ -1,9 +1,9 @@
 #include "script/dlg_javascript.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "dialogs/dialog_ids.h"
 #include "script/dlg_command.h"
@@ -57,7 +57,7 @@ std::string CDlgJavaScript::ScriptText() const { return m_editor->TextUtf8(); }
 
 bool CDlgJavaScript::TakeValues() {
     if (!m_command->SyntaxCheck()) {
-        wxMessageBox(UiText(IDS_JS_SYNTAX_ERROR), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        UiMessageBox(UiText(IDS_JS_SYNTAX_ERROR), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
         return false;
     }
     if (!m_command->TakeValues()) return false;

@@ -1,8 +1,7 @@
 #include "views/channel_export.h"
 
-#include <wx/msgdlg.h>
-
 #include "app/file_dialogs.h"
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "common/ascii_case.h"
 #include "common/profile_store.h"
@@ -52,7 +51,7 @@ void ExportChannelTags(wxWindow* parent, const CChannelNode& channel) {
     if (!path) return;
     wxBusyCursor wait;
     if (ExportChannelFile(*path, channel) == ChannelExport::kFailed) {
-        wxMessageBox(UiFormat(IDS_EXPORT_FAILED, {path->string()}), "Velmora", wxOK | wxICON_EXCLAMATION, parent);
+        UiMessageBox(UiFormat(IDS_EXPORT_FAILED, {path->string()}), "Velmora", wxOK | wxICON_EXCLAMATION, parent);
     }
 }
 

@@ -3,11 +3,11 @@
 #include <wx/artprov.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "exchange/node_tag_target.h"
 #include "exchange/tag_clipboard.h"
@@ -384,7 +384,7 @@ void CGroupView::Paste() {
         std::unique_ptr<CDriverNode> driver = PasteDriver(model, *bytes);
         if (!driver) return;
         if (m_doc.HasDriverWithPlugin(driver->PluginName)) {
-            wxMessageBox(UiText(IDS_DRIVER_EXISTS), "Velmora", wxOK | wxICON_EXCLAMATION, this);
+            UiMessageBox(UiText(IDS_DRIVER_EXISTS), "Velmora", wxOK | wxICON_EXCLAMATION, this);
             return;
         }
         driver->LoadProtocol();

@@ -1,11 +1,11 @@
 #include "views/tag_view.h"
 
 #include <wx/dcmemory.h>
-#include <wx/msgdlg.h>
 
 #include <algorithm>
 #include <unordered_set>
 
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "common/profile_store.h"
 #include "dialogs/dlg_update_interval.h"
@@ -451,7 +451,7 @@ void CTagView::OnMenu(wxCommandEvent& event) {
 }
 
 void CTagView::ShowMessage(const wxString& text) {
-    wxMessageDialog(this, text, "Velmora", wxOK | wxICON_EXCLAMATION).ShowModal();
+    UiMessageBox(text, "Velmora", wxOK | wxICON_EXCLAMATION, this);
 }
 
 }  // namespace velmora::tool
