@@ -16,14 +16,13 @@ namespace velmora::tool {
 namespace {
 
 constexpr auto kMonitorSettle = std::chrono::milliseconds(100);
-constexpr const char* kUntitled = "Untitled";
 constexpr const char* kModifiedMark = " *";
 
 std::atomic<CDoc*> g_document{nullptr};
 
 }  // namespace
 
-CDoc::CDoc(Services services) : m_services(services), m_title(kUntitled) {
+CDoc::CDoc(Services services) : m_services(services), m_title(LoadToolString(kStrUntitled)) {
     m_model.Settings.GatewayIP = ProfileGatewayIP();
     m_localMode = ReadRegDword(kToolCompany, kToolApplication, "Setting", "LocalMode", 0) != 0;
     g_document = this;
@@ -46,6 +45,10 @@ void CDoc::SetTitle(std::string title) {
     if (m_services.views) m_services.views->OnTitleChanged(m_title);
 }
 
+void CDoc::RetitleUntitled() {
+    if (m_path.empty()) SetTitle(LoadToolString(kStrUntitled) + (m_modified ? kModifiedMark : ""));
+}
+
 void CDoc::SetModified(bool modified) {
     m_modified = modified;
     std::string title = m_title;
@@ -62,7 +65,7 @@ bool CDoc::OnNewDocument() {
     m_path.clear();
     m_model.Settings.GatewayIP = ProfileGatewayIP();
     m_model.Settings.Version = 0;
-    SetTitle(kUntitled);
+    SetTitle(LoadToolString(kStrUntitled));
     SetModified(false);
     return true;
 }

@@ -73,6 +73,8 @@ public:
     bool SaveModified();
     const std::filesystem::path& GetPath() const { return m_path; }
     const std::string& GetTitle() const { return m_title; }
+    // An untitled project's title again, in the language the texts are given in now.
+    void RetitleUntitled();
     bool IsModified() const { return m_modified; }
     // With true the title gets " *"; with false trailing blanks and asterisks go.
     void SetModified(bool modified);

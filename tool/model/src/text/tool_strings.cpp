@@ -1,5 +1,6 @@
 #include "text/tool_strings.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace velmora::tool {
@@ -31,16 +32,23 @@ constexpr StringEntry kStrings[] = {
     {kStrScaleError, "'%s' Scale Error!"},
     {kStrNameHasDots, "Name does not accept Dots!"},
     {kStrRegisterNumber, "register number:%d (Modbus server station:%d)"},
+    {kStrUntitled, "Untitled"},
     {kStrCommStatusDescription, "Device Communication Status"},
 };
+
+std::atomic<ToolTextTranslator> g_translate{nullptr};
 
 bool IsFieldFlagOrWidth(char c) { return std::strchr("-+ #0123456789", c) != nullptr; }
 
 }  // namespace
 
+void SetToolTextTranslator(ToolTextTranslator translate) { g_translate = translate; }
+
 std::string LoadToolString(int id) {
     for (const StringEntry& entry : kStrings) {
-        if (entry.id == id) return entry.text;
+        if (entry.id != id) continue;
+        const ToolTextTranslator translate = g_translate;
+        return translate ? translate(entry.text) : entry.text;
     }
     return {};
 }

@@ -28,10 +28,18 @@ enum ToolStringId : int {
     kStrScaleError = 182,
     kStrNameHasDots = 183,
     kStrRegisterNumber = 184,
+    kStrUntitled = 185,
     kStrCommStatusDescription = 61221,
 };
 
-// The text of a number; the empty text for an unknown number.
+// Gives the text of an English text in the language shown.
+using ToolTextTranslator = std::string (*)(std::string_view english);
+
+// The language the texts are given in from now on; English until one is set.
+// Set at start-up, before other threads load texts.
+void SetToolTextTranslator(ToolTextTranslator translate);
+
+// The text of a number in the language set; the empty text for an unknown number.
 std::string LoadToolString(int id);
 
 // Replaces each "%s" or "%d" (flags and width allowed) by the next field, in

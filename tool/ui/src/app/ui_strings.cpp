@@ -227,6 +227,7 @@ CLanguageResources& ToolLanguage() {
 }
 
 void SelectStoredToolLanguage(const std::filesystem::path& folder) {
+    SetToolTextTranslator([](std::string_view english) { return ToolLanguage().Translate(english); });
     ToolLanguage().SetLanguageFolder(folder);
     ToolLanguage().SelectLanguage(static_cast<uint16_t>(ReadRegDword(kToolCompany, kToolApplication, kSetting, kLanguage, 0)));
     ToolLanguage().ShareWithToolkit();

@@ -223,7 +223,7 @@ enum UiStringId : int {
 
 CLanguageResources& ToolLanguage();
 // Start-up: the language folder, and the language stored as Setting/Language
-// (0 when absent) selected.
+// (0 when absent) selected; the model's texts follow the selection.
 void SelectStoredToolLanguage(const std::filesystem::path& folder);
 // Selects a language chosen by the user and stores it as Setting/Language.
 void SelectAndStoreToolLanguage(uint16_t langId);

@@ -1,10 +1,10 @@
 #include "frame/main_frame.h"
 
 #include <wx/artprov.h>
-#include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
 #include "app/file_dialogs.h"
+#include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "document/recent_files.h"
 #include "transport/soap_target.h"
@@ -142,6 +142,8 @@ void CMainFrame::SetPaneText(int pane, const wxString& text) {
             widths[i] = i == kPanePrompt ? -1 : rect.width;
         }
         widths[pane] = m_statusBar->GetTextExtent(text).x + kPaneMargin;
+        // The size grip, about as wide as the bar is high, is drawn over the last pane.
+        if (pane == kPaneInfo) widths[pane] += m_statusBar->GetSize().y;
         m_statusBar->SetStatusWidths(kPaneCount, widths);
     }
     m_statusBar->SetStatusText(text, pane);
@@ -187,6 +189,7 @@ void CMainFrame::Relabel() {
     SetPaneText(kPanePrompt, UiText(IDS_READY));
     m_shownLocalMode = m_shownTagCount = m_shownTagLimit = -1;
     SetPaneText(kPaneInfo, UiText(IDS_INFO_PANE));
+    m_doc.RetitleUntitled();
 }
 
 bool CMainFrame::IsCommandEnabled(int id) {
@@ -437,7 +440,7 @@ void CMainFrame::OpenHelp(const char* file) {
     const std::filesystem::path path = m_programFolder / "Help" / file;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        wxMessageBox(UiFormat(IDS_HELP_FILE_MISSING, {path.string()}), "Velmora", wxOK | wxICON_WARNING, this);
+        UiMessageBox(UiFormat(IDS_HELP_FILE_MISSING, {path.string()}), "Velmora", wxOK | wxICON_WARNING, this);
         return;
     }
     wxBusyCursor wait;

@@ -32,9 +32,9 @@ void AddColumnTexts(wxListCtrl& list, std::vector<std::string>& texts) {
     }
 }
 
-// Menus, toolbar tooltips, column headers of the tag and event views, status panes.
+// Title, menus, toolbar tooltips, column headers of the tag and event views, status panes.
 std::vector<std::string> FrameTexts(CMainFrame& frame) {
-    std::vector<std::string> texts;
+    std::vector<std::string> texts{frame.GetTitle().utf8_string()};
     wxMenuBar& bar = *frame.GetMenuBar();
     for (std::size_t menu = 0; menu < bar.GetMenuCount(); ++menu) {
         texts.push_back(bar.GetMenuLabel(menu).utf8_string());
@@ -67,6 +67,29 @@ TEST_F(LayoutTest, FrameShowsNoEnglishTextInChinese) {
     CMainFrame& chinese = OpenFrame();
     velmora::testing::SaveScreenshot(chinese, "layout_main_frame_zh");
     EXPECT_THAT(Untranslated(english, FrameTexts(chinese)), ::testing::IsEmpty());
+}
+
+// The panes the status bar cuts (it ends their text with "...") when drawn.
+std::vector<std::string> CutPanes(CMainFrame& frame) {
+    wxStatusBar& status = *frame.GetStatusBar();
+    status.Refresh();
+    status.Update();
+    std::vector<std::string> cut;
+    for (int pane = 0; pane < status.GetFieldsCount(); ++pane) {
+        if (status.GetField(pane).IsEllipsized()) cut.push_back(status.GetStatusText(pane).utf8_string());
+    }
+    return cut;
+}
+
+TEST_F(LayoutTest, StatusPanesShowTheirWholeTextInBothLanguages) {
+    for (uint16_t language : {kLangEnglish, kLangChineseSimplified}) {
+        UseLanguage(language);
+        CMainFrame& shown = OpenFrame();
+        velmora::testing::PumpFor(std::chrono::milliseconds(300));  // the counts follow at idle time
+        EXPECT_THAT(CutPanes(shown), ::testing::IsEmpty()) << "language " << language;
+        shown.Destroy();
+        ASSERT_TRUE(velmora::testing::PumpUntil([this] { return !frame; }));
+    }
 }
 
 }  // namespace
