@@ -7,7 +7,8 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
+
+from demo_wait import wait_for
 
 SOURCE, BUILD = sys.argv[1], sys.argv[2]
 
@@ -16,16 +17,6 @@ def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
-
-
-def wait_for(predicate, limit):
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.2)
-    return predicate()
 
 
 def counter(port):

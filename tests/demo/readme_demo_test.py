@@ -10,6 +10,8 @@ import sys
 import tempfile
 import time
 
+from demo_wait import wait_for
+
 SOURCE, BUILD = sys.argv[1], sys.argv[2]
 DEMO_PORTS = (15020, 8080)
 
@@ -38,16 +40,6 @@ def run(command):
 
 def registers(output):
     return {int(a): int(v) for a, v in re.findall(r"\[(\d+)\]: (-?\d+)", output)}
-
-
-def wait_for(predicate, limit):
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.2)
-    return predicate()
 
 
 def main():
