@@ -140,15 +140,15 @@ TEST_F(GatewayTest, EthernetSettingSendsOnlyAnAcceptableAddressAndThenUsesIt) {
     EXPECT_TRUE(events.Texts().empty()) << "nothing sent";
 
     SetTextOf(ethernet, IDC_ETH_NEW, "10.1.2.3");
-    SetTextOf(ethernet, IDC_ETH_GATEWAY, "10.1.0.1");
+    SetTextOf(ethernet, IDC_ETH_GATEWAY, "10.1.2.1");
     ethernet.SendSetting();
     EXPECT_EQ(events.Texts(), std::vector<std::string>{"Succeed to set 'Ethernet Setting' parameter"});
     ASSERT_TRUE(velmora::testing::WaitUntil([&] { return !HostActions().empty(); }, 10s));
-    EXPECT_EQ(HostActions(), std::vector<std::string>{"SetIPAddress 10.1.2.3 255.255.255.0 10.1.0.1"});
+    EXPECT_EQ(HostActions(), std::vector<std::string>{"SetIPAddress 10.1.2.3 255.255.255.0 10.1.2.1"});
     EXPECT_EQ(TextOf(ethernet, IDC_ETH_CURRENT), "10.1.2.3");
     EXPECT_EQ(doc->Model().Settings.GatewayIP, "10.1.2.3");
     EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "Adapter", "IP", ""), "10.1.2.3");
-    EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "Adapter", "GateWay", ""), "10.1.0.1");
+    EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "Adapter", "GateWay", ""), "10.1.2.1");
     EXPECT_EQ(monitorModeShown, 1);
 
     wxCommandEvent loginWeb(wxEVT_BUTTON, IDC_ETH_LOGIN_WEB);
