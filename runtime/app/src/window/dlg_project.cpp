@@ -25,6 +25,8 @@ CDlgProject::CDlgProject(wxWindow* parent, IRunTimeControl& control, IBrowserLau
     m_path = new wxTextCtrl(this, IDC_PROJECT_PATH, WxText(RecentProjectPath()), wxDefaultPosition, wxDefaultSize,
                             wxTE_READONLY);
     auto* browse = new wxButton(this, IDC_BROWSE, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    // Exact fit leaves the theme no room around the dots.
+    browse->SetMinSize(wxSize(browse->GetTextExtent("...").x + browse->FromDIP(20), -1));
     m_languageLabel = new wxStaticText(this, IDC_LANGUAGE_LABEL, wxString());
     m_languages = new wxComboBox(this, IDC_LANGUAGE, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
                                  wxCB_READONLY);
