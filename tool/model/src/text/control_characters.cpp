@@ -14,7 +14,9 @@ bool HasControlCharacter(std::string_view text) {
 }
 
 std::string ControlCharacterRefusal(std::string_view field) {
-    return "'" + std::string(field) + "' does not accept control characters!";
+    std::string text = "'";
+    text.append(field).append("' does not accept control characters!");
+    return text;
 }
 
 }  // namespace velmora::tool
