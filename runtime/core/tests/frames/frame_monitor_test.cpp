@@ -197,6 +197,34 @@ TEST(FrameMonitor, FramesOfManyThreadsListedInTheOrderTheyCame) {
     }
 }
 
+// A day of connections: thousands of server threads come, add their request and
+// reply, and end, four at a time, while the web thread reads the lists. Lanes of
+// ended threads are taken again, and the lists keep counting and the last ten.
+TEST(FrameMonitor, ThousandsOfShortLivedThreadsKeepTheListsRight) {
+    CFrameMonitor monitor;
+    constexpr uint32_t kRounds = 750;
+    constexpr uint32_t kThreadsPerRound = 4;
+    for (uint32_t round = 0; round < kRounds; ++round) {
+        std::vector<std::thread> connections;
+        for (uint32_t t = 0; t < kThreadsPerRound; ++t) {
+            connections.emplace_back([&monitor] {
+                const uint8_t request = 0x03, reply = 0x83;
+                monitor.AddServerRx(&request, 1);
+                monitor.AddServerTx(&reply, 1);
+            });
+        }
+        for (std::thread& connection : connections) connection.join();
+        if (round % 50 == 0) EXPECT_EQ(monitor.ServerFrames().nextId, (round + 1) * kThreadsPerRound * 2);
+    }
+    const CFrameMonitor::Snapshot last = monitor.ServerFrames();
+    ASSERT_EQ(last.nextId, kRounds * kThreadsPerRound * 2);
+    for (uint32_t id = last.nextId - CFrameRing::kSlots; id != last.nextId; ++id) {
+        const CFrameSlot& slot = last.slots[id % CFrameRing::kSlots];
+        EXPECT_EQ(slot.id, id);
+        EXPECT_TRUE(slot.text == "03 " || slot.text == "83 ") << slot.text;
+    }
+}
+
 // A thread that added frames may outlive the monitor and go on with another.
 TEST(FrameMonitor, ThreadsOutliveTheMonitorsTheyAddedTo) {
     auto first = std::make_unique<CFrameMonitor>();
