@@ -57,6 +57,22 @@ TEST(LoginThrottle, FailuresOfANameFromManyAddressesHoldBackEachFailingPair) {
     EXPECT_TRUE(Free(throttle, "root", "10.0.0.7"));
 }
 
+// A day of guessing with a new name every try, past the tables' bound: the
+// guessing address stays held back, and a real user elsewhere is not.
+TEST(LoginThrottle, AFloodOfNewNamesStaysHeldBackPastTheTablesBound) {
+    auto now = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
+    CLoginThrottle throttle([&] { return now; });
+    constexpr int kTries = 3 * static_cast<int>(CLoginThrottle::kMaxEntries);
+    for (int i = 0; i < kTries; ++i) {
+        const std::string name = "guess" + std::to_string(i);
+        throttle.Failed(name, "10.0.0.9");
+        if (i >= CLoginThrottle::kFreeFailures) ASSERT_FALSE(Free(throttle, name, "10.0.0.9")) << i;
+        now += std::chrono::milliseconds(20);
+    }
+    EXPECT_TRUE(Free(throttle, "root", "10.0.0.1"));
+    EXPECT_FALSE(throttle.Failed("root", "10.0.0.1")) << "another address starts with its own count";
+}
+
 TEST(LoginCheckSlots, OneCheckPerAddressAndAFewInAll) {
     CLoginCheckSlots slots(2);
     ASSERT_TRUE(slots.Enter("10.0.0.1"));
