@@ -126,6 +126,21 @@ TEST_F(SubscriptionTest, ExpiredSubscriptionsGoWithoutAnotherSubscribe) {
     EXPECT_EQ(m_service.Subscriptions().ItemWeight(), 0u);
 }
 
+// Clients that subscribe and go away, all day: thousands of subscriptions left
+// to expire are all removed by the timer, round after round, and nothing stays.
+TEST_F(SubscriptionTest, ThousandsOfAbandonedSubscriptionsAreRemovedRoundAfterRound) {
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 500; ++i) {
+            ASSERT_FALSE(Subscribe("SubscriptionPingRate=\"10\"", Items({"Level"})).empty()) << round << " " << i;
+        }
+        m_tick += 15001;
+        EXPECT_TRUE(velmora::testing::WaitUntil([this] { return m_service.Subscriptions().Count() == 0; },
+                                                std::chrono::seconds(5)))
+            << "round " << round;
+        EXPECT_EQ(m_service.Subscriptions().ItemWeight(), 0u);
+    }
+}
+
 TEST_F(SubscriptionTest, CancelAnswersTheSameTwice) {
     const std::string handle = Subscribe("", Items({"Level"}));
     const std::string cancel = "<SubscriptionCancel ServerSubHandle=\"" + handle + "\" ClientRequestHandle=\"c9\"/>";
