@@ -59,5 +59,23 @@ TEST_F(WwwServerTest, RepeatedReadGivesTheBytesOfAReadWithoutPlan) {
     EXPECT_EQ(WithoutTimes(document.body), WithoutTimes(repeated.body));
 }
 
+// A poller that cycles through more different Reads than a thread keeps plans
+// for, thousands of times while the value changes: every reply is current.
+TEST_F(WwwServerTest, ThousandsOfReadsCyclingThroughMorePlansThanKeptStayCurrent) {
+    CHttpConnection connection(m_port);
+    std::vector<std::string> requests;
+    for (int i = 0; i < 6; ++i) {
+        requests.push_back(ReadText("<Items ItemName=\"Level\" ClientItemHandle=\"h" + std::to_string(i) + "\"/>"));
+    }
+    for (int n = 0; n < 2000; ++n) {
+        const int value = n % 1000;
+        if (n % 7 == 0) m_source.SetTag("Level", MakeWordTag(value));
+        const int expected = n - n % 7;
+        ASSERT_EQ(LevelValue(connection.Exchange(requests[n % requests.size()])),
+                  std::to_string(expected % 1000) + " good")
+            << n;
+    }
+}
+
 }  // namespace
 }  // namespace velmora::www::test
