@@ -52,8 +52,16 @@ XmlDaItem MakeStringTag(const std::string& text, uint16_t quality) {
 
 void CFakeXmlDaSource::SetTag(const std::string& name, XmlDaItem item) {
     std::lock_guard lock(m_mutex);
+    item.version = ++m_changes;
     const auto [tag, added] = m_tags.insert_or_assign(name, std::move(item));
     if (added) ++m_generation;
+}
+
+void CFakeXmlDaSource::SetTagKeepingVersion(const std::string& name, XmlDaItem item) {
+    std::lock_guard lock(m_mutex);
+    XmlDaItem& kept = m_tags.at(name);
+    item.version = kept.version;
+    kept = std::move(item);
 }
 
 void CFakeXmlDaSource::RemoveTag(const std::string& name) {
@@ -75,7 +83,9 @@ void CFakeXmlDaSource::ApplyQueuedWrites() {
     std::lock_guard lock(m_mutex);
     for (const auto& [name, text] : m_writes) {
         const auto tag = m_tags.find(name);
-        if (tag != m_tags.end()) SetValueFromText(tag->second, text);
+        if (tag == m_tags.end()) continue;
+        SetValueFromText(tag->second, text);
+        tag->second.version = ++m_changes;
     }
     m_writes.clear();
 }
@@ -94,6 +104,11 @@ XmlDaTag CFakeXmlDaSource::FindTag(std::string_view itemName) {
 void CFakeXmlDaSource::ReadTag(XmlDaTag tag, XmlDaItem& item) {
     std::lock_guard lock(m_mutex);
     item = *static_cast<const XmlDaItem*>(tag);
+}
+
+uint32_t CFakeXmlDaSource::TagVersion(XmlDaTag tag) {
+    std::lock_guard lock(m_mutex);
+    return static_cast<const XmlDaItem*>(tag)->version;
 }
 
 uint64_t CFakeXmlDaSource::ProjectGeneration() {

@@ -18,6 +18,9 @@ class CFakeXmlDaSource : public IXmlDaSource {
 public:
     void SetTag(const std::string& name, XmlDaItem item);
     void RemoveTag(const std::string& name);
+    // A new state whose version stays the same, as a time stamp's text changes
+    // when the time zone does.
+    void SetTagKeepingVersion(const std::string& name, XmlDaItem item);
     // Browse lists of a node ("" is the root).
     void SetBranches(const std::string& path, std::vector<XmlDaBrowseElement> branches);
     void SetItems(const std::string& path, std::vector<XmlDaBrowseElement> items);
@@ -31,6 +34,7 @@ public:
 
     XmlDaTag FindTag(std::string_view itemName) override;
     void ReadTag(XmlDaTag tag, XmlDaItem& item) override;
+    uint32_t TagVersion(XmlDaTag tag) override;
     uint64_t ProjectGeneration() override;
     XmlDaWriteResult QueueValueWrite(std::string_view itemName, std::string_view valueText) override;
     std::vector<XmlDaBrowseElement> ListBranches(std::string_view path) override;
@@ -44,6 +48,7 @@ private:
     std::mutex m_mutex;
     std::map<std::string, XmlDaItem, std::less<>> m_tags;
     uint64_t m_generation = 0;  // counts tags added and removed
+    uint32_t m_changes = 0;     // counts changes of any tag: their versions
     std::map<std::string, std::vector<XmlDaBrowseElement>, std::less<>> m_branches;
     std::map<std::string, std::vector<XmlDaBrowseElement>, std::less<>> m_items;
     std::vector<std::pair<std::string, std::string>> m_writes;

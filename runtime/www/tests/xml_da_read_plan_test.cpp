@@ -11,13 +11,15 @@ namespace {
 std::string ReadText(const std::string& items) {
     return PostRequest("/soap",
                        Envelope("<Read><Options ReturnItemTime=\"true\" ReturnItemName=\"true\" "
-                                "ReturnErrorText=\"true\" ClientRequestHandle=\"r&amp;1\"/><ItemList>" +
+                                "ReturnErrorText=\"true\" ClientRequestHandle=\"r>1\"/><ItemList>" +
                                 items + "</ItemList></Read>"),
                        SoapActionHeader("Read"));
 }
 
+// Plain texts (no entity or character reference), as a repeated request must
+// be to be answered from a plan.
 const std::string kItems = "<Items ItemName=\"Level\" ClientItemHandle=\"a\"/><Items ItemName=\"Nope\"/>"
-                           "<Items ItemName=\"&#xD6;lstand&#xB0;\" ClientItemHandle=\"&lt;c&gt;\"/>"
+                           "<Items ItemName=\"\xC3\x96lstand\xC2\xB0\" ClientItemHandle=\"c>d\"/>"
                            "<Items ItemName=\"Modbus.Ch1.Dev1.Temp\"/><Items ItemName=\"Bad\"/>";
 
 // The reply without its reception and reply times, which follow the clock.
@@ -57,6 +59,19 @@ TEST_F(WwwServerTest, RepeatedReadGivesTheBytesOfAReadWithoutPlan) {
     ASSERT_EQ(repeated.status, 200) << repeated.raw;
     EXPECT_EQ(WithoutTimes(first.body), WithoutTimes(repeated.body));
     EXPECT_EQ(WithoutTimes(document.body), WithoutTimes(repeated.body));
+}
+
+// Kept item texts are written again now and then even while the tags' versions
+// stay, so that a time zone set later reaches the time stamps.
+TEST_F(WwwServerTest, RepeatedReadFollowsAStateWhoseVersionStayed) {
+    CHttpConnection connection(m_port);
+    const std::string request = ReadText(kItems);
+    ASSERT_EQ(LevelValue(connection.Exchange(request)), "5 good");
+    m_source.SetTagKeepingVersion("Level", MakeWordTag(7));
+    int replies = 1;
+    while (LevelValue(connection.Exchange(request)) != "7 good" && replies < 2000) ++replies;
+    EXPECT_LE(replies, 1001) << "a thousand repeats after the plan's first reply at most";
+    EXPECT_GT(replies, 1) << "a repeat takes the kept text while the version stays";
 }
 
 // A poller that cycles through more different Reads than a thread keeps plans

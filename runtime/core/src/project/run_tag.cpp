@@ -202,6 +202,7 @@ void CRunTag::UpdateValue(const TagValue* value, uint16_t quality) {
         std::lock_guard lock(m_lock);
         m_quality = quality;
         if (Context().settings.ResetValue) ClearTagValue(m_value.Get());
+        ChangedLocked();
         return;
     }
     OwnedTagValue ordered;
@@ -213,8 +214,11 @@ void CRunTag::UpdateValue(const TagValue* value, uint16_t quality) {
 bool CRunTag::StoreValue(const TagValue& value, uint16_t quality) {
     {
         std::lock_guard lock(m_lock);
+        const bool qualityChanged = m_quality != quality;
         m_quality = quality;
-        if (!StoreLocked(value)) return false;
+        const bool valueChanged = StoreLocked(value);
+        if (qualityChanged || valueChanged) ChangedLocked();
+        if (!valueChanged) return false;
     }
     Context().NotifyTagChanged(ItemName());
     return true;
@@ -227,9 +231,15 @@ bool CRunTag::StoreLocked(const TagValue& value) {
     return true;
 }
 
+void CRunTag::ChangedLocked() {
+    const uint32_t next = m_version.load(std::memory_order_relaxed) + 1;
+    m_version.store(next == 0 ? 1 : next, std::memory_order_release);
+}
+
 void CRunTag::ResetValue() {
     std::lock_guard lock(m_lock);
     ClearTagValue(m_value.Get());
+    ChangedLocked();
 }
 
 void CRunTag::InitCommStatus() {
@@ -237,6 +247,7 @@ void CRunTag::InitCommStatus() {
     SetValueFromInteger(m_value.Get(), 0);
     m_quality = kQualityGood;
     m_timeStamp = Context().Now();
+    ChangedLocked();
 }
 
 void CRunTag::ApplyCommStatus(bool good) {
@@ -249,6 +260,7 @@ void CRunTag::ApplyCommStatus(bool good) {
         SetValueFromInteger(m_value.Get(), rise ? 1 : 0);
         m_quality = kQualityGood;
         m_timeStamp = Context().Now();
+        ChangedLocked();
     }
     Context().NotifyTagChanged(m_name);
 }
@@ -288,6 +300,7 @@ TagSnapshot CRunTag::SnapshotLocked() const {
     snapshot.value = m_value;
     snapshot.quality = m_quality;
     snapshot.timeStamp = m_timeStamp;
+    snapshot.version = m_version.load(std::memory_order_relaxed);
     return snapshot;
 }
 

@@ -2,6 +2,7 @@
 // The runtime's copy of one tag: a device tag, a memory tag (owned by the
 // variables device) or a device's communication status tag. Value, quality and
 // time stamp are guarded by the tag's own lock.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,7 @@ struct TagSnapshot {
     OwnedTagValue value;
     uint16_t quality = kQualityUncertain;
     std::chrono::system_clock::time_point timeStamp;
+    uint32_t version = 0;  // the tag's Version() that this state belongs to
 };
 
 // What only some tags have: device tags their address, bit field and scaling,
@@ -107,6 +109,10 @@ public:
     // Snapshot with the text of GetValueText, both taken under one lock.
     TagSnapshot SnapshotWithText(std::string& valueText) const;
     uint16_t Quality() const;
+    // Moves on with every change of value, quality or time stamp (never 0). A
+    // reader that kept what a snapshot of this version gave may compare it
+    // without taking the tag's lock.
+    uint32_t Version() const { return m_version.load(std::memory_order_acquire); }
 
     const std::string& Name() const { return m_name; }
     // The Name for a memory tag, else the owner's full name followed by the Name.
@@ -142,6 +148,8 @@ private:
     TagSnapshot SnapshotLocked() const;
     // Stores under the held lock; true when the value changed.
     bool StoreLocked(const TagValue& value);
+    // Under the held lock, once value, quality or time stamp changed.
+    void ChangedLocked();
     void ReadSubAddress(const CXmlDocument& doc);
     void ReadDescription(const CXmlDocument& doc);
     void SetInitialValue(const std::string& text);
@@ -162,6 +170,7 @@ private:
     int m_saveToHistory = 0;
     int m_writable = 0;
     mutable CTagLock m_lock;
+    std::atomic<uint32_t> m_version{1};
     uint16_t m_dataType = kTypeNone;
     uint16_t m_quality = kQualityUncertain;
     uint8_t m_modbusId = 1;

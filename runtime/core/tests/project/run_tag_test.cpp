@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -351,6 +352,50 @@ TEST(RunTagStatus, FollowsTheQualityOfTheDevicesTags) {
     EXPECT_EQ(recorder.events.size(), 2u);
     device.UpdateStatusTag();
     EXPECT_EQ(recorder.events.size(), 2u) << "a second bad cycle raises nothing";
+}
+
+// Readers that keep texts of a state compare versions: every change of value,
+// quality or time stamp must move it, and nothing else may.
+TEST(RunTagVersion, MovesWithEveryChangeOfStateOnly) {
+    auto tree = LoadText(
+        "<KVZ Version=\"1\" ResetValue=\"1\"><Driver Name=\"P\" PluginType=\"1\"><Channels><Channel Name=\"C\">"
+        "<Devices><Device DeviceID=\"1\" Name=\"D\"><Tags><Tag ItemID=\"A\" DataType=\"2\"/></Tags></Device>"
+        "</Devices></Channel></Channels></Driver><Vars>"
+        "<Tag ItemID=\"$.P.C.D.CommStatus\" DataType=\"1\" ModbusID=\"1\" ModbusType=\"1\" ModbusAddr=\"5\"/>"
+        "</Vars></KVZ>");
+    CRunDevice& device = DeviceOf(*tree);
+    CRunTag& tag = device.Tag(0);
+    CRunTag& status = *device.StatusTag();
+    const TagValue five = Word(5);
+    const TagValue six = Word(6);
+    struct Step {
+        const char* what;
+        std::function<void()> action;
+        CRunTag* tag;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"first value", [&] { tag.UpdateValue(&five, kQualityGood); }, &tag, true},
+        {"same value and quality", [&] { tag.UpdateValue(&five, kQualityGood); }, &tag, false},
+        {"same value, new quality", [&] { tag.UpdateValue(&five, kQualityUncertain); }, &tag, true},
+        {"new value", [&] { tag.UpdateValue(&six, kQualityUncertain); }, &tag, true},
+        {"bad read", [&] { tag.UpdateValue(nullptr, kQualityBad); }, &tag, true},
+        {"reset", [&] { tag.ResetValue(); }, &tag, true},
+        {"status rises", [&] {
+             tag.UpdateValue(&five, kQualityGood);
+             device.UpdateStatusTag();
+         }, &status, true},
+        {"status stays", [&] { device.UpdateStatusTag(); }, &status, false},
+        {"status starts again", [&] { status.InitCommStatus(); }, &status, true},
+    };
+    for (const Step& step : steps) {
+        const uint32_t before = step.tag->Version();
+        step.action();
+        EXPECT_EQ(step.tag->Version() != before, step.moves) << step.what;
+        EXPECT_NE(step.tag->Version(), 0u) << step.what;
+        std::string text;
+        EXPECT_EQ(step.tag->SnapshotWithText(text).version, step.tag->Version()) << step.what;
+    }
 }
 
 TEST(RunTagXml, SaveXmlWritesTheTagElement) {

@@ -77,6 +77,7 @@ void CRunTimeXmlDaSource::ReadTag(XmlDaTag handle, XmlDaItem& item) {
     item.itemType = ReportedType(*tag);
     item.valueType = snapshot.value.Get().type;
     item.quality = snapshot.quality;
+    item.version = snapshot.version;
     item.value = CopyValue(snapshot.value.Get());
     // Replies hold many time stamps of the same hour, often of the same second;
     // each worker thread keeps its own cache.
@@ -86,6 +87,8 @@ void CRunTimeXmlDaSource::ReadTag(XmlDaTag handle, XmlDaItem& item) {
     item.scanRate = static_cast<uint32_t>(tag->GetDevice().IntervalDelay());
     item.description = tag->Description();
 }
+
+uint32_t CRunTimeXmlDaSource::TagVersion(XmlDaTag handle) { return static_cast<const CRunTag*>(handle)->Version(); }
 
 XmlDaWriteResult CRunTimeXmlDaSource::QueueValueWrite(std::string_view itemName, std::string_view valueText) {
     CRunTag* tag = m_manager.FindItem(itemName);

@@ -26,6 +26,7 @@ public:
 
     XmlDaTag FindTag(std::string_view itemName) override;
     void ReadTag(XmlDaTag tag, XmlDaItem& item) override;
+    uint32_t TagVersion(XmlDaTag tag) override;
     uint64_t ProjectGeneration() override;
     XmlDaWriteResult QueueValueWrite(std::string_view itemName, std::string_view valueText) override;
     std::vector<XmlDaBrowseElement> ListBranches(std::string_view path) override;

@@ -11,6 +11,8 @@ namespace {
 
 // About what one item adds to a reply, with its value, time and name.
 constexpr std::size_t kReplyBytesPerItem = 256;
+// About what a Read reply holds besides its items: envelope, header and errors.
+constexpr std::size_t kReplyFrameBytes = 1024;
 
 // The value text of a Write item: the Value child found after DiagnosticInfo.
 std::string WriteValueText(pugi::xml_node item) {
@@ -93,41 +95,33 @@ uint64_t CXmlDaService::NextInstance() {
 std::string CXmlDaService::Read(const CSoapRequest& request) {
     const XmlDaItemRequest items = ReadItemRequest(request.Operation("Read"));
     std::shared_lock lock(m_soapLock);
-    return ReplyOfPlan(MakeReadPlan(items, m_source));
+    XmlDaReadPlan plan = MakeReadPlan(items, m_source);
+    return ReplyOfPlan(plan);
 }
 
 bool CXmlDaService::ReadPlain(std::string_view text, std::string& reply) {
     std::shared_lock lock(m_soapLock);
-    if (const XmlDaReadPlan* kept = FindReadPlan(m_instance, text, m_source.ProjectGeneration())) {
+    if (XmlDaReadPlan* kept = FindReadPlan(m_instance, text, m_source.ProjectGeneration())) {
         reply = ReplyOfPlan(*kept);
         return true;
     }
     XmlDaItemRequest request;
     if (!ReadPlainItemRequest(text, "Read", request)) return false;
-    const XmlDaReadPlan plan = MakeReadPlan(request, m_source);
+    XmlDaReadPlan plan = MakeReadPlan(request, m_source);
     KeepReadPlan(m_instance, text, plan);
     reply = ReplyOfPlan(plan);
     return true;
 }
 
-std::string CXmlDaService::ReplyOfPlan(const XmlDaReadPlan& plan) {
+std::string CXmlDaService::ReplyOfPlan(XmlDaReadPlan& plan) {
+    RefreshReadPlan(plan, m_source);
     const XmlDaOptions& options = plan.options;
-    CSoapTextReply reply(plan.items.size() * kReplyBytesPerItem);
+    std::size_t elementBytes = 0;
+    for (const XmlDaReadPlanItem& item : plan.items) elementBytes += item.element.size();
+    CSoapTextReply reply(elementBytes + kReplyFrameBytes);
     CXmlTextWriter& response = reply.Body();
     OpenItemList(response, "Read", options.clientRequestHandle);
-    XmlDaItem state;
-    for (const XmlDaReadPlanItem& item : plan.items) {
-        response.Open("Items");
-        response.RawAttributes(item.leadingAttributes);
-        if (item.tag) {
-            m_source.ReadTag(item.tag, state);
-            MakeValueTextExact(state);
-            if (options.returnItemTime) response.PlainAttribute("Timestamp", state.timeStamp);
-            response.RawAttributes(item.trailingAttributes);
-            WriteItemContent(response, state);
-        }
-        response.Close();
-    }
+    for (const XmlDaReadPlanItem& item : plan.items) response.RawElement(item.element);
     response.Close();
     CXmlDaErrors errors;
     if (plan.anyUnknown) errors.AddUnknownItem(options.returnErrorText);

@@ -33,6 +33,7 @@ struct XmlDaItem {
     uint32_t scanRate = 0;  // read delay of the owning device, ms
     std::string description;
     XmlDaValue value;
+    uint32_t version = 0;  // the tag's version this state belongs to (see TagVersion)
 };
 
 struct XmlDaBrowseElement {
@@ -62,6 +63,10 @@ public:
     // Fills the item with the tag's state. Callers that read many tags pass the
     // same item each time, so that its texts keep their room.
     virtual void ReadTag(XmlDaTag tag, XmlDaItem& item) = 0;
+    // A count that moves on with every change of the tag's state, read without
+    // the tag's lock; what ReadTag gave for a version stays right while the
+    // count stays. Never 0.
+    virtual uint32_t TagVersion(XmlDaTag tag) = 0;
     // Changes whenever tags may have come or gone (a project load).
     virtual uint64_t ProjectGeneration() = 0;
     // FindTag and ReadTag; false, with the item untouched, when the name finds none.

@@ -65,6 +65,8 @@ public:
     void AttributeIfNotEmpty(std::string_view name, std::string_view value);
     // Attributes that this writer's attribute calls wrote before, as they are.
     void RawAttributes(std::string_view attributes);
+    // A whole element that this writer's calls wrote before, as it is.
+    void RawElement(std::string_view element);
     // Nothing for an empty text; a text that starts with NUL still ends the
     // start tag, as pugixml's empty text child does.
     void Text(std::string_view text);
@@ -135,6 +137,14 @@ inline void CXmlTextWriter::PlainAttribute(std::string_view name, std::string_vi
 inline void CXmlTextWriter::RawAttributes(std::string_view attributes) {
     char* out = Room(attributes.size());
     out = detail::CopyBytes(out, attributes.data(), attributes.size());
+    m_used = static_cast<std::size_t>(out - m_text.data());
+}
+
+inline void CXmlTextWriter::RawElement(std::string_view element) {
+    char* out = Room(element.size() + 1);
+    if (m_inStartTag) *out++ = '>';
+    m_inStartTag = false;
+    out = detail::CopyBytes(out, element.data(), element.size());
     m_used = static_cast<std::size_t>(out - m_text.data());
 }
 
