@@ -3,7 +3,7 @@
 // libmodbus client load (function 3 with 10 and 125 registers over 1 and 16
 // connections), measured alternately round by round; one table row per case
 // with requests/s, server CPU time per request (from /proc/<pid>/stat), p99
-// latency and the ratios ours / peer.
+// latency, the ratios ours / peer, and the client's CPU time per request.
 #include <sys/types.h>
 
 #include <chrono>
