@@ -1,8 +1,7 @@
 // Read requests that a client repeats on its connection are answered from the
 // plan kept for them: the tags' current states, tags that came or went, and
 // the same bytes as a Read answered without a plan.
-#include <regex>
-
+#include "support/attribute_values.h"
 #include "www_fixture.h"
 
 namespace velmora::www::test {
@@ -24,8 +23,7 @@ const std::string kItems = "<Items ItemName=\"Level\" ClientItemHandle=\"a\"/><I
 
 // The reply without its reception and reply times, which follow the clock.
 std::string WithoutTimes(const std::string& body) {
-    static const std::regex kTimes("(RcvTime|ReplyTime)=\"[^\"]*\"");
-    return std::regex_replace(body, kTimes, "$1=\"\"");
+    return velmora::testing::WithEmptyAttributes(body, {"RcvTime", "ReplyTime"});
 }
 
 std::string LevelValue(const HttpReply& reply) {

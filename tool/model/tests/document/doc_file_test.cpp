@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -9,6 +8,7 @@
 #include "document/doc_fakes.h"
 #include "document/recent_files.h"
 #include "projectfile/project_file.h"
+#include "support/attribute_values.h"
 #include "support/event_capture.h"
 #include "support/project_builder.h"
 #include "support/protocol_folder.h"
@@ -96,7 +96,7 @@ TEST_F(DocFileTest, OpeningReplacesTheContentsAndTellsTheViews) {
 
 // The project as saved, without the node and tag numbers that every load hands out anew.
 std::string SavedWithoutIds(CProjectModel& model) {
-    return std::regex_replace(ProjectFileBytes(model), std::regex(" ID=\"[0-9]+\""), "");
+    return ::velmora::testing::WithEmptyAttributes(ProjectFileBytes(model), {"ID"});
 }
 
 TEST_F(DocFileTest, OpeningInTwoHalvesReadsOnAnotherThreadAndTellsTheViewsOnlyAtTheEnd) {
