@@ -66,7 +66,9 @@ TEST(LoginThrottle, AFloodOfNewNamesStaysHeldBackPastTheTablesBound) {
     for (int i = 0; i < kTries; ++i) {
         const std::string name = "guess" + std::to_string(i);
         throttle.Failed(name, "10.0.0.9");
-        if (i >= CLoginThrottle::kFreeFailures) ASSERT_FALSE(Free(throttle, name, "10.0.0.9")) << i;
+        if (i >= CLoginThrottle::kFreeFailures) {
+            ASSERT_FALSE(Free(throttle, name, "10.0.0.9")) << i;
+        }
         now += std::chrono::milliseconds(20);
     }
     EXPECT_TRUE(Free(throttle, "root", "10.0.0.1"));

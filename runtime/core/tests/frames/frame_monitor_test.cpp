@@ -214,7 +214,9 @@ TEST(FrameMonitor, ThousandsOfShortLivedThreadsKeepTheListsRight) {
             });
         }
         for (std::thread& connection : connections) connection.join();
-        if (round % 50 == 0) EXPECT_EQ(monitor.ServerFrames().nextId, (round + 1) * kThreadsPerRound * 2);
+        if (round % 50 == 0) {
+            EXPECT_EQ(monitor.ServerFrames().nextId, (round + 1) * kThreadsPerRound * 2);
+        }
     }
     const CFrameMonitor::Snapshot last = monitor.ServerFrames();
     ASSERT_EQ(last.nextId, kRounds * kThreadsPerRound * 2);

@@ -83,13 +83,13 @@ std::vector<std::string> LayoutTest::Untranslated(const std::vector<std::string>
                                 "Excel", "EXCEL", "CSV", "ASCII", "ActiveAsync", "Ping", "Boolean", "Word", "Short",
                                 "DWord", "Long", "Float", "Double", "Unicode", "ms", "K", "Ctrl", "Del", "RTS", "CTS", "Tessaly", kPingOutput,
                                 "if", "else", "switch", "while", "for", "var"};
-    for (const std::string& plugin : {"dgrammbap", "dgramframe", "dgramtext", "netframe", "netmbap", "nettext",
-                                      "serialframe", "serialtext"})
+    for (const char* plugin : {"dgrammbap", "dgramframe", "dgramtext", "netframe", "netmbap", "nettext",
+                               "serialframe", "serialtext"})
         names.insert(plugin);
     for (const CDriverNode* driver : {m_netDriver, m_serialDriver}) {
         for (const CRegisterDef& def : driver->Registers()) names.insert(def.RegName);
     }
-    for (const std::string& name : {"Plant", "Line", "Pump", "Speed", "Motor", "Run", "Field", "Count", "Level"})
+    for (const char* name : {"Plant", "Line", "Pump", "Speed", "Motor", "Run", "Field", "Count", "Level"})
         names.insert(name);
     for (uint16_t language : ToolLanguage().ListLanguages()) names.insert(LanguageDisplayName(language));
     for (const std::string& type : Editor().Catalogue().Types()) names.insert(type);
