@@ -200,9 +200,12 @@ void CRunTag::WithdrawHandle() {
 void CRunTag::UpdateValue(const TagValue* value, uint16_t quality) {
     if (!value || quality == kQualityBad) {
         std::lock_guard lock(m_lock);
+        // A device that stays unreachable leaves the state as the first bad read made it.
+        const bool cleared = Context().settings.ResetValue && m_value.Get().value.raw != 0;
+        const bool qualityChanged = m_quality != quality;
         m_quality = quality;
-        if (Context().settings.ResetValue) ClearTagValue(m_value.Get());
-        ChangedLocked();
+        if (cleared) ClearTagValue(m_value.Get());
+        if (cleared || qualityChanged) ChangedLocked();
         return;
     }
     OwnedTagValue ordered;

@@ -380,6 +380,7 @@ TEST(RunTagVersion, MovesWithEveryChangeOfStateOnly) {
         {"same value, new quality", [&] { tag.UpdateValue(&five, kQualityUncertain); }, &tag, true},
         {"new value", [&] { tag.UpdateValue(&six, kQualityUncertain); }, &tag, true},
         {"bad read", [&] { tag.UpdateValue(nullptr, kQualityBad); }, &tag, true},
+        {"bad read again", [&] { tag.UpdateValue(nullptr, kQualityBad); }, &tag, false},
         {"reset", [&] { tag.ResetValue(); }, &tag, true},
         {"status rises", [&] {
              tag.UpdateValue(&five, kQualityGood);
