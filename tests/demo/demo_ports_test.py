@@ -13,10 +13,16 @@ from demo_wait import wait_for
 SOURCE, BUILD = sys.argv[1], sys.argv[2]
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+def free_ports(count):
+    """Ports free a moment ago; all probes stay bound until the last, so they differ."""
+    probes = [socket.socket() for _ in range(count)]
+    try:
+        for probe in probes:
+            probe.bind(("127.0.0.1", 0))
+        return [probe.getsockname()[1] for probe in probes]
+    finally:
+        for probe in probes:
+            probe.close()
 
 
 def counter(port):
@@ -27,7 +33,7 @@ def counter(port):
 
 
 def main():
-    modbus_port, web_port = free_port(), free_port()
+    modbus_port, web_port = free_ports(2)
     env = dict(os.environ, VELMORA_DEMO_MODBUS_PORT=str(modbus_port), VELMORA_DEMO_WEB_PORT=str(web_port))
     log = tempfile.TemporaryFile(mode="w+")
     demo = subprocess.Popen(["sh", os.path.join(SOURCE, "scripts", "run-demo.sh"), BUILD], stdout=log,
