@@ -21,7 +21,7 @@ using namespace velmora::bench;
 namespace {
 
 constexpr int kRounds = 2;
-// The runtime's line that names the web port actually bound.
+// The runtime's line once its web port is bound.
 constexpr const char* kWebListeningLine = "Web server listening on port ";
 
 std::vector<std::string> MemoryNames(int count) {
@@ -85,8 +85,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "a server did not start:\n%s\n", runtime.Output().c_str());
         return 1;
     }
-    const std::string output = runtime.Output();
-    const int port = std::atoi(output.c_str() + output.find(kWebListeningLine) + std::string(kWebListeningLine).size());
+    const int port = runtime.WebPort();
 
     std::printf("VelmoraRunTime (pid %d) beside an empty civetweb handler (pid %d): %d workers, time-outs %d/%d ms,\n"
                 "keep-alive, %d alternating rounds of %.1f s per server and case\n",

@@ -121,8 +121,7 @@ int main() {
         std::fprintf(stderr, "the runtime did not start:\n%s\n", runtime.Output().c_str());
         return 1;
     }
-    const std::string output = runtime.Output();
-    const int port = std::atoi(output.c_str() + output.find(kWebListeningLine) + std::string(kWebListeningLine).size());
+    const int port = runtime.WebPort();
 
     const Samples idle = MeasureLogins(port);
     std::printf("%-34s login median %8.1f ms  worst %8.1f ms  failed %d\n", "idle (baseline)", idle.median, idle.worst,
