@@ -7,5 +7,5 @@ velmora_add_test(tool_model_process_tests LABEL tool_model
   LIBS velmora_tool_model velmora_runtime_test_support)
 if(TARGET tool_model_process_tests)
   target_include_directories(tool_model_process_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  add_dependencies(tool_model_process_tests VelmoraRunTime slavekit)
+  add_dependencies(tool_model_process_tests VelmoraRunTime slavekit netmbap)
 endif()
