@@ -63,7 +63,6 @@ std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& procRoot) {
         entry.pid = *pid;
         if (!ReadUserIds(path / "status", entry)) continue;
         entry.executable = ProgramFile(path / "exe");
-        entry.programName = entry.executable.filename().string();
         processes.push_back(std::move(entry));
     }
     return processes;

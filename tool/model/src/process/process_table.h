@@ -3,7 +3,6 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <string>
 #include <vector>
 
 namespace velmora::tool {
@@ -12,10 +11,8 @@ struct ProcessEntry {
     pid_t pid = 0;
     uid_t realUid = 0;
     uid_t effectiveUid = 0;
-    // The file name of the process's program; empty when it cannot be read
-    // (another user's process, a kernel thread, a process that just ended).
-    std::string programName;
-    // The program file itself, as its /proc exe link names it; empty as above.
+    // The program file, as its /proc exe link names it; empty when it cannot
+    // be read (another user's process, a kernel thread, a process that just ended).
     std::filesystem::path executable;
 };
 

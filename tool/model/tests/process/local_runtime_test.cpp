@@ -105,7 +105,7 @@ TEST_F(LocalRunTimeTest, TheToolFoldersRunTimeIsEndedAndStartedAgainAndARunTimeE
     const pid_t elsewhere = LaunchProgram(oldFolder / kRunTimeProgramName, {"60"});
     ASSERT_GT(elsewhere, 0);
     started.insert(elsewhere);
-    ASSERT_TRUE(WaitUntil([&] { return !OwnProcesses().empty() && OwnProcesses()[0].programName == kRunTimeProgramName; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return !OwnProcesses().empty() && OwnProcesses()[0].executable.filename() == kRunTimeProgramName; }, 10s));
 
     CLocalRunTime local(toolFolder, [&] { return OwnProcesses(); });
     int saves = 0;

@@ -70,17 +70,14 @@ TEST_F(FakeProcTest, ListsNumberedFoldersWithTheirUsersAndProgramNames) {
     EXPECT_EQ(listed[0].pid, 101);
     EXPECT_EQ(listed[0].realUid, other);
     EXPECT_EQ(listed[0].effectiveUid, other);
-    EXPECT_EQ(listed[0].programName, "VelmoraRunTime");
     EXPECT_EQ(listed[0].executable, "/opt/a/VelmoraRunTime");
-    EXPECT_EQ(listed[1].programName, "VelmoraRunTime") << "a replaced program file still names the process";
-    EXPECT_EQ(listed[1].executable, "/usr/bin/VelmoraRunTime");
-    EXPECT_EQ(listed[2].programName, "");
+    EXPECT_EQ(listed[1].executable, "/usr/bin/VelmoraRunTime") << "a replaced program file still names the process";
     EXPECT_EQ(listed[2].executable, "");
 }
 
 // A process of the user running the program file.
 ProcessEntry Running(pid_t pid, uid_t realUid, uid_t effectiveUid, const std::filesystem::path& program) {
-    return {pid, realUid, effectiveUid, program.filename().string(), program};
+    return {pid, realUid, effectiveUid, program};
 }
 
 TEST_F(FakeProcTest, OnlyThisUsersProcessOfThatProgramFileIsEnded) {
@@ -106,7 +103,7 @@ TEST_F(FakeProcTest, OnlyThisUsersProcessOfThatProgramFileIsEnded) {
         {"another user's process only", {Running(11, other, other, ours)}, false, {}},
         {"ours by real id, another's by effective id", {Running(11, me, other, ours)}, false, {}},
         {"another's by real id, ours by effective id", {Running(11, other, me, ours)}, false, {}},
-        {"no program file known", {{11, me, me, "VelmoraRunTime", {}}}, false, {}},
+        {"no program file known", {{11, me, me, {}}}, false, {}},
     };
     for (const auto& c : cases) {
         RecordingSignals signals({SIGTERM, SIGKILL});
@@ -169,7 +166,8 @@ TEST_F(StartedProgramsTest, TheProcessOfThatNameEndsAndOthersRun) {
     std::vector<ProcessEntry> processes;
     for (int tries = 0; tries < 500; ++tries) {
         processes = OwnProcesses();
-        if (std::ranges::count(processes, std::string("VelmoraRunTime"), &ProcessEntry::programName) == 1) break;
+        const auto named = [](const ProcessEntry& p) { return p.executable.filename() == "VelmoraRunTime"; };
+        if (std::ranges::count_if(processes, named) == 1) break;
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_EQ(processes.size(), 2u);
