@@ -13,6 +13,7 @@
 #include <set>
 
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 #include <thread>
 
 namespace velmora::tool {
@@ -189,12 +190,11 @@ TEST_F(StartedProgramsTest, AStartedProgramThatEndedIsCollected) {
     std::filesystem::copy_file("/bin/true", program);
     const pid_t pid = LaunchProgram(program);
     ASSERT_GT(pid, 0);
-    const auto gone = [pid] { return !std::filesystem::exists("/proc/" + std::to_string(pid)); };
-    for (int tries = 0; tries < 500 && !gone(); ++tries) {
-        std::this_thread::sleep_for(10ms);
+    const auto gone = [pid] {
         CollectEndedPrograms();
-    }
-    EXPECT_TRUE(gone()) << "no zombie is left behind";
+        return !std::filesystem::exists("/proc/" + std::to_string(pid));
+    };
+    EXPECT_TRUE(velmora::testing::WaitUntil(gone, 5s)) << "no zombie is left behind";
 }
 
 TEST_F(StartedProgramsTest, AProgramIsStartedWithItsArgumentsAndNoShell) {
