@@ -120,18 +120,27 @@ TEST_F(FrameCommandsTest, EscapeClosesTheInternalTagList) {
     velmora::testing::CWindowManager windowManager;  // gives the list the keyboard focus
     ASSERT_TRUE(windowManager.Running());
     CMainFrame& main = OpenSample();
+    const auto shownList = [] {
+        auto* list = dynamic_cast<wxDialog*>(wxWindow::FindWindowById(IDD_VARIABLES));
+        return list && list->IsModal() ? list : nullptr;
+    };
     bool timedOut = false;
     wxTimer press;
-    press.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
-    press.StartOnce(800);
+    // Escape once the list is up and has the keyboard.
+    press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (wxDialog* list = shownList(); !list || !list->IsActive()) return;
+        press.Stop();
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    press.Start(100);
     wxTimer guard;
-    guard.Bind(wxEVT_TIMER, [&timedOut](wxTimerEvent&) {
-        if (auto* list = dynamic_cast<wxDialog*>(wxWindow::FindWindowById(IDD_VARIABLES)); list && list->IsModal()) {
+    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (wxDialog* list = shownList()) {
             timedOut = true;
             list->EndModal(wxID_ABORT);
         }
     });
-    guard.StartOnce(5000);
+    guard.StartOnce(10000);
     ASSERT_TRUE(ClickMenuItem(main, ID_INTERNAL_TAG));  // modal until closed
     EXPECT_FALSE(timedOut) << "Escape left the list open";
 }
