@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+#include "support/wx_test_app.h"
+
 extern char** environ;
 
 namespace velmora::tool::testing {
@@ -69,6 +71,7 @@ std::vector<int> ShownPopupMenu(wxWindow& owner, const std::function<void()>& op
     };
     owner.Bind(wxEVT_MENU_OPEN, record);
     open();
+    velmora::testing::PumpUntil([&] { return seen; });  // on a busy desktop the click arrives late
     owner.Unbind(wxEVT_MENU_OPEN, record);
     return ids;
 }

@@ -17,7 +17,8 @@ bool MenuItemEnabled(wxFrame& frame, int id);
 // The same, and clicks the item when it is enabled.
 bool ClickMenuItem(wxFrame& frame, int id);
 // The command ids of the popup menu that `open` shows with `owner` as its
-// owner, in order, 0 for a separator; the menu is closed with Escape.
+// owner, in order, 0 for a separator (waited for when it shows late); the
+// menu is closed with Escape.
 std::vector<int> ShownPopupMenu(wxWindow& owner, const std::function<void()>& open);
 // The window manager's close box: it asks the window to close (_NET_CLOSE_WINDOW).
 void PressCloseBox(wxFrame& frame);
