@@ -62,15 +62,21 @@ TEST_F(TagViewTest, ACellWhoseTextIsCutOffShowsItAsTooltip) {
     AddWord(*device, longName, "2", 2);
     doc->SelectNode(device);
     wxWindow* rows = view->RowsWindow();
+    const auto moves = std::make_shared<int>(0);  // motions the rows have handled
+    rows->Bind(wxEVT_MOTION, [moves](wxMouseEvent& event) {
+        ++*moves;
+        event.Skip();
+    });
     // Hovering each name cell in turn, as a person's mouse does.
     const auto hover = [&](const std::string& name) {
         const std::vector<std::string> names = ShownNames();
         const long row = std::find(names.begin(), names.end(), name) - names.begin();
         wxRect cell;
         EXPECT_TRUE(view->GetItemRect(row, cell));
+        const int before = *moves;
         wxUIActionSimulator mouse;
         mouse.MouseMove(view->ClientToScreen(wxPoint(view->GetColumnWidth(0) / 2, cell.y + cell.height / 2)));
-        velmora::testing::PumpFor(std::chrono::milliseconds(200));
+        EXPECT_TRUE(velmora::testing::PumpUntil([&] { return *moves > before; }, std::chrono::seconds(5)));
         return rows->GetToolTipText().utf8_string();
     };
     EXPECT_EQ(hover(longName), longName);
