@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/doc_services.h"
@@ -134,7 +135,7 @@ private:
     int m_sortOrder = 0;
     int m_updateInterval = kDefaultUpdateInterval;
     int m_batchColumn = -1;
-    int m_tipCell = 0;  // row * 1024 + column + 1 of the cell the tooltip is for, 0 for none
+    std::pair<long, int> m_tipCell{-1, -1};  // row and column of the cell the tooltip is for, -1 for none
     std::atomic<bool> m_showFrame{true};
     std::atomic<bool> m_visible{false};
     wxImageList m_images;

@@ -4,7 +4,6 @@
 namespace velmora::tool {
 namespace {
 
-constexpr int kCellsPerRow = 1024;
 constexpr int kTipMargin = 20;        // a text this close to the cell's width is cut off
 constexpr std::size_t kTipChars = 80;
 
@@ -17,10 +16,10 @@ void CTagView::OnRowsMotion(wxMouseEvent& event) {
     int flags = 0;
     const long row = HitTest(event.GetPosition(), flags);
     const int column = row >= 0 ? ColumnAt(CalcUnscrolledPosition(event.GetPosition()).x) : -1;
-    const int cell = column >= 0 ? static_cast<int>(row) * kCellsPerRow + column + 1 : 0;
+    const std::pair<long, int> cell = column >= 0 ? std::pair(row, column) : std::pair(-1L, -1);
     if (cell == m_tipCell) return;
     m_tipCell = cell;
-    const wxString text = cell ? OnGetItemText(row, column) : wxString();
+    const wxString text = column >= 0 ? OnGetItemText(row, column) : wxString();
     if (text.empty() || rows->GetTextExtent(text).x < GetColumnWidth(column) - kTipMargin) {
         rows->UnsetToolTip();
         return;
