@@ -26,10 +26,10 @@ SystemAction SystemActionOf(SystemButton button, bool serviceMode) {
 
 wxString SystemButtonLabel(SystemButton button, bool serviceMode) {
     switch (button) {
-    case SystemButton::kBackup: return "Backup Config File";
-    case SystemButton::kDelete: return serviceMode ? "Close ActiveAysnc" : "Delete Config File";
-    case SystemButton::kReboot: return "Reboot GateWay";
-    case SystemButton::kRecover: return serviceMode ? "Open ActiveAysnc" : "Recover Config File";
+    case SystemButton::kBackup: return UiLabel("Backup Config File");
+    case SystemButton::kDelete: return UiLabel(serviceMode ? "Close ActiveAysnc" : "Delete Config File");
+    case SystemButton::kReboot: return UiLabel("Reboot GateWay");
+    case SystemButton::kRecover: return UiLabel(serviceMode ? "Open ActiveAysnc" : "Recover Config File");
     }
     return {};
 }

@@ -17,6 +17,7 @@ struct SystemAction {
 };
 
 SystemAction SystemActionOf(SystemButton button, bool serviceMode);
+// The button's text in the tool's language.
 wxString SystemButtonLabel(SystemButton button, bool serviceMode);
 
 }  // namespace velmora::tool

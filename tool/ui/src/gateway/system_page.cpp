@@ -41,7 +41,7 @@ CSystemPage::CSystemPage(wxWindow* parent, CGatewayLinks& links, int mode)
     wxSizer* fields = LabelledFields(this, {{"Memory load:", m_load}, {"Total memory:", m_total}, {"Used memory:", m_used}});
     auto* buttons = new wxGridSizer(2, 8, 8);
     for (const ButtonId& entry : kButtons) {
-        buttons->Add(new wxButton(this, entry.id, UiLabel(SystemButtonLabel(entry.button, m_serviceMode).utf8_string())), 0, wxEXPAND);
+        buttons->Add(new wxButton(this, entry.id, SystemButtonLabel(entry.button, m_serviceMode)), 0, wxEXPAND);
         Bind(wxEVT_BUTTON, [this, entry](wxCommandEvent&) { RunAction(entry.button); }, entry.id);
     }
     auto* sizer = new wxBoxSizer(wxVERTICAL);
