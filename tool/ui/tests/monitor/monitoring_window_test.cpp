@@ -128,7 +128,7 @@ protected:
             kill(pid, SIGKILL);
             PumpUntil([pid] {
                 CollectEndedPrograms();
-                return !std::filesystem::exists("/proc/" + std::to_string(pid));
+                return Gone(pid);
             }, 5s);
         }
     }
