@@ -109,6 +109,10 @@ std::filesystem::path ProfileFilePath(std::string_view company, std::string_view
     return ConfigHome() / std::string(company) / (std::string(application) + ".ini");
 }
 
+std::filesystem::path RunTimeInstanceLockFile() {
+    return ProfileFilePath(kRunTimeCompany, kRunTimeApplication).parent_path() / "VelmoraRunTime.lock";
+}
+
 uint32_t ReadRegDword(std::string_view company, std::string_view application, std::string_view section,
                       std::string_view name, uint32_t defaultValue) {
     const auto text = ReadEntry(company, application, section, name);

@@ -17,6 +17,8 @@ inline constexpr const char* kRunTimeCompany = "VelmoraRunTime";
 inline constexpr const char* kRunTimeApplication = "VelmoraRunTime";
 
 std::filesystem::path ProfileFilePath(std::string_view company, std::string_view application);
+// The runtime's single-instance lock file, beside its profile.
+std::filesystem::path RunTimeInstanceLockFile();
 
 uint32_t ReadRegDword(std::string_view company, std::string_view application, std::string_view section,
                       std::string_view name, uint32_t defaultValue);

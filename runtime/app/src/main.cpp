@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/file_ops.h"
+#include "common/profile_store.h"
 #include "common/time_text.h"
 #include "first_administrator.h"
 #include "headless_shell.h"

@@ -6,7 +6,6 @@
 
 #include <system_error>
 
-#include "common/profile_store.h"
 
 namespace velmora {
 
@@ -22,10 +21,6 @@ CSingleInstance::CSingleInstance(const std::filesystem::path& lockFile) {
 
 CSingleInstance::~CSingleInstance() {
     if (m_fd >= 0) ::close(m_fd);
-}
-
-std::filesystem::path RunTimeInstanceLockFile() {
-    return ProfileFilePath(kRunTimeCompany, kRunTimeApplication).parent_path() / "VelmoraRunTime.lock";
 }
 
 }  // namespace velmora

@@ -18,7 +18,4 @@ private:
     int m_fd = -1;
 };
 
-// The lock file of the runtime, beside its profile.
-std::filesystem::path RunTimeInstanceLockFile();
-
 }  // namespace velmora

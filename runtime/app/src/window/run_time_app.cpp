@@ -9,6 +9,7 @@
 
 #include "browser_launcher.h"
 #include "common/file_ops.h"
+#include "common/profile_store.h"
 #include "dlg_main.h"
 #include "first_administrator.h"
 #include "program_options.h"

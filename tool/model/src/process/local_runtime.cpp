@@ -16,8 +16,7 @@ namespace {
 
 // A runtime holds its single-instance lock file in its profile folder.
 bool RunTimeInstanceRunning() {
-    const std::filesystem::path lock =
-        ProfileFilePath(kRunTimeCompany, kRunTimeApplication).parent_path() / "VelmoraRunTime.lock";
+    const std::filesystem::path lock = RunTimeInstanceLockFile();
     const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;

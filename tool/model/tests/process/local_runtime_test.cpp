@@ -136,8 +136,7 @@ TEST_F(LocalRunTimeTest, TheToolFoldersRunTimeIsEndedAndStartedAgainAndARunTimeE
 
 TEST_F(LocalRunTimeTest, ARunTimeHoldingTheInstanceLockIsReportedAndTheStartedOneIsCollected) {
     // Another runtime of this user (any folder) holds the single-instance lock.
-    const std::filesystem::path lockFile =
-        ProfileFilePath(kRunTimeCompany, kRunTimeApplication).parent_path() / "VelmoraRunTime.lock";
+    const std::filesystem::path lockFile = RunTimeInstanceLockFile();
     std::filesystem::create_directories(lockFile.parent_path());
     const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(lock, 0);
