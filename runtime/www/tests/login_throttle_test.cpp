@@ -130,5 +130,18 @@ TEST_F(LoginFloodTest, WrongPasswordsHoldBackThatAddressForThatUserOnly) {
     EXPECT_EQ(heldBack, 1u);
 }
 
+// Guesses sent at once queue for the address's check; those that come after
+// the fifth failure are held back as when sent one after another.
+TEST_F(LoginFloodTest, GuessesSentAtOnceCountNoMoreThanGuessesInTurn) {
+    std::vector<std::future<HttpReply>> guesses;
+    for (int i = 0; i < 12; ++i) {
+        guesses.push_back(std::async(std::launch::async,
+                                     [this, i] { return LoginFrom("127.0.0.1", "op", "guess" + std::to_string(i)); }));
+    }
+    for (std::future<HttpReply>& guess : guesses) EXPECT_FALSE(LoggedIn(guess.get()));
+    Advance(CLoginThrottle::kFirstWait);
+    EXPECT_TRUE(LoggedIn(LoginFrom("127.0.0.1", "op", "op-pw"))) << "one held-back failure: a wait of one second";
+}
+
 }  // namespace
 }  // namespace velmora::www::test

@@ -35,7 +35,10 @@ std::optional<CUserRecord> CWebLogin::LogIn(const std::string& name, const std::
         return std::nullopt;
     }
     const CLoginCheckSlot slot(m_checks, address);
-    if (!slot) return std::nullopt;
+    // Checks that queued for the slot while a failure began the wait stay unmade.
+    if (!slot || m_throttle.WaitLeft(name, address) > std::chrono::steady_clock::duration::zero()) {
+        return std::nullopt;
+    }
     std::optional<CUserRecord> user = m_users.Login(name, password);
     if (user) {
         m_throttle.Succeeded(name, address);
