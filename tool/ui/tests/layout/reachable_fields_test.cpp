@@ -52,7 +52,7 @@ TEST_F(LayoutTest, DeviceNameTakesWhatIsTypedIntoIt) {
     wxUIActionSimulator user;
     user.MouseMove(rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2));
     user.MouseClick();
-    PumpFor(100ms);
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == name; }, 3s)) << "the click gives the name the keyboard";
     name->SelectAll();
     user.Text("Boiler");
     ASSERT_TRUE(PumpUntil([&] { return name->GetValue() == "Boiler"; }, 3s)) << name->GetValue();
