@@ -6,7 +6,7 @@ namespace velmora::tool {
 
 int UiMessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) {
     // The icon wxMessageBox chooses when the style names none.
-    if (!(style & wxICON_NONE) && !(style & wxICON_MASK)) style |= (style & wxYES) ? wxICON_QUESTION : wxICON_INFORMATION;
+    if (!(style & wxICON_MASK)) style |= (style & wxYES) ? wxICON_QUESTION : wxICON_INFORMATION;
     wxMessageDialog box(parent, message, caption, style);
     box.SetOKLabel(StockButtonLabel(wxID_OK));
     box.SetYesNoCancelLabels(StockButtonLabel(wxID_YES), StockButtonLabel(wxID_NO), StockButtonLabel(wxID_CANCEL));
