@@ -137,15 +137,15 @@ XmlDaReadPlan* FindReadPlan(uint64_t owner, std::string_view text, uint64_t gene
     return nullptr;
 }
 
-void KeepReadPlan(uint64_t owner, std::string_view text, const XmlDaReadPlan& plan) {
-    auto kept = std::make_unique<KeptPlan>(KeptPlan{owner, std::string(text), plan, 0});
-    kept->bytes = BytesOf(text, plan);
-    if (kept->bytes > kBytesPerThread) return;
-    t_plans.insert(t_plans.begin(), std::move(kept));
-    std::size_t bytes = 0;
+void KeepReadPlan(uint64_t owner, std::string_view text, XmlDaReadPlan plan) {
+    const std::size_t bytes = BytesOf(text, plan);
+    if (bytes > kBytesPerThread) return;
+    t_plans.insert(t_plans.begin(),
+                   std::make_unique<KeptPlan>(KeptPlan{owner, std::string(text), std::move(plan), bytes}));
+    std::size_t total = 0;
     std::size_t keep = 0;
-    while (keep < t_plans.size() && keep < kPlansPerThread && bytes + t_plans[keep]->bytes <= kBytesPerThread) {
-        bytes += t_plans[keep++]->bytes;
+    while (keep < t_plans.size() && keep < kPlansPerThread && total + t_plans[keep]->bytes <= kBytesPerThread) {
+        total += t_plans[keep++]->bytes;
     }
     t_plans.resize(keep);
 }

@@ -44,7 +44,7 @@ void RefreshReadPlan(XmlDaReadPlan& plan, IXmlDaSource& source);
 // connection keeps its worker thread, so a polling client finds its own).
 // `owner` tells the services of one process apart.
 XmlDaReadPlan* FindReadPlan(uint64_t owner, std::string_view text, uint64_t generation);
-// Keeps a copy, unless the text is too long to keep; the oldest plans go first.
-void KeepReadPlan(uint64_t owner, std::string_view text, const XmlDaReadPlan& plan);
+// Keeps the plan, unless the text is too long to keep; the oldest plans go first.
+void KeepReadPlan(uint64_t owner, std::string_view text, XmlDaReadPlan plan);
 
 }  // namespace velmora::www

@@ -108,8 +108,8 @@ bool CXmlDaService::ReadPlain(std::string_view text, std::string& reply) {
     XmlDaItemRequest request;
     if (!ReadPlainItemRequest(text, "Read", request)) return false;
     XmlDaReadPlan plan = MakeReadPlan(request, m_source);
-    KeepReadPlan(m_instance, text, plan);
     reply = ReplyOfPlan(plan);
+    KeepReadPlan(m_instance, text, std::move(plan));
     return true;
 }
 
