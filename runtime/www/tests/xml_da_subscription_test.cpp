@@ -242,5 +242,37 @@ TEST(SubscriptionExpiry, IntervalsAndTickWrap) {
     EXPECT_TRUE(subscription.IsExpired(5 + 15000));
 }
 
+TEST(SubscribedItem, AValueCountsAsUnchangedOnlyWithTheSameTypeValueAndQuality) {
+    const std::string longText(40, 's');
+    const XmlDaItem remembered[] = {MakeStringTag(longText), MakeWordTag(7), MakeStringTag(longText)};
+    const struct {
+        int remembered;
+        XmlDaItem now;
+        bool unchanged;
+    } cases[] = {
+        {0, MakeStringTag(longText), true},
+        {0, MakeStringTag(longText + "!"), false},
+        {0, MakeStringTag(longText, 0), false},
+        {0, MakeWordTag(7), false},
+        {1, MakeWordTag(7), true},
+        {1, MakeWordTag(8), false},
+        {1, MakeStringTag("7"), false},
+    };
+    for (const auto& c : cases) {
+        CSubscription subscription(1, 0, 15000);
+        CSubscribedItem& item = subscription.AddItem("Tag", "h");
+        item.Remember(remembered[c.remembered].value, remembered[c.remembered].quality);
+        EXPECT_EQ(item.Unchanged(c.now.value, c.now.quality), c.unchanged)
+            << c.remembered << " " << c.now.value.type << " " << c.now.valueText;
+    }
+    // A String without text equals nothing, itself included.
+    XmlDaValue empty;
+    empty.type = 8;
+    CSubscription subscription(1, 0, 15000);
+    CSubscribedItem& item = subscription.AddItem("Tag", "h");
+    item.Remember(empty, 192);
+    EXPECT_FALSE(item.Unchanged(empty, 192));
+}
+
 }  // namespace
 }  // namespace velmora::www::test
