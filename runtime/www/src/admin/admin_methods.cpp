@@ -18,23 +18,26 @@ std::mutex g_adminMethodLock;
 
 enum class Access { kAnyClient, kAdminClient };
 enum class AfterReply { kNothing, kQuit };
+enum class Locking { kOneAtATime, kDatabaseOnly };
 
 struct Binding {
     const char* name;
     AdminBody body;
     Access access;
     AfterReply after;
+    Locking locking = Locking::kOneAtATime;
     AdminTextBody textBody = nullptr;  // in place of body
 };
 
 constexpr Access kAny = Access::kAnyClient;
 constexpr Access kAdmin = Access::kAdminClient;
 constexpr AfterReply kStay = AfterReply::kNothing;
+constexpr Locking kDatabaseOnly = Locking::kDatabaseOnly;
 
 const Binding kBindings[] = {
     {"GetConfig", &GetConfig, kAny, kStay},
     {"SetParameter", &SetParameter, kAdmin, kStay},
-    {"GetParameter", nullptr, kAny, kStay, &GetParameter},
+    {"GetParameter", nullptr, kAny, kStay, Locking::kOneAtATime, &GetParameter},
     {"GetMessages", &GetAlarmList, kAny, kStay},
     {"GetAlarmList", &GetAlarmList, kAny, kStay},
     {"GetSMSList", &GetSMSList, kAny, kStay},
@@ -50,14 +53,10 @@ const Binding kBindings[] = {
     {"GetConfigFile", &GetConfigFile, kAny, kStay},
     {"SetCommand", &SetCommand, kAdmin, kStay},
     {"GetBrowseList", &GetBrowseList, kAny, kStay},
-    {"GetHistoryList", &GetHistoryList, kAny, kStay},
-    {"DeleteHistoryList", &DeleteHistoryList, kAdmin, kStay},
-    {"DeleteAllHistory", &DeleteAllHistory, kAdmin, kStay},
+    {"GetHistoryList", &GetHistoryList, kAny, kStay, kDatabaseOnly},
+    {"DeleteHistoryList", &DeleteHistoryList, kAdmin, kStay, kDatabaseOnly},
+    {"DeleteAllHistory", &DeleteAllHistory, kAdmin, kStay, kDatabaseOnly},
 };
-
-bool IsHistoryMethod(AdminBody body) {
-    return body == &GetHistoryList || body == &DeleteHistoryList || body == &DeleteAllHistory;
-}
 
 }  // namespace
 
@@ -72,7 +71,7 @@ void DefineAdminMethods(CFormTable& forms, CRunTimeManager& manager) {
             CSoapRequest soapRequest;
             if (!binding.textBody) soapRequest.Load(text, false);  // an unreadable request reads as empty
             std::unique_lock lock(g_adminMethodLock, std::defer_lock);
-            if (!IsHistoryMethod(binding.body)) lock.lock();
+            if (binding.locking == Locking::kOneAtATime) lock.lock();
             const std::string reply =
                 binding.textBody ? binding.textBody(manager, text) : binding.body(manager, soapRequest);
             if (lock.owns_lock()) lock.unlock();
