@@ -130,6 +130,15 @@ TEST_F(LoginFloodTest, WrongPasswordsHoldBackThatAddressForThatUserOnly) {
     EXPECT_EQ(heldBack, 1u);
 }
 
+// The tables keep names of a user's size only: a name no user can have (a
+// body's worth of text, say) is refused before it is counted.
+TEST_F(LoginFloodTest, NamesLongerThanAnyUsersAreRefusedWithoutBeingCounted) {
+    const std::string longName(kMaxUserNameBytes + 1, 'n');
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(LoggedIn(LoginFrom("127.0.0.1", longName + std::to_string(i), "pw")));
+    EXPECT_FALSE(LoggedIn(LoginFrom("127.0.0.1", "op", "guess")));
+    EXPECT_TRUE(LoggedIn(LoginFrom("127.0.0.1", "op", "op-pw"))) << "the address has one failure, not seven";
+}
+
 // Guesses sent at once queue for the address's check; those that come after
 // the fifth failure are held back as when sent one after another.
 TEST_F(LoginFloodTest, GuessesSentAtOnceCountNoMoreThanGuessesInTurn) {

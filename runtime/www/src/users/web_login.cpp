@@ -29,6 +29,8 @@ CWebLogin::CWebLogin(CUserStore& users, std::chrono::seconds idleLimit, CSession
 
 std::optional<CUserRecord> CWebLogin::LogIn(const std::string& name, const std::string& password,
                                             const std::string& address) {
+    // No user has such a name; the throttle keeps only names of a user's size.
+    if (name.size() > kMaxUserNameBytes) return std::nullopt;
     // A refusal takes its time too, so that a held-back client cannot spin.
     if (const auto wait = m_throttle.WaitLeft(name, address); wait > wait.zero()) {
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(wait, kRefusalPause));

@@ -21,7 +21,8 @@ public:
 
     CUserStore& Users() { return m_users; }
 
-    // The user when the password is right (see CUserStore::Login). A pair of
+    // The user when the password is right (see CUserStore::Login); none at
+    // once for a name longer than any user's, which is not counted. A pair of
     // name and client address that failed too often is refused without a
     // check, after a pause of at most a second, until its wait is over
     // (CLoginThrottle); the check itself waits for one of the bounded slots
