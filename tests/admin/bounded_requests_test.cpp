@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "admin_runtime.h"
+#include "support/text_count.h"
 
 namespace velmora::testing {
 namespace {
@@ -89,16 +90,10 @@ std::string Histories(int count, const std::string& name) {
     return Enveloped("<GetHistoryList>" + histories + "</GetHistoryList>");
 }
 
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
-
 TEST_F(BoundedRequestsTest, AHistoryReplyEndsAtTheCapAndSaysSo) {
     AddRows("Flow", 3 * kHistoryCap);
     const HttpReply many = Admin("GetHistoryList", Histories(100, "Flow"));
-    EXPECT_EQ(Count(many.body, "<Items "), static_cast<std::size_t>(kHistoryCap));
+    EXPECT_EQ(Occurrences(many.body, "<Items "), static_cast<std::size_t>(kHistoryCap));
     EXPECT_NE(many.body.find("<GetHistoryListResult Truncated=\"true\"><Items ItemName=\"Flow\""), std::string::npos)
         << many.body.substr(0, 600);
     const std::string end = "\"/></GetHistoryListResult></GetHistoryListResponse></soap:Body></soap:Envelope>";
@@ -112,7 +107,7 @@ TEST_F(BoundedRequestsTest, AHistoryReplyEndsAtTheCapAndSaysSo) {
                                            "\" IncludeBounds=\"true\"/><History ItemName=\"None\" StartTime=\"2000\" "
                                            "EndTime=\"2100\" NumValues=\"9\" IncludeBounds=\"true\"/>"
                                            "</GetHistoryList>"));
-    EXPECT_EQ(Count(fits.body, "<Items "), static_cast<std::size_t>(kHistoryCap));
+    EXPECT_EQ(Occurrences(fits.body, "<Items "), static_cast<std::size_t>(kHistoryCap));
     EXPECT_EQ(fits.body.find("Truncated"), std::string::npos);
     EXPECT_EQ(Admin("GetFirmWareInfo", "").status, 200);
 }
@@ -240,7 +235,7 @@ TEST_F(LargeReplyTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsLogged) {
     const HttpReply reply = www::test::ParseReply(ReadFor(slow, 90s, 4096, 20ms));
     close(slow);
     ASSERT_EQ(reply.status, 200);
-    EXPECT_EQ(Count(reply.body, "<Items "), static_cast<std::size_t>(kRows));
+    EXPECT_EQ(Occurrences(reply.body, "<Items "), static_cast<std::size_t>(kRows));
     EXPECT_EQ(reply.body.size(), std::stoull(www::test::HeaderOf(reply, "Content-Length")));
 
     // A reader that stops: the reply is cut after the time-out, and the log says so.

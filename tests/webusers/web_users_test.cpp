@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/modbus_master.h"
+#include "support/text_count.h"
 #include "web_users_runtime.h"
 
 namespace velmora::testing {
@@ -80,12 +81,6 @@ TEST_F(WebUsersRunTimeTest, AnAdministratorChangesUsersAndNobodyElse) {
     EXPECT_EQ(Execute(Post("admin", "DeleteUser", UserXml("DeleteUser", "op"))), 1);
     EXPECT_EQ(Post("op", "GetUserList", "").status, 500) << "a deleted user's session is over";
     EXPECT_EQ(Get("op2", "/users.html").status, 302);
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
 }
 
 TEST_F(WebUsersRunTimeTest, WrongPasswordsHoldBackTheirAddressButNotALoginFromElsewhere) {
