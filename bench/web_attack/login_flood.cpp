@@ -76,7 +76,9 @@ public:
                 while (!m_stop) {
                     wt::CHttpConnection connection(port);
                     for (int k = 0; k < 50 && !m_stop; ++k, ++n) {
-                        const std::string name = spray ? "u" + std::to_string(c) + "-" + std::to_string(n) : "admin";
+                        // Appended, not "u" + ...: GCC 12 warns wrongly on that form.
+                        std::string name = "admin";
+                        if (spray) name = std::string("u").append(std::to_string(c)).append("-").append(std::to_string(n));
                         const wt::HttpReply reply = connection.Exchange(
                             wt::PostRequest("/goform/GetUser", LoginBody(name, "wrong" + std::to_string(n))), 30000);
                         if (reply.status == 0) break;
