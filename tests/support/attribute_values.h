@@ -11,7 +11,7 @@ namespace velmora::testing {
 // ` name="..."` becomes ` name=""`.
 inline std::string WithEmptyAttributes(std::string text, std::initializer_list<std::string_view> names) {
     for (const std::string_view name : names) {
-        const std::string opening = " " + std::string(name) + "=\"";
+        const std::string opening = std::string(" ").append(name).append("=\"");
         for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at)) {
             const std::size_t start = at + opening.size();
             const std::size_t end = text.find('"', start);
