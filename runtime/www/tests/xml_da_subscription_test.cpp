@@ -244,7 +244,7 @@ TEST(SubscriptionExpiry, IntervalsAndTickWrap) {
 
 TEST(SubscribedItem, AValueCountsAsUnchangedOnlyWithTheSameTypeValueAndQuality) {
     const std::string longText(40, 's');
-    const XmlDaItem remembered[] = {MakeStringTag(longText), MakeWordTag(7), MakeStringTag(longText)};
+    const XmlDaItem remembered[] = {MakeStringTag(longText), MakeWordTag(7)};
     const struct {
         int remembered;
         XmlDaItem now;

@@ -22,16 +22,7 @@ bool CSubscription::IsExpired(uint32_t now) {
 }
 
 bool CSubscribedItem::Unchanged(const XmlDaValue& value, uint16_t quality) const {
-    if (quality != m_lastQuality) return false;
-    // A String's text is compared where it is kept, without a copy at every refresh.
-    if (value.text || m_lastText) {
-        return value.type == m_lastType && value.text && m_lastText && *value.text == *m_lastText;
-    }
-    XmlDaValue last;
-    last.type = m_lastType;
-    last.integer = m_lastInteger;
-    last.real = m_lastReal;
-    return ValuesEqual(value, last);
+    return quality == m_lastQuality && ValueIs(value, m_lastType, m_lastInteger, m_lastReal, m_lastText.get());
 }
 
 void CSubscribedItem::Remember(const XmlDaValue& value, uint16_t quality) {

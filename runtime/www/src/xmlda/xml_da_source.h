@@ -18,9 +18,10 @@ struct XmlDaValue {
     std::optional<std::string> text;  // String
 };
 
-// Equal by type and value; Float and Double within 1e-6; a String without text
-// equals nothing.
-bool ValuesEqual(const XmlDaValue& a, const XmlDaValue& b);
+// Whether the value is the one of these parts (a String's text, or none), as a
+// reader keeps them: equal by type and value; Float and Double within 1e-6; a
+// String without text equals nothing.
+bool ValueIs(const XmlDaValue& value, uint16_t type, long long integer, double real, const std::string* text);
 
 // One tag's state, copied under the tag's own lock.
 struct XmlDaItem {

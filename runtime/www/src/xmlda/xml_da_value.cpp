@@ -40,17 +40,17 @@ void MakeExact(std::string& text, Number number) {
 
 }  // namespace
 
-bool ValuesEqual(const XmlDaValue& a, const XmlDaValue& b) {
-    if (a.type != b.type) return false;
-    switch (a.type) {
+bool ValueIs(const XmlDaValue& value, uint16_t type, long long integer, double real, const std::string* text) {
+    if (value.type != type) return false;
+    switch (type) {
     case 1:
     case 2:
     case 3:
     case 4:
-    case 5: return a.integer == b.integer;
+    case 5: return value.integer == integer;
     case 6:
-    case 7: return std::fabs(a.real - b.real) < 1e-6;
-    case 8: return a.text && b.text && *a.text == *b.text;
+    case 7: return std::fabs(value.real - real) < 1e-6;
+    case 8: return value.text && text && *value.text == *text;
     default: return false;  // None, Time and unknown codes carry no comparable value
     }
 }
