@@ -90,7 +90,7 @@ XmlDaReadPlan MakeReadPlan(const XmlDaItemRequest& request, IXmlDaSource& source
     XmlDaReadPlan plan;
     plan.generation = source.ProjectGeneration();
     plan.options = request.options;
-    plan.repliesLeft = kRepliesPerRewrite;
+    plan.repliesLeft = kRepliesPerRewrite - 1;  // its first reply is written now
     plan.items.reserve(request.items.size());
     XmlDaItem state;
     for (const XmlDaItemReference& reference : request.items) {

@@ -95,13 +95,13 @@ uint64_t CXmlDaService::NextInstance() {
 std::string CXmlDaService::Read(const CSoapRequest& request) {
     const XmlDaItemRequest items = ReadItemRequest(request.Operation("Read"));
     std::shared_lock lock(m_soapLock);
-    XmlDaReadPlan plan = MakeReadPlan(items, m_source);
-    return ReplyOfPlan(plan);
+    return ReplyOfPlan(MakeReadPlan(items, m_source));
 }
 
 bool CXmlDaService::ReadPlain(std::string_view text, std::string& reply) {
     std::shared_lock lock(m_soapLock);
     if (XmlDaReadPlan* kept = FindReadPlan(m_instance, text, m_source.ProjectGeneration())) {
+        RefreshReadPlan(*kept, m_source);
         reply = ReplyOfPlan(*kept);
         return true;
     }
@@ -113,8 +113,7 @@ bool CXmlDaService::ReadPlain(std::string_view text, std::string& reply) {
     return true;
 }
 
-std::string CXmlDaService::ReplyOfPlan(XmlDaReadPlan& plan) {
-    RefreshReadPlan(plan, m_source);
+std::string CXmlDaService::ReplyOfPlan(const XmlDaReadPlan& plan) {
     const XmlDaOptions& options = plan.options;
     std::size_t elementBytes = 0;
     for (const XmlDaReadPlanItem& item : plan.items) elementBytes += item.element.size();

@@ -38,7 +38,7 @@ public:
 
 private:
     // Under the SOAP lock the caller holds.
-    std::string ReplyOfPlan(XmlDaReadPlan& plan);
+    std::string ReplyOfPlan(const XmlDaReadPlan& plan);
     std::string WriteItems(const XmlDaItemRequest& request);
 
     static uint64_t NextInstance();
