@@ -358,7 +358,7 @@ TEST(OlderRevision, DecodesRawAndWritesOnce) {
     rig.slave->holding[2] = 0x0100;
     rig.device->Poll();
     EXPECT_EQ(rig.Probe(0).Last().value.value.dword, 0x12345678u);
-    EXPECT_EQ(rig.Probe(1).Last().value.value.boolean, 0);  // the register's low byte
+    EXPECT_EQ(rig.Probe(1).Last().value.value.raw, 1u) << "a register that is not 0 reads true";
 
     rig.slave->ClearRequests();
     EXPECT_EQ(rig.device->WriteValue(*dword, Of(kTypeDWord, 0xAABBCCDD)), 1);
