@@ -1,6 +1,7 @@
 // A device's reply to a driver's read request, in RTU, MBAP or ASCII framing:
 // taken in chunks as the transport receives it until the framing calls it
-// complete, then verified and its data part read as the poll run reads it.
+// complete, then verified, matched against the request, and its data part
+// read as the poll run reads it.
 //
 // Input: kind and options, chunk size, request function code and quantity,
 // then the reply bytes.
@@ -26,10 +27,15 @@ FrameKind KindOf(uint8_t setting) {
     }
 }
 
-// The bytes of the data part as a device's reply gives them: twice as many
-// characters in ASCII, which carries every byte as two hex digits.
-size_t MostDataBytes(FrameKind kind, size_t received) {
-    return kind == FrameKind::kAscii ? received / 2 : received;
+// The data bytes a reply of `received` bytes carries beside its framing:
+// ASCII carries every byte as two hex digits.
+size_t DataBytesIn(FrameKind kind, size_t received) {
+    switch (kind) {
+    case FrameKind::kRtu: return received - 5;  // unit, function code, byte count, CRC
+    case FrameKind::kMbap: return received - 9;  // MBAP header, function code, byte count
+    case FrameKind::kAscii: return (received - 11) / 2;  // ':', three pairs, LRC pair, CR LF
+    }
+    return 0;
 }
 
 }  // namespace
@@ -62,10 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!complete) FUZZ_CHECK(status == FrameStatus::kTimedOut);
     (void)framing->TransactionId(received);
     (void)framing->TransactionId(request);
+    FUZZ_CHECK((framing->Header(request) == FrameHeader{1, pdu.FunctionCode()}));
+    (void)ReplyAnswers(*framing, request, received);
     if (status != FrameStatus::kGood) return 0;
     const auto part = framing->DataPart(received);
     if (!part) return 0;
-    FUZZ_CHECK(part->ByteCount() <= MostDataBytes(kind, received.Size()));
+    // A data part is exactly the bytes the reply carries, never more.
+    FUZZ_CHECK(part->ByteCount() == DataBytesIn(kind, received.Size()));
     // Bits and registers come from the received bytes and from nothing else.
     const auto bytes = part->Bytes();
     for (size_t bit = 0; part->HasBits(0, bit + 1); ++bit) {

@@ -4,9 +4,10 @@
 
 namespace plugin_test {
 
-CHostedPlugin::CHostedPlugin(const PluginCase& pluginCase)
-    : m_case(pluginCase), m_plugin(std::make_unique<CPluginLibrary>(pluginCase.name)),
-      m_peer(StartPeer(pluginCase)) {
+CHostedPlugin::CHostedPlugin(const PluginCase& pluginCase) : CHostedPlugin(pluginCase, StartPeer(pluginCase)) {}
+
+CHostedPlugin::CHostedPlugin(const PluginCase& pluginCase, std::unique_ptr<ITestPeer> peer)
+    : m_case(pluginCase), m_plugin(std::make_unique<CPluginLibrary>(pluginCase.name)), m_peer(std::move(peer)) {
     if (m_plugin->EnableTagReadNotify(&CEventLog::OnTagRead) != 1 ||
         m_plugin->EnableDeviceStatusNotify(&CEventLog::OnSent, &CEventLog::OnReceived) != 1 ||
         m_plugin->EnableCommStatusNotify(&CEventLog::OnPolled) != 1)

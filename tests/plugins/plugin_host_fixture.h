@@ -14,6 +14,8 @@ namespace plugin_test {
 class CHostedPlugin {
 public:
     explicit CHostedPlugin(const PluginCase& pluginCase);
+    // With a peer the test started itself.
+    CHostedPlugin(const PluginCase& pluginCase, std::unique_ptr<ITestPeer> peer);
     // DOStop, then every channel removed, then the library unloaded.
     ~CHostedPlugin();
 

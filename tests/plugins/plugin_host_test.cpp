@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <thread>
 
 #include "plugin_host_fixture.h"
@@ -173,6 +176,30 @@ TEST_P(PluginHostTest, FailedPacketsReportBadQualityAndRecover) {
     EXPECT_TRUE(Log().WaitUntil([&](const Events& events) {
         return LastQualityIs(Events(events.begin() + backFrom, events.end()), users[1], kGood);
     }));
+}
+
+TEST_P(PluginHostTest, BooleanInARegisterIsOneWhenTheRegisterIsNotZero) {
+    const std::pair<uint16_t, uint8_t> cases[] = {{0x80, 1}, {2, 1}, {0x0100, 1}, {0xFFFF, 1}, {0, 0}};
+    void* device = hosted->Device(hosted->Channel(), users[0]);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Peer().Set(Table::HoldingRegisters, static_cast<int>(40 + i), cases[i].first);
+        hosted->Tag(device, 3, std::to_string(41 + i).c_str(), kTypeBoolean, users[static_cast<int>(1 + i)]);
+    }
+    ASSERT_EQ(1, Api().DOStart(20));
+    ASSERT_TRUE(Log().WaitUntil([&](const Events& events) {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            if (!LastQualityIs(events, users[static_cast<int>(1 + i)], kGood)) return false;
+        return true;
+    }));
+    ASSERT_EQ(1, Api().DOStop());
+    const Events events = Log().Snapshot();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        for (const Event& read : Of(events, users[static_cast<int>(1 + i)], EventKind::TagRead)) {
+            if (read.quality != kGood) continue;
+            EXPECT_EQ(kTypeBoolean, read.value.type) << "register " << cases[i].first;
+            EXPECT_EQ(uint64_t{cases[i].second}, read.value.value.raw) << "register " << cases[i].first;
+        }
+    }
 }
 
 TEST_P(PluginHostTest, StopReturnsPromptlyWhileThePeerIsSilentAndKillsEveryHandle) {

@@ -139,6 +139,10 @@ std::string CPythonPeer::Command(const std::string& line) {
 
 void CPythonPeer::SetAnswering(bool answering) { Command(answering ? "answer" : "silent"); }
 
+void CPythonPeer::SetFault(const std::string& fault) {
+    if (Command("fault " + fault) != "OK") throw std::runtime_error("python peer refused fault " + fault);
+}
+
 uint16_t CPythonPeer::Get(Table table, int address) {
     return static_cast<uint16_t>(
         std::stoi(Command(std::string("get ") + TableName(table) + " " + std::to_string(address))));

@@ -25,6 +25,9 @@ public:
     std::string Endpoint() const override { return m_endpoint; }
     int Port() const override { return m_port; }
     void SetAnswering(bool answering) override;
+    // From now on every reply is spoilt as peers/modbus_peer.py's "fault"
+    // command says: "none", "late", "unit", "function", "short" or "long".
+    void SetFault(const std::string& fault);
     uint16_t Get(Table table, int address) override;
     void Set(Table table, int address, uint16_t value) override;
 

@@ -23,6 +23,7 @@ CRevisionConfig NetMbapRevision() {
     config.areaCount = 6;
     config.grammar = AddressGrammar::kFullWithoutOrBits;
     config.failuresBeforeBad = 3;
+    config.connectPerPacket = true;
     config.checkTransactionId = true;
     config.sixteenBitWriteByTagType = true;
     config.getTagValueAcceptsNull = true;
@@ -33,6 +34,7 @@ CRevisionConfig NetMbapRevision() {
 CRevisionConfig DgramMbapRevision() {
     CRevisionConfig config = NewerRevision();
     config.areaCount = 6;
+    config.checkTransactionId = true;
     return config;
 }
 

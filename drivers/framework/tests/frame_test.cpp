@@ -188,14 +188,62 @@ TEST(FrameData, ReadsBitsAndRegistersOfEveryKind) {
     }
 }
 
-TEST(FrameData, NeverReachesBeyondTheBytesReceived) {
-    // The byte count claims 8 bytes, but only 2 arrived before CR LF.
-    const auto ascii = MakeFraming(FrameKind::kAscii)->DataPart(BufferOf(AsciiBytes(":0103081234F0\r\n")));
-    ASSERT_TRUE(ascii);
-    EXPECT_EQ(ascii->ByteCount(), 2u);
-    const auto mbap = MakeFraming(FrameKind::kMbap)->DataPart(BufferOf({0, 0, 0, 0, 0, 7, 1, 3, 200, 1, 2}));
-    ASSERT_TRUE(mbap);
-    EXPECT_EQ(mbap->ByteCount(), 2u);
+TEST(FrameData, IsTakenOnlyWhenTheFrameHoldsExactlyItsByteCount) {
+    const CompletionCase cases[] = {
+        // The byte count claims 8 bytes, but only 2 arrived before CR LF.
+        {FrameKind::kAscii, AsciiBytes(":0103081234F0\r\n"), false},
+        // 2 bytes claimed, 4 carried.
+        {FrameKind::kAscii, AsciiBytes(":01030212345678E6\r\n"), false},
+        {FrameKind::kAscii, AsciiBytes(":0103021234B4\r\n"), true},
+        {FrameKind::kMbap, {0, 0, 0, 0, 0, 7, 1, 3, 200, 1, 2}, false},
+        {FrameKind::kMbap, {0, 0, 0, 0, 0, 7, 1, 3, 2, 0x12, 0x34, 3}, false},
+        {FrameKind::kMbap, {0, 0, 0, 0, 0, 5, 1, 3, 2, 0x12, 0x34}, true},
+        {FrameKind::kRtu, WithCrc({1, 3, 4, 0x12, 0x34}), false},
+        {FrameKind::kRtu, WithCrc({1, 3, 2, 0x12, 0x34, 0x56}), false},
+        {FrameKind::kRtu, WithCrc({1, 3, 2, 0x12, 0x34}), true},
+    };
+    for (const auto& c : cases) {
+        const auto data = MakeFraming(c.kind)->DataPart(BufferOf(c.reply));
+        EXPECT_EQ(data.has_value(), c.complete) << static_cast<int>(c.kind) << " size " << c.reply.size();
+        if (data) {
+            EXPECT_EQ(data->Register(0), 0x1234);
+        }
+    }
+}
+
+struct AnswerCase {
+    const char* name;
+    FrameKind kind;
+    Bytes reply;
+    bool answers;
+};
+
+// Replies to a read of holding registers from unit 1.
+TEST(FrameHeader, ReplyAnswersOnlyWithTheRequestsUnitAndFunction) {
+    const AnswerCase cases[] = {
+        {"rtu", FrameKind::kRtu, WithCrc({1, 3, 2, 0, 1}), true},
+        {"rtu exception", FrameKind::kRtu, WithCrc({1, 0x83, 2}), true},
+        {"rtu other unit", FrameKind::kRtu, WithCrc({2, 3, 2, 0, 1}), false},
+        {"rtu other function", FrameKind::kRtu, WithCrc({1, 4, 2, 0, 1}), false},
+        {"rtu other exception", FrameKind::kRtu, WithCrc({1, 0x84, 2}), false},
+        {"rtu one byte", FrameKind::kRtu, {1}, false},
+        {"mbap", FrameKind::kMbap, {0, 0, 0, 0, 0, 5, 1, 3, 2, 0, 1}, true},
+        {"mbap other unit", FrameKind::kMbap, {0, 0, 0, 0, 0, 5, 0, 3, 2, 0, 1}, false},
+        {"mbap other function", FrameKind::kMbap, {0, 0, 0, 0, 0, 5, 1, 1, 2, 0, 1}, false},
+        {"mbap header only", FrameKind::kMbap, {0, 0, 0, 0, 0, 5, 1}, false},
+        {"ascii", FrameKind::kAscii, AsciiBytes(":0103020001F9\r\n"), true},
+        {"ascii lower case", FrameKind::kAscii, AsciiBytes(":0183027a\r\n"), true},
+        {"ascii other unit", FrameKind::kAscii, AsciiBytes(":1103020001E9\r\n"), false},
+        {"ascii other function", FrameKind::kAscii, AsciiBytes(":0104020001F8\r\n"), false},
+        {"ascii too short", FrameKind::kAscii, AsciiBytes(":010"), false},
+    };
+    for (const auto& c : cases) {
+        const auto framing = MakeFraming(c.kind);
+        CFrameBuffer request;
+        framing->BuildRequest(1, CRequestPdu::Read(3, 0, 1), request);
+        EXPECT_EQ(framing->Header(request), (FrameHeader{1, 3})) << c.name;
+        EXPECT_EQ(ReplyAnswers(*framing, request, BufferOf(c.reply)), c.answers) << c.name;
+    }
 }
 
 }  // namespace

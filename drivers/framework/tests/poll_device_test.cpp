@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace {
 using testing::CDeviceProbe;
 using testing::CSimulatedSlave;
 using testing::CTagProbe;
+using testing::Report;
 using testing::SeenRequest;
 
 class DeviceRig {
@@ -264,6 +267,87 @@ TEST(PollDevice, ShortDataPartFailsThePacket) {
     EXPECT_EQ(rig.device->GoodReplyCount(), 0u);
 }
 
+using Frame = std::vector<uint8_t>;
+using FrameEdit = std::function<void(Frame&)>;
+
+// A tamper for the simulated slave that edits the unit, function code and data
+// of each reply, then closes the frame again as its kind does (MBAP length, CRC).
+FrameEdit Respelled(FrameKind kind, FrameEdit edit) {
+    return [kind, edit](Frame& reply) {
+        if (kind == FrameKind::kMbap) {
+            Frame body(reply.begin() + 6, reply.end());
+            edit(body);
+            reply = {reply[0], reply[1], 0, 0, 0, static_cast<uint8_t>(body.size())};
+            reply.insert(reply.end(), body.begin(), body.end());
+            return;
+        }
+        reply.erase(reply.end() - 2, reply.end());
+        edit(reply);
+        const uint16_t crc = Crc16(reply);
+        reply.push_back(static_cast<uint8_t>(crc & 0xFF));
+        reply.push_back(static_cast<uint8_t>(crc >> 8));
+    };
+}
+
+// Each reply goes out one request late: the first request gets nothing.
+FrameEdit Late() {
+    return [held = std::make_shared<Frame>()](Frame& reply) { std::swap(*held, reply); };
+}
+
+struct ForeignCase {
+    const char* name;
+    std::function<FrameEdit(FrameKind)> tamper;
+    bool checkedOnWrites;  // the write echo has no byte count
+};
+
+// Two packets that differ in function code and length: an input DWord and a
+// holding Word, each with a value no other register holds.
+TEST(PollDevice, RepliesThatDoNotAnswerTheRequestAreNeverDecoded) {
+    const auto spoil = [](FrameEdit edit) { return [edit](FrameKind kind) { return Respelled(kind, edit); }; };
+    const ForeignCase cases[] = {
+        {"other unit", spoil([](Frame& body) { body[0] = 2; }), true},
+        {"other function", spoil([](Frame& body) { body[1] ^= 7; }), true},
+        {"one register more", spoil([](Frame& body) { body[2] += 2; body.insert(body.end(), {0x77, 0x77}); }), false},
+        {"late", [](FrameKind) { return Late(); }, false},
+    };
+    for (const PluginId plugin : {PluginId::kNetFrame, PluginId::kDgramMbap, PluginId::kNetMbap}) {
+        const CPluginProfile& profile = GetPluginProfile(plugin);
+        for (const auto& c : cases) {
+            const std::string name = std::string(profile.name) + " " + c.name;
+            DeviceRig rig(plugin);
+            rig.Add(2, "1", kTypeDWord);
+            CPollTag* word = rig.Add(3, "1", kTypeWord);
+            rig.slave->input[0] = 0x4865;
+            rig.slave->input[1] = 0x6C6C;
+            rig.slave->holding[0] = 1234;
+            rig.slave->tamper = c.tamper(profile.framing);
+            for (uint32_t poll = 0; poll < profile.revision.failuresBeforeBad + 2; ++poll) rig.device->Poll();
+
+            // Transaction identifiers tell a late reply: the request goes out
+            // again, and its own reply is taken.
+            const bool resent = profile.revision.checkTransactionId && std::string(c.name) == "late";
+            if (!resent) {
+                EXPECT_EQ(rig.device->GoodReplyCount(), 0u) << name << ": nothing decoded";
+            }
+            for (size_t tag = 0; tag < 2; ++tag) {
+                const auto reports = rig.Probe(tag).Reports();
+                ASSERT_FALSE(reports.empty()) << name;
+                for (const Report& report : reports) {
+                    if (report.quality == kQualityGood) {
+                        EXPECT_EQ(report.value.value.dword, tag == 0 ? 0x6C6C4865u : 1234u) << name;
+                    }
+                }
+                EXPECT_EQ(reports.back().quality, resent ? kQualityGood : kQualityBad) << name;
+            }
+            if (!c.checkedOnWrites) continue;
+            rig.slave->ClearRequests();
+            EXPECT_EQ(rig.device->WriteValue(*word, Of(kTypeWord, 5)), 0) << name;
+            EXPECT_EQ(rig.slave->Requests().size(), 3u) << name << ": every attempt failed";
+            EXPECT_EQ(rig.device->GoodReplyCount(), 0u) << name;
+        }
+    }
+}
+
 struct WriteCase {
     const char* name;
     int area;
@@ -358,7 +442,7 @@ TEST(OlderRevision, DecodesRawAndWritesOnce) {
     rig.slave->holding[2] = 0x0100;
     rig.device->Poll();
     EXPECT_EQ(rig.Probe(0).Last().value.value.dword, 0x12345678u);
-    EXPECT_EQ(rig.Probe(1).Last().value.value.boolean, 0);  // the register's low byte
+    EXPECT_EQ(rig.Probe(1).Last().value.value.raw, 1u) << "a register that is not 0 reads true";
 
     rig.slave->ClearRequests();
     EXPECT_EQ(rig.device->WriteValue(*dword, Of(kTypeDWord, 0xAABBCCDD)), 1);
@@ -403,23 +487,27 @@ TEST(NetMbapRules, ReportsBadOnlyFromTheFourthConsecutiveFailure) {
     EXPECT_EQ(rig.Probe(0).Reports()[1].quality, kQualityGood);
 }
 
-TEST(NetMbapRules, ResendsTheSameTransactionOnAMismatch) {
-    DeviceRig rig(PluginId::kNetMbap);
-    rig.Add(3, "1", kTypeWord);
-    int replies = 0;
-    rig.slave->tamper = [&replies](std::vector<uint8_t>& reply) {
-        if (++replies < 3) reply[1] ^= 0x55;
-    };
-    rig.device->Poll();
-    const auto sent = rig.deviceProbe.Sent();
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0], sent[2]);
-    EXPECT_EQ(rig.Probe(0).Last().quality, kQualityGood);
+TEST(MbapRules, ResendTheSameTransactionOnAMismatch) {
+    for (const PluginId plugin : {PluginId::kNetMbap, PluginId::kDgramMbap}) {
+        const std::string name(GetPluginProfile(plugin).name);
+        DeviceRig rig(plugin);
+        rig.Add(3, "1", kTypeWord);
+        int replies = 0;
+        rig.slave->tamper = [&replies](std::vector<uint8_t>& reply) {
+            if (++replies < 3) reply[1] ^= 0x55;
+        };
+        rig.device->Poll();
+        const auto sent = rig.deviceProbe.Sent();
+        ASSERT_EQ(sent.size(), 3u) << name;
+        EXPECT_EQ(sent[0], sent[2]) << name;
+        EXPECT_EQ(rig.Probe(0).Last().quality, kQualityGood) << name;
 
-    replies = -10;  // every reply mismatches: three sends, then a failure
-    rig.deviceProbe.Clear();
-    rig.device->Poll();
-    EXPECT_EQ(rig.deviceProbe.Sent().size(), 3u);
+        replies = -10;  // every reply mismatches: three sends, then a failure
+        rig.deviceProbe.Clear();
+        rig.device->Poll();
+        EXPECT_EQ(rig.deviceProbe.Sent().size(), 3u) << name;
+        EXPECT_EQ(rig.device->GoodReplyCount(), 1u) << name;
+    }
 }
 
 TEST(SerialFrameRules, WriteDelayZeroSkipsTheReadBack) {

@@ -5,6 +5,10 @@ It answers requests over TCP, UDP or an inherited serial (pty master) file
 descriptor with the socket (MBAP), RTU or ASCII framer. The first line on
 stdout names where it listens ("PORT <n>" or "READY"). Commands on stdin, one a line:
   silent | answer            stop or resume answering (requests are read and dropped)
+  fault <kind>               answer wrongly from now on: none, late (each reply goes
+                             out when the next request arrives), unit (another unit),
+                             function (another function code), short (one register or
+                             byte of bits less), long (one more)
   get <table> <address>      print the value (tables co, di, ir, hr)
   set <table> <address> <v>  store a value
   quit
@@ -25,6 +29,24 @@ from pymodbus.framer.socket_framer import ModbusSocketFramer
 
 FRAMERS = {"socket": ModbusSocketFramer, "rtu": ModbusRtuFramer, "ascii": ModbusAsciiFramer}
 TABLE_CODES = {"co": 1, "di": 2, "hr": 3, "ir": 4}
+FAULTS = ("none", "late", "unit", "function", "short", "long")
+# The read function a foreign-function reply carries instead.
+OTHER_READ = {1: 2, 2: 1, 3: 4, 4: 3}
+
+
+def spoil(response, fault):
+    """Changes a well-formed response as the fault says; the framer still
+    frames it correctly (length, checksum)."""
+    if fault == "unit":
+        response.unit_id = (response.unit_id + 1) % 256
+    elif fault == "function":
+        response.function_code = OTHER_READ.get(response.function_code, response.function_code)
+    elif fault in ("short", "long"):
+        if hasattr(response, "registers"):
+            response.registers = (response.registers[:-1] if fault == "short"
+                                  else response.registers + [0x7777])
+        elif hasattr(response, "bits"):
+            response.bits = response.bits[:-8] if fault == "short" else response.bits + [True] * 8
 BLOCK_SIZE = 2000
 
 
@@ -39,6 +61,8 @@ class Peer:
             zero_mode=True)
         self.context = ModbusServerContext(slaves=self.store, single=True)
         self.answering = True
+        self.fault = "none"
+        self.held = []  # late: the replies that go out with the next request
 
     def new_framer(self):
         return self.framer_class(ServerDecoder(), client=None)
@@ -51,12 +75,15 @@ class Peer:
             response = request.execute(self.store)
             response.transaction_id = request.transaction_id
             response.unit_id = request.unit_id
+            spoil(response, self.fault)
             replies.append(framer.buildPacket(response))
 
         try:
             framer.processIncomingPacket(data, execute, unit=0, single=True)
         except Exception:  # a frame the framer cannot take is dropped
             framer.resetFrame()
+        if self.fault == "late" and replies:
+            replies, self.held = self.held, replies
         if self.answering:
             for packet in replies:
                 send(packet)
@@ -72,6 +99,10 @@ class Peer:
             print("OK", flush=True)
         elif words[0] == "answer":
             self.answering = True
+            print("OK", flush=True)
+        elif words[0] == "fault" and len(words) == 2 and words[1] in FAULTS:
+            self.fault = words[1]
+            self.held = []
             print("OK", flush=True)
         elif words[0] == "get" and len(words) == 3:
             value = self.store.getValues(TABLE_CODES[words[1]], int(words[2]), 1)[0]

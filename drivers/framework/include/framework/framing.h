@@ -34,6 +34,13 @@ private:
     size_t m_count = 0;
 };
 
+// The unit identifier and function code a frame carries.
+struct FrameHeader {
+    uint8_t unit = 0;
+    uint8_t functionCode = 0;
+    bool operator==(const FrameHeader&) const = default;
+};
+
 struct FramingOptions {
     uint8_t resetFill = 0xCD;          // fill of a reset buffer
     bool asciiLengthNeedsColon = false; // ASCII: complete by length only after ":"
@@ -52,11 +59,19 @@ public:
     virtual bool IsComplete(const CFrameBuffer& reply) const = 0;
     // After the transaction: the transport's status stays unless it is kGood.
     virtual FrameStatus Verify(const CFrameBuffer& reply) const = 0;
-    // The data part of a verified good reply; empty when it cannot be taken.
+    // The data part of a verified good reply; empty unless the frame holds
+    // exactly the data bytes its byte count gives.
     virtual std::optional<CReplyData> DataPart(const CFrameBuffer& reply) const = 0;
+    // The unit identifier and function code of a request or reply; empty when
+    // the frame is too short to hold them.
+    virtual std::optional<FrameHeader> Header(const CFrameBuffer& frame) const = 0;
     // MBAP: the transaction identifier in a frame; empty for the other kinds.
     virtual std::optional<uint16_t> TransactionId(const CFrameBuffer& frame) const = 0;
 };
+
+// True when the reply comes from the request's unit and carries the
+// request's function code (an exception reply's code with its bit cleared).
+bool ReplyAnswers(const IFraming& framing, const CFrameBuffer& request, const CFrameBuffer& reply);
 
 std::unique_ptr<IFraming> MakeFraming(FrameKind kind, const FramingOptions& options = {});
 

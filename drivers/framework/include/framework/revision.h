@@ -31,8 +31,10 @@ struct CRevisionConfig {
     // netmbap: a failed packet reports bad only when a tag's consecutive
     // failure count exceeds this (0 = at once).
     uint32_t failuresBeforeBad = 0;
-    // netmbap: reply transaction identifiers must match (up to this many sends),
-    // and the connection is checked before each packet instead of each list.
+    // netmbap: the connection is checked before each packet instead of each list.
+    bool connectPerPacket = false;
+    // netmbap, dgrammbap: reply transaction identifiers must match (up to this
+    // many sends).
     bool checkTransactionId = false;
     uint32_t maxTransactionSends = 3;
     // netmbap: 16-bit write values are chosen by the tag's data type.

@@ -76,14 +76,18 @@ FrameStatus CAsciiFraming::Verify(const CFrameBuffer& reply) const {
 
 std::optional<CReplyData> CAsciiFraming::DataPart(const CFrameBuffer& reply) const {
     const size_t n = reply.Size();
-    if (n < kDataStart + kTrailer) return std::nullopt;
-    const size_t available = (n - kDataStart - kTrailer) / 2;
-    const size_t count = std::min<size_t>(PairAt(reply, 5), available);
+    const size_t count = PairAt(reply, 5);
+    if (n < kDataStart + kTrailer || n != kDataStart + 2 * count + kTrailer) return std::nullopt;
     uint8_t bytes[CReplyData::kCapacity];
     for (size_t i = 0; i < count; ++i) bytes[i] = PairAt(reply, kDataStart + 2 * i);
     CReplyData data;
     data.Assign({bytes, count});
     return data;
+}
+
+std::optional<FrameHeader> CAsciiFraming::Header(const CFrameBuffer& frame) const {
+    if (frame.Size() < 5) return std::nullopt;
+    return FrameHeader{PairAt(frame, 1), PairAt(frame, 3)};
 }
 
 }  // namespace velmora::drivers

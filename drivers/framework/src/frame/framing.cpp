@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/framings.h"
+#include "frame/reply_shape.h"
 
 namespace velmora::drivers {
 
@@ -19,6 +20,14 @@ bool CReplyData::Bit(size_t index) const {
 uint16_t CReplyData::Register(size_t index) const {
     if (2 * index + 1 >= m_count) return 0;
     return static_cast<uint16_t>((m_bytes[2 * index] << 8) | m_bytes[2 * index + 1]);
+}
+
+bool ReplyAnswers(const IFraming& framing, const CFrameBuffer& request, const CFrameBuffer& reply) {
+    const auto asked = framing.Header(request);
+    auto answered = framing.Header(reply);
+    if (!asked || !answered) return false;
+    answered->functionCode &= static_cast<uint8_t>(~kExceptionBit);
+    return *asked == *answered;
 }
 
 std::unique_ptr<IFraming> MakeFraming(FrameKind kind, const FramingOptions& options) {

@@ -12,6 +12,7 @@ public:
     bool IsComplete(const CFrameBuffer& reply) const override;
     FrameStatus Verify(const CFrameBuffer& reply) const override;
     std::optional<CReplyData> DataPart(const CFrameBuffer& reply) const override;
+    std::optional<FrameHeader> Header(const CFrameBuffer& frame) const override;
     std::optional<uint16_t> TransactionId(const CFrameBuffer&) const override { return std::nullopt; }
 };
 
@@ -27,6 +28,7 @@ public:
     bool IsComplete(const CFrameBuffer& reply) const override;
     FrameStatus Verify(const CFrameBuffer& reply) const override;
     std::optional<CReplyData> DataPart(const CFrameBuffer& reply) const override;
+    std::optional<FrameHeader> Header(const CFrameBuffer& frame) const override;
     std::optional<uint16_t> TransactionId(const CFrameBuffer& frame) const override;
 
 private:
@@ -45,6 +47,7 @@ public:
     bool IsComplete(const CFrameBuffer& reply) const override;
     FrameStatus Verify(const CFrameBuffer& reply) const override;
     std::optional<CReplyData> DataPart(const CFrameBuffer& reply) const override;
+    std::optional<FrameHeader> Header(const CFrameBuffer& frame) const override;
     std::optional<uint16_t> TransactionId(const CFrameBuffer&) const override { return std::nullopt; }
 
 private:

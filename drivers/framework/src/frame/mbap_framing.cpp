@@ -37,10 +37,15 @@ FrameStatus CMbapFraming::Verify(const CFrameBuffer& reply) const {
 
 std::optional<CReplyData> CMbapFraming::DataPart(const CFrameBuffer& reply) const {
     const size_t n = reply.Size();
-    if (n < kHeader) return std::nullopt;
+    if (n < kHeader || n != kHeader + reply[8]) return std::nullopt;
     CReplyData data;
-    data.Assign(reply.Bytes().subspan(kHeader, std::min<size_t>(reply[8], n - kHeader)));
+    data.Assign(reply.Bytes().subspan(kHeader, reply[8]));
     return data;
+}
+
+std::optional<FrameHeader> CMbapFraming::Header(const CFrameBuffer& frame) const {
+    if (frame.Size() < 8) return std::nullopt;
+    return FrameHeader{frame[6], frame[7]};
 }
 
 std::optional<uint16_t> CMbapFraming::TransactionId(const CFrameBuffer& frame) const {

@@ -41,11 +41,15 @@ FrameStatus CRtuFraming::Verify(const CFrameBuffer& reply) const {
 
 std::optional<CReplyData> CRtuFraming::DataPart(const CFrameBuffer& reply) const {
     const size_t n = reply.Size();
-    if (n < kHeader + kCrcSize) return std::nullopt;
-    const size_t available = n - kHeader - kCrcSize;
+    if (n < kHeader + kCrcSize || n != kHeader + reply[2] + kCrcSize) return std::nullopt;
     CReplyData data;
-    data.Assign(reply.Bytes().subspan(kHeader, std::min<size_t>(reply[2], available)));
+    data.Assign(reply.Bytes().subspan(kHeader, reply[2]));
     return data;
+}
+
+std::optional<FrameHeader> CRtuFraming::Header(const CFrameBuffer& frame) const {
+    if (frame.Size() < 2) return std::nullopt;
+    return FrameHeader{frame[0], frame[1]};
 }
 
 }  // namespace velmora::drivers

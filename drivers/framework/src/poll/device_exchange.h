@@ -8,6 +8,12 @@
 
 namespace velmora::drivers {
 
+enum class ReplyCheck {
+    kAnswered,          // a good reply to this request
+    kOtherTransaction,  // a good reply that carries another transaction identifier
+    kFailed,            // none, a bad one, an exception, or another unit's or function's
+};
+
 class CDeviceExchange {
 public:
     explicit CDeviceExchange(CPollDevice& device) : m_device(device), m_io(device.Io()) {}
@@ -20,8 +26,9 @@ public:
     void Build(const CRequestPdu& pdu) { m_io.Framing().BuildRequest(m_device.Unit(), pdu, m_request); }
     // Adds 1 to the request counter and calls the sent-frame callback.
     void Announce();
-    // Runs the transaction and verifies the reply.
-    FrameStatus Transact();
+    // Runs the transaction, verifies the reply and checks that it answers the
+    // request; transaction identifiers are compared only when asked.
+    ReplyCheck Transact(bool compareTransaction = false);
     void CountGoodReply() { m_device.CountGoodReply(); }
     // Calls the received-frame callback with the bytes received.
     void AnnounceReply();

@@ -23,7 +23,7 @@ size_t BytesNeeded(const PlannedPacket& packet) {
 
 bool CDevicePollRun::Run(std::span<CPollTag* const> tags, PacketParameters parameters) {
     if (m_io.IsStopping()) return false;
-    if (!m_io.Revision().checkTransactionId && !m_io.Transport().EnsureOpen()) {
+    if (!m_io.Revision().connectPerPacket && !m_io.Transport().EnsureOpen()) {
         ReportFailed(tags);
         return false;
     }
@@ -39,17 +39,11 @@ bool CDevicePollRun::Run(std::span<CPollTag* const> tags, PacketParameters param
 CDevicePollRun::PacketResult CDevicePollRun::ReadPacket(const PlannedPacket& packet) {
     CDeviceExchange exchange(m_device);
     exchange.Build(CRequestPdu::Read(ReadFunctionCode(packet.tags.front()->Area()), packet.start, packet.quantity));
-    std::optional<CReplyData> data;
-    if (m_io.Revision().checkTransactionId) {
-        bool connected = true;
-        data = ExchangeCheckingTransaction(exchange, packet, connected);
-        if (!connected) {
-            ReportFailed(packet.tags);
-            return PacketResult::kNoConnection;
-        }
-    } else {
-        exchange.Announce();
-        if (exchange.Transact() == FrameStatus::kGood) data = CoveringData(exchange, packet);
+    bool connected = true;
+    const std::optional<CReplyData> data = Exchange(exchange, packet, connected);
+    if (!connected) {
+        ReportFailed(packet.tags);
+        return PacketResult::kNoConnection;
     }
     if (data) {
         exchange.CountGoodReply();
@@ -62,19 +56,24 @@ CDevicePollRun::PacketResult CDevicePollRun::ReadPacket(const PlannedPacket& pac
     return data ? PacketResult::kGood : PacketResult::kFailed;
 }
 
-std::optional<CReplyData> CDevicePollRun::ExchangeCheckingTransaction(CDeviceExchange& exchange,
-                                                                      const PlannedPacket& packet, bool& connected) {
-    const IFraming& framing = m_io.Framing();
-    const uint32_t sends = m_io.Revision().maxTransactionSends;
+std::optional<CReplyData> CDevicePollRun::Exchange(CDeviceExchange& exchange, const PlannedPacket& packet,
+                                                   bool& connected) {
+    const CRevisionConfig& revision = m_io.Revision();
+    const uint32_t sends = revision.checkTransactionId ? revision.maxTransactionSends : 1;
     for (uint32_t send = 1; send <= sends; ++send) {
         exchange.Announce();
-        if (!m_io.Transport().EnsureOpen()) {
+        if (revision.connectPerPacket && !m_io.Transport().EnsureOpen()) {
             connected = false;
             return std::nullopt;
         }
-        if (exchange.Transact() != FrameStatus::kGood) return std::nullopt;
-        if (framing.TransactionId(exchange.Reply()) == framing.TransactionId(exchange.Request()))
+        switch (exchange.Transact(revision.checkTransactionId)) {
+        case ReplyCheck::kAnswered:
             return CoveringData(exchange, packet);
+        case ReplyCheck::kFailed:
+            return std::nullopt;
+        case ReplyCheck::kOtherTransaction:
+            break;
+        }
         if (send == sends) break;
         exchange.AnnounceReply();
         exchange.Sleep(m_device.ReadDelayMs());
@@ -82,12 +81,12 @@ std::optional<CReplyData> CDevicePollRun::ExchangeCheckingTransaction(CDeviceExc
     return std::nullopt;
 }
 
-// The reply's data when it holds every byte the packet asked for; a shorter
-// data part fails the packet, so nothing is decoded beyond what arrived.
+// The reply's data when it holds exactly the bytes the packet asked for; a
+// shorter or longer data part fails the packet.
 std::optional<CReplyData> CDevicePollRun::CoveringData(const CDeviceExchange& exchange,
                                                        const PlannedPacket& packet) const {
     auto data = m_io.Framing().DataPart(exchange.Reply());
-    if (!data || data->ByteCount() < BytesNeeded(packet)) return std::nullopt;
+    if (!data || data->ByteCount() != BytesNeeded(packet)) return std::nullopt;
     return data;
 }
 

@@ -21,9 +21,11 @@ private:
     enum class PacketResult { kGood, kFailed, kNoConnection };
 
     PacketResult ReadPacket(const PlannedPacket& packet);
-    // netmbap: the connection checked per packet, transaction identifiers compared.
-    std::optional<CReplyData> ExchangeCheckingTransaction(CDeviceExchange& exchange, const PlannedPacket& packet,
-                                                          bool& connected);
+    // Sends the packet's request, again while the reply carries another
+    // transaction identifier (where the revision compares them), and gives the
+    // data of the reply that answers it; `connected` false when the connection
+    // checked per packet could not be opened.
+    std::optional<CReplyData> Exchange(CDeviceExchange& exchange, const PlannedPacket& packet, bool& connected);
     std::optional<CReplyData> CoveringData(const CDeviceExchange& exchange, const PlannedPacket& packet) const;
     void Decode(const PlannedPacket& packet, const CReplyData& data);
     void ReportFailed(std::span<CPollTag* const> tags);

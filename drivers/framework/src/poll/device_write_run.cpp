@@ -36,7 +36,7 @@ bool CDeviceWriteRun::WriteOnce(const CRequestPdu& pdu) {
     CDeviceExchange exchange(m_device);
     exchange.Build(pdu);
     exchange.Announce();
-    const bool good = exchange.Transact() == FrameStatus::kGood;
+    const bool good = exchange.Transact() == ReplyCheck::kAnswered;
     if (good) exchange.CountGoodReply();
     if (good || m_io.Revision().writeDelayAfterFailedWrite) exchange.Sleep(m_device.WriteDelayMs());
     exchange.AnnounceReply();

@@ -109,9 +109,13 @@ std::optional<TagValue> DecodeRegisters(CPollTag& tag, const CReplyData& data, s
     }
 }
 
-// Older revision: the raw register content by data type, no conversion.
+// Older revision: the raw register content by data type, no conversion; a
+// Boolean is 1 for a register that is not 0.
 std::optional<TagValue> DecodeRaw(CPollTag& tag, const CReplyData& data, size_t i) {
     switch (tag.DataType()) {
+    case kTypeBoolean:
+        tag.StoreRaw(data.Register(i) != 0);
+        break;
     case kTypeDWord: case kTypeLong: case kTypeFloat:
         tag.StoreRaw(Registers32(data, i));
         break;
