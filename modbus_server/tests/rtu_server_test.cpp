@@ -64,11 +64,13 @@ TEST_P(RtuExchangeTest, AnswersAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RtuExchangeTest,
     ::testing::Values(
-        RtuCase{"bad_crc", Hex("01 03 00 00 00 01 84 0B"), Hex("01 83 03 01 31")},
+        RtuCase{"bad_crc", Hex("01 03 00 00 00 01 84 0B"), {}},
         RtuCase{"other_unit", WithCrc(Hex("09 03 00 00 00 01")), {}},
         RtuCase{"noise_before_frame", Hex("F8 FF FE 01 03 00 00 00 01 84 0A"), Hex("01 03 02 12 34 B5 33")},
         RtuCase{"unsupported_function", WithCrc(Hex("01 07 00 00 00 00")), {}},
-        RtuCase{"read_128_registers", WithCrc(Hex("01 03 00 00 00 80")), WithCrc(Hex("01 83 03"))},
+        RtuCase{"read_126_registers", WithCrc(Hex("01 03 00 00 00 7E")), WithCrc(Hex("01 83 03"))},
+        RtuCase{"write_registers_byte_count_too_large", WithCrc(Hex("01 10 00 00 00 01 04 00 07 00 08")),
+                WithCrc(Hex("01 90 03"))},
         RtuCase{"read_past_the_block", WithCrc(Hex("01 03 27 0F 00 02")), WithCrc(Hex("01 83 02"))},
         RtuCase{"function_20_is_refused", WithCrc(Hex("01 14 00 00 00 01")), WithCrc(Hex("01 94 01"))},
         RtuCase{"write_coil", WithCrc(Hex("01 05 00 04 FF 00")), WithCrc(Hex("01 05 00 04 FF 00"))},

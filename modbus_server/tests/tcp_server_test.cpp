@@ -165,16 +165,20 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"unsupported_function_8", Hex("08 00 00 00 00"), Hex("88 01"), 9},
         ExchangeCase{"unsupported_function_43", Hex("2B 0E 01 00"), Hex("AB 01"), 9},
         ExchangeCase{"read_125_registers", Hex("03 00 00 00 7D"), {}, 259},
-        ExchangeCase{"read_127_registers", Hex("03 00 00 00 7F"), {}, 263},
+        ExchangeCase{"read_126_registers", Hex("03 00 00 00 7E"), Hex("83 03"), 9},
         ExchangeCase{"read_128_registers", Hex("03 00 00 00 80"), Hex("83 03"), 9},
         ExchangeCase{"read_input_128_registers", Hex("04 00 00 00 80"), Hex("84 03"), 9},
-        ExchangeCase{"read_2040_coils", Hex("01 00 00 07 F8"), {}, 264},
-        ExchangeCase{"read_2041_coils", Hex("01 00 00 07 F9"), Hex("81 03"), 9},
+        ExchangeCase{"read_2000_coils", Hex("01 00 00 07 D0"), {}, 259},
+        ExchangeCase{"read_2001_coils", Hex("01 00 00 07 D1"), Hex("81 03"), 9},
+        ExchangeCase{"write_124_registers", Concat(Hex("10 00 00 00 7C F8"), Repeat(0, 248)), Hex("90 03"), 9},
+        ExchangeCase{"write_1969_coils_past_the_block", Concat(Hex("0F 20 00 07 B1 F7"), Repeat(0, 247)),
+                     Hex("8F 03"), 9},
         ExchangeCase{"read_last_register", Hex("03 27 0F 00 01"), Hex("03 02 00 00"), 11},
         ExchangeCase{"read_past_the_block", Hex("03 27 0F 00 02"), Hex("83 02"), 9},
         ExchangeCase{"discrete_past_the_block", Hex("02 27 10 00 01"), Hex("82 02"), 9},
         ExchangeCase{"write_coil_past_the_block", Hex("05 27 10 FF 00"), Hex("85 02"), 9},
-        ExchangeCase{"write_coil_any_value", Hex("05 00 04 12 34"), Hex("05 00 04 12 34"), 12},
+        ExchangeCase{"write_coil_other_value", Hex("05 00 04 12 34"), Hex("85 03"), 9},
+        ExchangeCase{"write_coil_other_value_past_block", Hex("05 27 10 12 34"), Hex("85 03"), 9},
         ExchangeCase{"write_register", Hex("06 00 01 AB CD"), Hex("06 00 01 AB CD"), 12},
         ExchangeCase{"write_registers", Hex("10 00 01 00 02 04 00 01 00 02"), Hex("10 00 01 00 02"), 12},
         ExchangeCase{"write_registers_past_block", Hex("10 27 0F 00 02 04 00 01 00 02"), Hex("90 02"), 9},
@@ -182,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"mask_write", Hex("16 00 00 00 F2 00 25"), Hex("16 00 00 00 F2 00 25"), 14},
         ExchangeCase{"mask_write_past_block", Hex("16 27 10 00 F2 00 25"), Hex("96 02"), 9},
         ExchangeCase{"write_registers_short_body", Hex("10 00 00 00 0A 14 00 01 00 02"), Hex("90 03"), 9},
+        ExchangeCase{"write_registers_byte_count_too_large", Hex("10 00 00 00 01 04 00 01 00 02"), Hex("90 03"), 9},
+        ExchangeCase{"write_coils_byte_count_too_large", Hex("0F 00 00 00 08 02 FF 00"), Hex("8F 03"), 9},
         ExchangeCase{"write_coils_short_body", Hex("0F 00 00 00 10 02 FF"), Hex("8F 03"), 9},
         ExchangeCase{"read_without_quantity", Hex("03 00 00"), Hex("83 03"), 9},
         ExchangeCase{"read_zero_registers", Hex("03 00 00 00 00"), Hex("83 03"), 9},
@@ -194,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TcpServerTest, CoilWriteAndMaskWritePassTheirValues) {
     SetModbusValue(device, 3, 1, 0x0012);
     RawClient client(port);
-    client.Send(Mbap(1, Hex("05 00 04 12 34")));
+    client.Send(Mbap(1, Hex("05 00 04 FF 00")));
     ASSERT_EQ(client.Receive().size(), 12u);
     client.Send(Mbap(1, Hex("05 00 04 00 00")));
     ASSERT_EQ(client.Receive().size(), 12u);
@@ -218,6 +224,23 @@ TEST_F(TcpServerTest, ShortWriteNeverReachesTheWriteCallback) {
     client.Send(Mbap(1, Hex("10 27 10 00 00 00")));
     EXPECT_EQ(client.Receive(), Mbap(1, Hex("90 03")));
     EXPECT_TRUE(recorder.Writes().empty());
+}
+
+// Another protocol on the same framing is none of this server's business.
+TEST_F(TcpServerTest, OtherProtocolIdentifiersAreDroppedWithoutReply) {
+    RawClient client(port);
+    for (const uint16_t protocol : {0x0001, 0x00FF, 0xFFFF}) {
+        SCOPED_TRACE(protocol);
+        Bytes request = Mbap(1, Hex("06 00 01 AB CD"));
+        request[2] = static_cast<uint8_t>(protocol >> 8);
+        request[3] = static_cast<uint8_t>(protocol);
+        client.Send(request);
+        EXPECT_TRUE(client.Receive(4096, milliseconds(300)).empty());
+    }
+    EXPECT_TRUE(recorder.Writes().empty());
+    // The connection stays in step for the next Modbus request.
+    client.Send(Mbap(1, Hex("06 00 01 AB CD")));
+    EXPECT_EQ(client.Receive(), Mbap(1, Hex("06 00 01 AB CD")));
 }
 
 TEST_F(TcpServerTest, FramesAreReportedWithDirectionAndBytes) {
