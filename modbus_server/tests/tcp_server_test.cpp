@@ -12,6 +12,8 @@
 #include <vector>
 #include <thread>
 
+#include <gmock/gmock.h>
+
 #include "modbus_master.h"
 #include "slave_test_support.h"
 
@@ -361,7 +363,7 @@ std::vector<std::string> Reports() {
     return g_reports;
 }
 
-TEST_F(TcpServerTest, ConnectionsBeyondTheLimitAreClosedAndReportedOnce) {
+TEST_F(TcpServerTest, AtTheLimitTheConnectionIdleLongestMakesRoom) {
     StopTCPServer();
     EXPECT_EQ(SetMaxTCPConnections(0), 0);
     ASSERT_EQ(SetMaxTCPConnections(2), 1);
@@ -371,26 +373,38 @@ TEST_F(TcpServerTest, ConnectionsBeyondTheLimitAreClosedAndReportedOnce) {
         g_reports.emplace_back(text);
     });
     port = StartTcp();
-    uint16_t value = 0;
-    auto first = std::make_unique<ModbusMaster>(ModbusMaster::Tcp(port, 1));
-    ModbusMaster second = ModbusMaster::Tcp(port, 1);
-    ASSERT_EQ(modbus_read_registers(first->get(), 0, 1, &value), 1);
-    ASSERT_EQ(modbus_read_registers(second.get(), 0, 1, &value), 1);
+    const Bytes request = Mbap(1, Hex("03 00 00 00 01"));
+    const Bytes reply = Mbap(1, Hex("03 02 00 00"));
 
+    RawClient quiet(port);
+    RawClient polling(port);
+    polling.Send(request);
+    ASSERT_EQ(polling.Receive(), reply);
     RawClient third(port);
-    RawClient fourth(port);
-    EXPECT_TRUE(third.WaitClosed(milliseconds(1000)));
-    EXPECT_TRUE(fourth.WaitClosed(milliseconds(1000)));
-    EXPECT_EQ(modbus_read_registers(first->get(), 0, 1, &value), 1);
-    EXPECT_EQ(modbus_read_registers(second.get(), 0, 1, &value), 1);
-    EXPECT_EQ(Reports(), std::vector<std::string>{"Modbus TCP connection refused: 2 connections are served already"});
+    EXPECT_TRUE(quiet.WaitClosed(milliseconds(1000)));
+    third.Send(request);
+    EXPECT_EQ(third.Receive(), reply);
 
-    // A place that comes free is taken by the next master.
-    first.reset();
-    EXPECT_TRUE(recorder.WaitUntil([&] {
-        ModbusMaster next = ModbusMaster::Tcp(port, 1);
-        return modbus_read_registers(next.get(), 0, 1, &value) == 1;
-    }));
+    // Masters that keep polling stay; each newcomer takes the place of the one quiet longest.
+    std::vector<std::unique_ptr<RawClient>> newcomers;
+    for (int i = 0; i < 4; ++i) {
+        polling.Send(request);
+        ASSERT_EQ(polling.Receive(), reply);
+        newcomers.push_back(std::make_unique<RawClient>(port));
+        ASSERT_TRUE(newcomers.back()->Connected());
+        EXPECT_TRUE((i == 0 ? third : *newcomers[i - 1]).WaitClosed(milliseconds(1000)));
+    }
+    polling.Send(request);
+    EXPECT_EQ(polling.Receive(), reply);
+    newcomers.back()->Send(request);
+    EXPECT_EQ(newcomers.back()->Receive(), reply);
+
+    const std::vector<std::string> reports = Reports();
+    ASSERT_EQ(reports.size(), 5u);
+    for (const std::string& report : reports) {
+        EXPECT_THAT(report, ::testing::MatchesRegex("Modbus TCP connection from 127\\.0\\.0\\.1:[0-9]+ closed after "
+                                                    "[0-9]+ s idle: 2 connections are served already"));
+    }
 }
 
 TEST_F(TcpServerTest, SeveralMastersAtOnce) {
