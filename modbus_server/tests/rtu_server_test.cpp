@@ -2,6 +2,7 @@
 // libmodbus RTU master over a null-modem pair.
 #include <string>
 
+#include "common/serial_line_rate.h"
 #include "modbus_master.h"
 #include "slave_test_support.h"
 
@@ -180,11 +181,26 @@ TEST_F(RtuServerTest, UnopenablePortIsReportedAndRefused) {
     EXPECT_EQ(g_reports, std::vector<std::string>(3, "Error: Could not open the RS232 port!"));
 
     PtyPair line;
-    EXPECT_EQ(StartRTUServer4(line.SlavePath().c_str(), 12345, 8, 0, 0), 0);  // no such rate
-    EXPECT_EQ(StartRTUServer4(line.SlavePath().c_str(), 9600, 9, 0, 0), 0);
-    EXPECT_EQ(g_reports.size(), 3u);
+    const std::string path = line.SlavePath();
+    EXPECT_EQ(StartRTUServer4(path.c_str(), 0, 8, 0, 0), 0);  // no such rate
+    EXPECT_EQ(StartRTUServer4(path.c_str(), 9600, 9, 0, 0), 0);
+    ASSERT_EQ(g_reports.size(), 5u);
+    EXPECT_EQ(g_reports[3], "Serial port " + path + " refuses 0 baud, 8 data bits, stop bits code 0, parity code 0");
+    EXPECT_EQ(g_reports[4], "Serial port " + path + " refuses 9600 baud, 9 data bits, stop bits code 0, parity code 0");
     ASSERT_EQ(StartRTUServer4(line.SlavePath().c_str(), 9600, 8, 0, 0), 1);
     EXPECT_EQ(Exchange(line, Hex("01 03 00 00 00 01 84 0A")), Hex("01 03 02 12 34 B5 33"));
+}
+
+// Rates without a termios constant, 56000 among them, are set on the line.
+TEST_F(RtuServerTest, ServesAtRatesWithoutATermiosConstant) {
+    for (const uint32_t rate : {56000u, 250000u}) {
+        SCOPED_TRACE(rate);
+        PtyPair line;
+        ASSERT_EQ(StartRTUServer1(line.SlavePath().c_str(), rate, 8, 0, 0), 1);
+        EXPECT_EQ(velmora::SerialLineRate(line.MasterFd()), rate);
+        EXPECT_EQ(Exchange(line, Hex("01 03 00 00 00 01 84 0A")), Hex("01 03 02 12 34 B5 33"));
+        StopRTUServer1();
+    }
 }
 
 // The reporter is host code: it may call back into the library, even into the
