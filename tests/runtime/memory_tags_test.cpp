@@ -1,12 +1,14 @@
 // Memory tags served to a Modbus master by the real program, in both word
 // orders and with or without Float2Long. A script sets known values (their
 // registers show the serving order) and checks the values a master wrote
-// (which shows the reading order).
+// (which shows the reading order); single and partial writes to 32-bit tags
+// merge with the half they leave.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gateway_under_test.h"
 #include "support/libmodbus_peer.h"
@@ -66,6 +68,73 @@ TEST_P(MemoryTagsServed, InTheProjectsWordOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WordOrders, MemoryTagsServed,
+                         ::testing::Values(WordOrderCase{1, 0}, WordOrderCase{0, 0}, WordOrderCase{1, 1},
+                                           WordOrderCase{0, 1}),
+                         CaseName);
+
+// A 32-bit memory tag and the values a master writes into it whole, then half
+// by half. With Float2Long the Float tag's registers hold integers.
+struct HalvesTag {
+    const char* name;
+    int dataType;
+    int modbusAddr;
+    uint32_t first;   // written whole
+    uint32_t second;  // written by two single-register writes
+};
+
+std::vector<HalvesTag> HalvesTags(bool float2Long) {
+    const uint32_t floatFirst = float2Long ? 21u : std::bit_cast<uint32_t>(1.1f);
+    const uint32_t floatSecond = float2Long ? static_cast<uint32_t>(-3) : std::bit_cast<uint32_t>(-3.3f);
+    return {{"Fl", 6, 11, floatFirst, floatSecond},
+            {"Dw", 4, 21, 0x00010002u, 0x00030004u},
+            {"Lo", 5, 31, static_cast<uint32_t>(-2), 0x00050006u}};
+}
+
+class MemoryTagHalvesWritten : public ::testing::TestWithParam<WordOrderCase> {};
+
+TEST_P(MemoryTagHalvesWritten, SingleAndPartialWritesMergeWithTheOtherHalf) {
+    const WordOrderCase order = GetParam();
+    const bool littleEndian = order.littleEndian != 0;
+    drivers::testing::CLibmodbusTcpServer device;
+    ASSERT_TRUE(device.Start());
+    GatewayProjectText project;
+    project.serverPort = PickFreePort();
+    project.devicePort = device.Port();
+    project.rootAttributes = "LittleEndian=\"" + std::to_string(order.littleEndian) + "\" Float2Long=\"" +
+                             std::to_string(order.float2Long) + "\"";
+    const std::vector<HalvesTag> tags = HalvesTags(order.float2Long != 0);
+    for (const HalvesTag& tag : tags) project.memoryTags += MemoryTag(tag.name, tag.dataType, tag.modbusAddr);
+    CRunTimeProcess runtime;
+    runtime.WriteProject(project.Xml());
+    ASSERT_TRUE(runtime.Start()) << runtime.Output();
+    CModbusMaster master(project.serverPort);
+    ASSERT_TRUE(master.Connect()) << runtime.Output();
+
+    for (const HalvesTag& tag : tags) {
+        SCOPED_TRACE(tag.name);
+        const int at = tag.modbusAddr;
+        ASSERT_TRUE(master.WriteRegisters(at, ServedWords(tag.first, 2, littleEndian)));
+        ASSERT_TRUE(master.WaitForRegisters(at, ServedWords(tag.first, 2, littleEndian))) << runtime.Output();
+
+        // Function 6 to each register of the tag in turn.
+        const std::vector<uint16_t> first = ServedWords(tag.first, 2, littleEndian);
+        std::vector<uint16_t> words = ServedWords(tag.second, 2, littleEndian);
+        ASSERT_TRUE(master.WriteRegister(at, words[0]));
+        ASSERT_TRUE(master.WaitForRegisters(at, {words[0], first[1]})) << runtime.Output();
+        ASSERT_TRUE(master.WriteRegister(at + 1, words[1]));
+        EXPECT_TRUE(master.WaitForRegisters(at, words));
+
+        // Function 16 covering the register before the tag and its first half,
+        // then its second half and the register behind it.
+        words[0] = first[0];
+        ASSERT_TRUE(master.WriteRegisters(at - 1, {0x7777, words[0]}));
+        EXPECT_TRUE(master.WaitForRegisters(at, words));
+        ASSERT_TRUE(master.WriteRegisters(at + 1, {first[1], 0x7777}));
+        EXPECT_TRUE(master.WaitForRegisters(at, first));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WordOrders, MemoryTagHalvesWritten,
                          ::testing::Values(WordOrderCase{1, 0}, WordOrderCase{0, 0}, WordOrderCase{1, 1},
                                            WordOrderCase{0, 1}),
                          CaseName);
