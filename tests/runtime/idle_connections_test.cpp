@@ -1,8 +1,6 @@
 // Masters that connect and then say nothing hold places of the program's Modbus
 // TCP server only until a new master needs one: at the cap the connection quiet
 // longest is closed, and the log names it.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,17 +24,11 @@ namespace {
 // A connection to 127.0.0.1 that sends nothing.
 class CQuietConnection {
 public:
-    explicit CQuietConnection(int port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
+    explicit CQuietConnection(int port) : m_fd(ConnectToLoopback(port)) {}
     ~CQuietConnection() {
         if (m_fd >= 0) ::close(m_fd);
     }
-    bool Connected() const { return m_connected; }
+    bool Connected() const { return m_fd >= 0; }
     // True once the server has closed it.
     bool WaitClosed(std::chrono::milliseconds timeout) const {
         pollfd entry{m_fd, POLLIN, 0};
@@ -47,7 +39,6 @@ public:
 
 private:
     int m_fd;
-    bool m_connected = false;
 };
 
 TEST(IdleModbusConnections, GiveWayToANewMasterAtTheCap) {
