@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <string>
 #include <optional>
 #include <shared_mutex>
+#include <string>
 #include <system_error>
 
 #include "common/serial_port_name.h"
