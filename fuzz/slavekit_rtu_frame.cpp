@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const size_t replyLength = AnswerRtuRequest(units.handler, frame.data(), frame.size(), reply);
             if (replyLength > 0) {
                 FUZZ_CHECK(replyLength >= 5 && replyLength <= kMaxRtuReply);
+                FUZZ_CHECK(HasValidCrc(frame.data(), frame.size()));  // a corrupted frame is never answered
                 FUZZ_CHECK(reply[0] == frame[0] && HasValidCrc(reply.data(), replyLength));
             }
             std::copy(buffer.begin() + scan.length, buffer.begin() + n, buffer.begin());

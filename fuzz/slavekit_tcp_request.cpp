@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t replyLength = AnswerTcpRequest(units.handler, frame.data(), bodyLength, reply);
         if (replyLength > 0) {
             FUZZ_CHECK(replyLength >= 9 && replyLength <= kMaxTcpReply);
+            FUZZ_CHECK(frame[2] == 0 && frame[3] == 0);  // other protocols are never answered
             FUZZ_CHECK(MbapBodyLength(reply.data()) == replyLength - kMbapHeaderSize);
             FUZZ_CHECK(reply[0] == frame[0] && reply[1] == frame[1] && reply[6] == frame[6]);
         }

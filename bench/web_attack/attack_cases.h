@@ -21,5 +21,7 @@ using AttackCase = std::vector<AttackFigure> (*)(CAttackRunTime& runtime);
 std::vector<AttackFigure> HistoryFlood(CAttackRunTime& runtime);
 // 48 parallel POSTs of 16 MiB bodies.
 std::vector<AttackFigure> BodyFlood(CAttackRunTime& runtime);
+// 256 quiet Modbus TCP connections, then a new master.
+std::vector<AttackFigure> ModbusIdleFlood(CAttackRunTime& runtime);
 
 }  // namespace velmora::bench

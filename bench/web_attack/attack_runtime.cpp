@@ -11,13 +11,17 @@ namespace velmora::bench {
 namespace {
 
 constexpr const char* kDeliveredKey = "k3v9p2m6";
-constexpr const char* kProject =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KVZ Version=\"1\" Port=\"0\" EnablePort=\"0\"><Vars/><JSs/></KVZ>";
+std::string Project(int modbusPort) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KVZ Version=\"1\" Port=\"" + std::to_string(modbusPort) +
+           "\" EnablePort=\"0\"><Driver Name=\"P\" PluginName=\"netmbap\" PluginType=\"1\" PollingTime=\"3600000\">"
+           "<Channels><Channel Name=\"C\" IP=\"127.0.0.1\" Port=\"1\"><Devices><Device Name=\"D\" DeviceID=\"1\"/>"
+           "</Devices></Channel></Channels></Driver><Vars/><JSs/></KVZ>";
+}
 
 }  // namespace
 
-CAttackRunTime::CAttackRunTime(int historyRows) {
-    m_runtime.WriteProject(kProject);
+CAttackRunTime::CAttackRunTime(int historyRows) : m_modbusPort(testing::PickFreePort()) {
+    m_runtime.WriteProject(Project(m_modbusPort));
     m_runtime.SetRunTimeSetting("Host", "Recorder", (m_runtime.Folder() / "host-actions.txt").string());
     m_runtime.SetRunTimeSetting("WebServer", "BindAddress", "127.0.0.1");
     const std::filesystem::path history = m_runtime.Folder() / "history";

@@ -1,7 +1,8 @@
 #pragma once
 // The real VelmoraRunTime for an attack: its own folder and profile, the
 // recording host, a keyed history database, the web server on a free loopback
-// port with its default limits.
+// port with its default limits, and the Modbus TCP server on another one with
+// unit 1 (a device of a driver that polls nothing).
 #include <string>
 
 #include "support/runtime_process.h"
@@ -16,6 +17,7 @@ public:
     bool IsRunning();
 
     int Port() const { return m_runtime.WebPort(); }
+    int ModbusPort() const { return m_modbusPort; }
     testing::CRunTimeProcess& Process() { return m_runtime; }
     // VmRSS of the program, in MB; 0 when it is gone.
     double ResidentMb() const;
@@ -26,6 +28,7 @@ public:
 
 private:
     testing::CRunTimeProcess m_runtime;
+    int m_modbusPort;
 };
 
 }  // namespace velmora::bench

@@ -23,6 +23,7 @@ struct Case {
 const Case kCases[] = {
     {"history flood: GetHistoryList, 100 elements", &HistoryFlood, 200000},
     {"body flood: 48 x 16 MiB POST", &BodyFlood, 0},
+    {"Modbus idle flood: 256 quiet connections", &ModbusIdleFlood, 0},
 };
 
 struct Series {

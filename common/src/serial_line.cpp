@@ -2,8 +2,11 @@
 
 #include <sys/ioctl.h>
 
+#include <cerrno>
 #include <optional>
 #include <utility>
+
+#include "common/serial_line_rate.h"
 
 namespace velmora {
 namespace {
@@ -46,6 +49,13 @@ public:
     int GetAttributes(int fd, termios& tio) override { return tcgetattr(fd, &tio); }
     int SetAttributes(int fd, const termios& tio) override { return tcsetattr(fd, TCSANOW, &tio); }
     int ClearModemLines(int fd, int lines) override { return ioctl(fd, TIOCMBIC, &lines); }
+    int SetArbitraryRate(int fd, uint32_t baudRate) override {
+        if (SetArbitrarySerialRate(fd, baudRate) != 0) return -1;
+        // A driver that cannot run at the rate may fall back to another.
+        if (SerialLineRate(fd) == baudRate) return 0;
+        errno = EINVAL;
+        return -1;
+    }
 };
 
 }  // namespace
@@ -59,7 +69,9 @@ bool ConfigureSerialLine(int fd, const SerialLineSettings& settings, ISerialLine
     const auto speed = SpeedOf(settings.baudRate);
     const auto size = CharacterSize(settings.dataBits);
     const auto parity = ParityFlags(settings.parityCode);
-    if (!speed || !size || !parity || settings.stopBitsCode < 0 || settings.stopBitsCode > 2) return false;
+    if (settings.baudRate == 0 || !size || !parity || settings.stopBitsCode < 0 || settings.stopBitsCode > 2) {
+        return false;
+    }
     termios tio{};
     if (calls.GetAttributes(fd, tio) != 0) return false;
     cfmakeraw(&tio);
@@ -72,9 +84,9 @@ bool ConfigureSerialLine(int fd, const SerialLineSettings& settings, ISerialLine
     if (settings.parityCode != 0) tio.c_iflag |= INPCK;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    if (cfsetispeed(&tio, *speed) != 0 || cfsetospeed(&tio, *speed) != 0 || calls.SetAttributes(fd, tio) != 0) {
-        return false;
-    }
+    if (speed && (cfsetispeed(&tio, *speed) != 0 || cfsetospeed(&tio, *speed) != 0)) return false;
+    if (calls.SetAttributes(fd, tio) != 0) return false;
+    if (!speed && calls.SetArbitraryRate(fd, settings.baudRate) != 0) return false;
     // Under the handshake the line discipline drives RTS itself.
     calls.ClearModemLines(fd, handshake ? TIOCM_DTR : TIOCM_DTR | TIOCM_RTS);
     return true;

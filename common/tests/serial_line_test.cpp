@@ -1,12 +1,17 @@
 // The line set-up through a recording seam: the termios attributes written and
-// the modem lines lowered, with and without the RTS/CTS handshake.
+// the modem lines lowered, with and without the RTS/CTS handshake; rates
+// without a termios constant, recorded and on a pty.
 #include "common/serial_line.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <vector>
+
+#include "common/serial_line_rate.h"
 
 namespace velmora {
 namespace {
@@ -27,10 +32,16 @@ public:
         cleared.push_back(lines);
         return -1;  // a pty has no modem lines
     }
+    int SetArbitraryRate(int, uint32_t baudRate) override {
+        arbitraryRates.push_back(baudRate);
+        return refuseRate ? -1 : 0;
+    }
 
     bool refuseAttributes = false;
+    bool refuseRate = false;
     std::vector<termios> written;
     std::vector<int> cleared;
+    std::vector<uint32_t> arbitraryRates;
 };
 
 struct LineCase {
@@ -60,6 +71,7 @@ TEST_P(SerialLineSetUp, WritesTheAttributesAndLowersTheLines) {
     EXPECT_EQ(tio.c_cc[VTIME], 0);
     EXPECT_EQ(cfgetospeed(&tio), c.settings.baudRate == 9600 ? B9600 : B19200);
     EXPECT_EQ(calls.cleared, std::vector<int>{c.linesLowered});
+    EXPECT_TRUE(calls.arbitraryRates.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SerialLineSetUpRefused, SettingsWithoutATermiosFormAndARefusingPort) {
     for (const SerialLineSettings& settings :
-         {SerialLineSettings{12345, 8, 0, 0, 0}, SerialLineSettings{9600, 9, 0, 0, 0},
+         {SerialLineSettings{0, 8, 0, 0, 0}, SerialLineSettings{9600, 9, 0, 0, 0},
           SerialLineSettings{9600, 8, 3, 0, 0}, SerialLineSettings{9600, 8, 0, 5, 0}}) {
         CRecordingLineCalls calls;
         EXPECT_FALSE(ConfigureSerialLine(3, settings, calls));
@@ -88,6 +100,35 @@ TEST(SerialLineSetUpRefused, SettingsWithoutATermiosFormAndARefusingPort) {
     calls.refuseAttributes = true;
     EXPECT_FALSE(ConfigureSerialLine(3, SerialLineSettings{}, calls));
     EXPECT_TRUE(calls.cleared.empty());
+}
+
+TEST(SerialLineRates, RatesWithoutATermiosConstantGoThroughTheArbitraryRate) {
+    for (const uint32_t rate : {56000u, 250000u, 12345u}) {
+        SCOPED_TRACE(rate);
+        CRecordingLineCalls calls;
+        ASSERT_TRUE(ConfigureSerialLine(3, SerialLineSettings{rate, 8, 0, 0, 0}, calls));
+        EXPECT_EQ(calls.written.size(), 1u);
+        EXPECT_EQ(calls.arbitraryRates, std::vector<uint32_t>{rate});
+        EXPECT_EQ(calls.cleared.size(), 1u);
+    }
+    CRecordingLineCalls refusing;
+    refusing.refuseRate = true;
+    EXPECT_FALSE(ConfigureSerialLine(3, SerialLineSettings{56000, 8, 0, 0, 0}, refusing));
+    EXPECT_TRUE(refusing.cleared.empty());
+}
+
+// A pty keeps the rate it is given, as a real port does.
+TEST(SerialLineRates, PtyRunsAtEveryRateTheToolOffers) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    for (const uint32_t rate : {300u, 600u, 1200u, 2400u, 4800u, 9600u, 19200u, 38400u, 56000u, 57600u, 115200u}) {
+        SCOPED_TRACE(rate);
+        EXPECT_TRUE(ConfigureSerialLine(slave, SerialLineSettings{rate, 8, 0, 0, 0}));
+        EXPECT_EQ(SerialLineRate(slave), rate);
+    }
+    close(slave);
+    close(master);
 }
 
 }  // namespace

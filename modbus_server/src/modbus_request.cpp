@@ -6,7 +6,8 @@
 namespace slavekit {
 namespace {
 
-constexpr size_t kMaxDataBytes = 255;
+constexpr uint16_t kCoilOff = 0x0000;
+constexpr uint16_t kCoilOn = 0xFF00;
 
 uint16_t ReadBe16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]); }
 
@@ -34,6 +35,19 @@ int AreaOf(uint8_t function) {
 
 bool IsBitFunction(uint8_t function) { return function == 1 || function == 2 || function == 15; }
 bool HasQuantity(uint8_t function) { return function <= 4 || function == 15 || function == 16; }
+bool IsMultipleWrite(uint8_t function) { return function == 15 || function == 16; }
+
+// The largest quantity a request of the function code may carry, so that
+// request and reply stay within the protocol's PDU.
+uint16_t MaxQuantity(uint8_t function) {
+    switch (function) {
+    case 1: case 2: return 2000;
+    case 3: case 4: return 125;
+    case 15: return 1968;
+    case 16: return 123;
+    default: return 1;
+    }
+}
 
 // Bytes after the function code that the request needs before any written data.
 size_t FixedDataBytes(uint8_t function) {
@@ -44,14 +58,14 @@ size_t FixedDataBytes(uint8_t function) {
 
 }  // namespace
 
-bool CRequestHandler::Answer(uint8_t unitId, const uint8_t* pdu, size_t length, bool intact) {
+bool CRequestHandler::Answer(uint8_t unitId, const uint8_t* pdu, size_t length) {
     {
         std::shared_lock lock(m_devices.Lock());
         CSlaveDevice* device = m_devices.FindByUnit(unitId);
         if (!device) return false;
         m_device = device;
         m_notice = Notice::kNone;
-        Build(*device, pdu, length, intact);
+        Build(*device, pdu, length);
     }
     void* handle = m_device;
     if (m_notice == Notice::kRead) {
@@ -66,9 +80,8 @@ bool CRequestHandler::Answer(uint8_t unitId, const uint8_t* pdu, size_t length, 
     return true;
 }
 
-void CRequestHandler::Build(CSlaveDevice& device, const uint8_t* pdu, size_t length, bool intact) {
+void CRequestHandler::Build(CSlaveDevice& device, const uint8_t* pdu, size_t length) {
     const uint8_t function = length > 0 ? pdu[0] : 0;
-    if (!intact) return Exception(function, kIllegalDataValue);
     if (!IsSupported(function)) return Exception(function, kIllegalFunction);
     // A request cut short is refused rather than read with bytes it never carried.
     if (length - 1 < FixedDataBytes(function)) return Exception(function, kIllegalDataValue);
@@ -78,10 +91,11 @@ void CRequestHandler::Build(CSlaveDevice& device, const uint8_t* pdu, size_t len
     const size_t dataBytes = IsBitFunction(function) ? (count + 7u) / 8u : 2u * count;
     // A quantity of 0 reads or writes nothing: refused as an illegal value, so
     // that the host is never told of an empty read or write.
-    if (HasQuantity(function) && (count == 0 || dataBytes > kMaxDataBytes)) {
+    if (count == 0 || count > MaxQuantity(function)) return Exception(function, kIllegalDataValue);
+    if (function == 5 && ReadBe16(pdu + 3) != kCoilOff && ReadBe16(pdu + 3) != kCoilOn) {
         return Exception(function, kIllegalDataValue);
     }
-    if ((function == 15 || function == 16) && length - 6 < dataBytes) {
+    if (IsMultipleWrite(function) && (pdu[5] != dataBytes || length - 6 < dataBytes)) {
         return Exception(function, kIllegalDataValue);
     }
     const CDataBlock& block = device.Block(AreaOf(function));
@@ -121,7 +135,7 @@ void CRequestHandler::CollectWrite(CSlaveDevice& device, const uint8_t* pdu, uin
     const uint8_t* written = pdu + 6;
     switch (function) {
     case 5:
-        m_values.push_back(ReadBe16(pdu + 3) != 0 ? 1 : 0);
+        m_values.push_back(ReadBe16(pdu + 3) == kCoilOn ? 1 : 0);
         break;
     case 6:
         m_values.push_back(ReadBe16(pdu + 3));

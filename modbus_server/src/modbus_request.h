@@ -18,18 +18,17 @@ enum ModbusException : uint8_t {
     kIllegalDataValue = 3,
 };
 
-// Largest reply PDU: function code, byte count and 255 data bytes.
-constexpr size_t kMaxReplyPdu = 257;
+// Largest PDU the protocol allows.
+constexpr size_t kMaxReplyPdu = 253;
 
 class CRequestHandler {
 public:
     CRequestHandler(CSlaveDeviceList& devices, const CHostCallbacks& callbacks)
         : m_devices(devices), m_callbacks(callbacks) {}
 
-    // Answers one request; false when no device has the unit (no reply). A frame
-    // whose check sum failed is answered with exception 3. The reply PDU is left
-    // in Reply()/ReplyLength().
-    bool Answer(uint8_t unitId, const uint8_t* pdu, size_t length, bool intact = true);
+    // Answers one request; false when no device has the unit (no reply). The
+    // reply PDU is left in Reply()/ReplyLength().
+    bool Answer(uint8_t unitId, const uint8_t* pdu, size_t length);
 
     const uint8_t* Reply() const { return m_reply.data(); }
     size_t ReplyLength() const { return m_replyLength; }
@@ -38,7 +37,7 @@ private:
     enum class Notice { kNone, kRead, kWrite };
 
     // Runs under the library lock.
-    void Build(CSlaveDevice& device, const uint8_t* pdu, size_t length, bool intact);
+    void Build(CSlaveDevice& device, const uint8_t* pdu, size_t length);
     void BuildRead(const CDataBlock& block, uint8_t function, uint16_t start, uint16_t count);
     void CollectWrite(CSlaveDevice& device, const uint8_t* pdu, uint8_t function,
                       uint16_t start, uint16_t count);

@@ -10,13 +10,16 @@ namespace {
 // Unit, function code and CRC.
 constexpr size_t kMinRtuRequest = 4;
 
+// Protocol identifier 0; any other belongs to another protocol on the same framing.
+bool IsModbusProtocol(const uint8_t* header) { return header[2] == 0 && header[3] == 0; }
+
 }  // namespace
 
 size_t MbapBodyLength(const uint8_t* header) { return static_cast<size_t>(header[4] << 8 | header[5]); }
 
 size_t AnswerTcpRequest(CRequestHandler& handler, const uint8_t* frame, size_t bodyLength,
                         std::array<uint8_t, kMaxTcpReply>& reply) {
-    if (bodyLength < 2) return 0;
+    if (bodyLength < 2 || !IsModbusProtocol(frame)) return 0;
     const uint8_t unitId = frame[6];
     if (!handler.Answer(unitId, frame + 7, bodyLength - 1)) return 0;
 
@@ -34,9 +37,9 @@ size_t AnswerTcpRequest(CRequestHandler& handler, const uint8_t* frame, size_t b
 
 size_t AnswerRtuRequest(CRequestHandler& handler, const uint8_t* frame, size_t length,
                         std::array<uint8_t, kMaxRtuReply>& reply) {
-    if (length < kMinRtuRequest) return 0;
-    const bool intact = HasValidCrc(frame, length);
-    if (!handler.Answer(frame[0], frame + 1, length - 3, intact)) return 0;
+    // On a shared line a corrupted frame is never answered: its unit may be wrong too.
+    if (length < kMinRtuRequest || !HasValidCrc(frame, length)) return 0;
+    if (!handler.Answer(frame[0], frame + 1, length - 3)) return 0;
 
     const size_t pduLength = handler.ReplyLength();
     reply[0] = frame[0];

@@ -22,13 +22,13 @@ constexpr size_t kMaxRtuReply = 1 + kMaxReplyPdu + 2;
 size_t MbapBodyLength(const uint8_t* header);
 
 // Answers a whole TCP request (header and a body of bodyLength bytes). The
-// reply's length, 0 when there is none: a body without unit and function code,
-// or a unit that no device has.
+// reply's length, 0 when there is none: a protocol identifier other than 0, a
+// body without unit and function code, or a unit that no device has.
 size_t AnswerTcpRequest(CRequestHandler& handler, const uint8_t* frame, size_t bodyLength,
                         std::array<uint8_t, kMaxTcpReply>& reply);
 
-// Answers a whole RTU request frame (unit, PDU, CRC); a frame whose CRC is wrong
-// gets exception 3. The reply's length, 0 when there is none.
+// Answers a whole RTU request frame (unit, PDU, CRC). The reply's length, 0
+// when there is none: a wrong CRC, or a unit that no device has.
 size_t AnswerRtuRequest(CRequestHandler& handler, const uint8_t* frame, size_t length,
                         std::array<uint8_t, kMaxRtuReply>& reply);
 

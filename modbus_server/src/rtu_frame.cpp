@@ -8,6 +8,8 @@ namespace {
 
 constexpr size_t kMinFrame = 6;
 constexpr size_t kReadRequest = 8;
+// Unit, function code, start, quantity and byte count.
+constexpr size_t kMultipleWriteHead = 7;
 constexpr uint8_t kHighestUnit = 247;
 
 }  // namespace
@@ -44,10 +46,12 @@ FrameCheck CheckRtuFrame(const uint8_t* bytes, size_t n, const std::function<boo
     case 5: case 6:
         length = kReadRequest;
         break;
-    case 15:
-        length = 9 + (quantity + 7) / 8;
+    case 15: case 16:
+        // The byte count tells where the frame ends, whether or not it matches the quantity.
+        if (n < kMultipleWriteHead) return {};
+        length = 9 + static_cast<size_t>(bytes[6]);
         break;
-    case 16: case 21:
+    case 21:
         length = 9 + 2 * quantity;
         break;
     case 22:

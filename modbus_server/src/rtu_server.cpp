@@ -1,9 +1,11 @@
 #include "rtu_server.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
 #include <shared_mutex>
+#include <string>
 #include <system_error>
 
 #include "common/serial_port_name.h"
@@ -20,6 +22,17 @@ constexpr int kWriteBaseMs = 2000;
 constexpr int kWritePerByteMs = 60;
 constexpr std::chrono::milliseconds kTurnPause{1};
 
+// Names the settings the port refused; keeps errno for the caller.
+void ReportRefusedSettings(const CHostCallbacks& callbacks, const char* portName, const SerialSettings& settings) {
+    const int error = errno;
+    const std::string text = "Serial port " + std::string(portName) + " refuses " +
+                             std::to_string(settings.baudRate) + " baud, " + std::to_string(settings.dataBits) +
+                             " data bits, stop bits code " + std::to_string(settings.stopBits) + ", parity code " +
+                             std::to_string(settings.parity);
+    callbacks.ReportError(text.c_str());
+    errno = error;
+}
+
 }  // namespace
 
 bool CRtuSlaveServer::Start(const char* portName, const SerialSettings& settings) {
@@ -29,6 +42,7 @@ bool CRtuSlaveServer::Start(const char* portName, const SerialSettings& settings
         result = StartLocked(portName, settings);
     }
     if (result == StartResult::kPortNotOpened) m_callbacks.ReportError(kOpenError);
+    if (result == StartResult::kPortNotConfigured) ReportRefusedSettings(m_callbacks, portName, settings);
     return result == StartResult::kStarted;
 }
 
@@ -38,8 +52,10 @@ CRtuSlaveServer::StartResult CRtuSlaveServer::StartLocked(const char* portName, 
         portName ? velmora::ResolveSerialPortName(portName) : std::nullopt;
     if (!path || !m_port.Open(*path)) return StartResult::kPortNotOpened;
     if (!m_port.Configure(settings)) {
+        const int error = errno;
         m_port.Close();
-        return StartResult::kFailed;
+        errno = error;
+        return StartResult::kPortNotConfigured;
     }
     m_baudRate = settings.baudRate;
     // Requests queued before the server ran are not answered.

@@ -25,7 +25,7 @@ public:
     void Stop();
 
 private:
-    enum class StartResult { kStarted, kFailed, kPortNotOpened };
+    enum class StartResult { kStarted, kFailed, kPortNotOpened, kPortNotConfigured };
 
     // Runs under the control lock; reports nothing, so that no host code runs under it.
     StartResult StartLocked(const char* portName, const SerialSettings& settings);

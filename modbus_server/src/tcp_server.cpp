@@ -85,26 +85,41 @@ void CTcpListenThread::AcceptLoop(velmora::CStopSignal& stop) {
 }
 
 void CTcpListenThread::AddSession(int fd) {
-    std::unique_lock lock(m_sessionsLock);
-    std::erase_if(m_sessions, [](const auto& ended) { return !ended->IsRunning(); });
-    if (m_sessions.size() >= m_limits.maxConnections) {
-        lock.unlock();
-        Refuse(fd);
-        return;
-    }
-    m_refusing = false;
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // Heard from the moment it was accepted, before any other session is stopped.
     auto session = std::make_unique<CTcpSession>(fd, m_devices, m_callbacks, m_limits.timeouts);
+    std::unique_ptr<CTcpSession> idlest;
+    {
+        std::lock_guard lock(m_sessionsLock);
+        std::erase_if(m_sessions, [](const auto& ended) { return !ended->IsRunning(); });
+        if (m_sessions.size() >= m_limits.maxConnections) idlest = TakeIdlest();
+    }
+    // A quiet master gives way, so that masters that come later are never locked out.
+    if (idlest) {
+        ReportClosed(*idlest);
+        idlest.reset();
+    }
     if (!session->Start()) return;  // deleting it closes the socket
+    std::lock_guard lock(m_sessionsLock);
     m_sessions.push_back(std::move(session));
 }
 
-void CTcpListenThread::Refuse(int fd) {
-    close(fd);
-    if (m_refusing) return;
-    m_refusing = true;
-    const std::string text = "Modbus TCP connection refused: " + std::to_string(m_limits.maxConnections) +
+std::unique_ptr<CTcpSession> CTcpListenThread::TakeIdlest() {
+    const auto idlest = std::min_element(m_sessions.begin(), m_sessions.end(), [](const auto& a, const auto& b) {
+        return a->LastHeard() < b->LastHeard();
+    });
+    if (idlest == m_sessions.end()) return nullptr;
+    std::unique_ptr<CTcpSession> taken = std::move(*idlest);
+    m_sessions.erase(idlest);
+    return taken;
+}
+
+void CTcpListenThread::ReportClosed(const CTcpSession& session) {
+    const auto idle = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                       session.LastHeard());
+    const std::string text = "Modbus TCP connection from " + session.Peer() + " closed after " +
+                             std::to_string(idle.count()) + " s idle: " + std::to_string(m_limits.maxConnections) +
                              " connections are served already";
     m_callbacks.ReportError(text.c_str());
 }

@@ -13,7 +13,7 @@ namespace slavekit {
 
 // What one run of the server allows its masters.
 struct TcpServerLimits {
-    // Connections served at once; one more is closed as soon as it is accepted.
+    // Connections served at once; one more takes the place of the one idle longest.
     size_t maxConnections = 256;
     TcpSessionTimeouts timeouts;
 };
@@ -34,13 +34,13 @@ public:
 private:
     void AcceptLoop(velmora::CStopSignal& stop);
     void AddSession(int fd);
-    // Closes a connection beyond the limit; the first of a run of them is reported.
-    void Refuse(int fd);
+    // Takes the session idle longest off the list; none when the list is empty.
+    std::unique_ptr<CTcpSession> TakeIdlest();
+    void ReportClosed(const CTcpSession& session);
 
     CSlaveDeviceList& m_devices;
     const CHostCallbacks& m_callbacks;
     const TcpServerLimits m_limits;
-    bool m_refusing = false;  // accept thread only
     int m_listenFd = -1;
     velmora::CStoppableThread m_thread;
     std::mutex m_sessionsLock;

@@ -1,5 +1,7 @@
 #include "tcp_session.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,7 +19,9 @@ namespace slavekit {
 
 CTcpSession::CTcpSession(int fd, CSlaveDeviceList& devices, const CHostCallbacks& callbacks,
                          const TcpSessionTimeouts& timeouts)
-    : m_fd(fd), m_timeouts(timeouts), m_callbacks(callbacks), m_handler(devices, callbacks) {}
+    : m_fd(fd), m_timeouts(timeouts), m_callbacks(callbacks), m_handler(devices, callbacks) {
+    Heard();
+}
 
 CTcpSession::~CTcpSession() {
     Stop();
@@ -38,6 +42,26 @@ bool CTcpSession::Start() {
 void CTcpSession::Stop() {
     m_thread.Stop();
     m_running = false;
+}
+
+void CTcpSession::Heard() {
+    m_lastHeard.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+std::chrono::steady_clock::time_point CTcpSession::LastHeard() const {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(m_lastHeard.load(std::memory_order_relaxed)));
+}
+
+std::string CTcpSession::Peer() const {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    char text[INET_ADDRSTRLEN] = "?";
+    if (getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 || address.sin_family != AF_INET) {
+        return text;
+    }
+    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
 }
 
 void CTcpSession::Run(velmora::CStopSignal& stop) {
@@ -62,7 +86,10 @@ bool CTcpSession::ReceiveHeader(const velmora::CStopSignal& stop) {
     if (m_pending == 0) {
         const ssize_t got = recv(m_fd, m_frame.data(), m_frame.size(), 0);
         if (got == 0 || (got < 0 && errno != EINTR)) return false;
-        if (got > 0) m_pending = static_cast<size_t>(got);
+        if (got > 0) {
+            m_pending = static_cast<size_t>(got);
+            Heard();
+        }
     }
     if (m_pending >= kMbapHeaderSize) return true;
     // The rest of the header is waited for in poll, within what is left of the idle time.

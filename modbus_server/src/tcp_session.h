@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/stoppable_thread.h"
 #include "modbus_request.h"
@@ -33,6 +34,10 @@ public:
     // Wakes the thread (shutdown of the socket) and joins it.
     void Stop();
     bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
+    // When the master last sent bytes, or was accepted.
+    std::chrono::steady_clock::time_point LastHeard() const;
+    // The master's address and port.
+    std::string Peer() const;
 
 private:
     void Run(velmora::CStopSignal& stop);
@@ -43,9 +48,11 @@ private:
     // ended or can no longer be trusted to be in step.
     bool HandleOneRequest(const velmora::CStopSignal& stop);
     void Finish();
+    void Heard();
 
     int m_fd;
     std::atomic<bool> m_running{true};
+    std::atomic<std::chrono::steady_clock::rep> m_lastHeard;
     const TcpSessionTimeouts m_timeouts;
     std::array<uint8_t, kMaxTcpRequest> m_frame{};
     size_t m_pending = 0;  // bytes received at the start of m_frame, not yet answered

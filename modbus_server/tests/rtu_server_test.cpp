@@ -2,6 +2,7 @@
 // libmodbus RTU master over a null-modem pair.
 #include <string>
 
+#include "common/serial_line_rate.h"
 #include "modbus_master.h"
 #include "slave_test_support.h"
 
@@ -64,11 +65,13 @@ TEST_P(RtuExchangeTest, AnswersAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RtuExchangeTest,
     ::testing::Values(
-        RtuCase{"bad_crc", Hex("01 03 00 00 00 01 84 0B"), Hex("01 83 03 01 31")},
+        RtuCase{"bad_crc", Hex("01 03 00 00 00 01 84 0B"), {}},
         RtuCase{"other_unit", WithCrc(Hex("09 03 00 00 00 01")), {}},
         RtuCase{"noise_before_frame", Hex("F8 FF FE 01 03 00 00 00 01 84 0A"), Hex("01 03 02 12 34 B5 33")},
         RtuCase{"unsupported_function", WithCrc(Hex("01 07 00 00 00 00")), {}},
-        RtuCase{"read_128_registers", WithCrc(Hex("01 03 00 00 00 80")), WithCrc(Hex("01 83 03"))},
+        RtuCase{"read_126_registers", WithCrc(Hex("01 03 00 00 00 7E")), WithCrc(Hex("01 83 03"))},
+        RtuCase{"write_registers_byte_count_too_large", WithCrc(Hex("01 10 00 00 00 01 04 00 07 00 08")),
+                WithCrc(Hex("01 90 03"))},
         RtuCase{"read_past_the_block", WithCrc(Hex("01 03 27 0F 00 02")), WithCrc(Hex("01 83 02"))},
         RtuCase{"function_20_is_refused", WithCrc(Hex("01 14 00 00 00 01")), WithCrc(Hex("01 94 01"))},
         RtuCase{"write_coil", WithCrc(Hex("01 05 00 04 FF 00")), WithCrc(Hex("01 05 00 04 FF 00"))},
@@ -178,11 +181,26 @@ TEST_F(RtuServerTest, UnopenablePortIsReportedAndRefused) {
     EXPECT_EQ(g_reports, std::vector<std::string>(3, "Error: Could not open the RS232 port!"));
 
     PtyPair line;
-    EXPECT_EQ(StartRTUServer4(line.SlavePath().c_str(), 12345, 8, 0, 0), 0);  // no such rate
-    EXPECT_EQ(StartRTUServer4(line.SlavePath().c_str(), 9600, 9, 0, 0), 0);
-    EXPECT_EQ(g_reports.size(), 3u);
+    const std::string path = line.SlavePath();
+    EXPECT_EQ(StartRTUServer4(path.c_str(), 0, 8, 0, 0), 0);  // no such rate
+    EXPECT_EQ(StartRTUServer4(path.c_str(), 9600, 9, 0, 0), 0);
+    ASSERT_EQ(g_reports.size(), 5u);
+    EXPECT_EQ(g_reports[3], "Serial port " + path + " refuses 0 baud, 8 data bits, stop bits code 0, parity code 0");
+    EXPECT_EQ(g_reports[4], "Serial port " + path + " refuses 9600 baud, 9 data bits, stop bits code 0, parity code 0");
     ASSERT_EQ(StartRTUServer4(line.SlavePath().c_str(), 9600, 8, 0, 0), 1);
     EXPECT_EQ(Exchange(line, Hex("01 03 00 00 00 01 84 0A")), Hex("01 03 02 12 34 B5 33"));
+}
+
+// Rates without a termios constant, 56000 among them, are set on the line.
+TEST_F(RtuServerTest, ServesAtRatesWithoutATermiosConstant) {
+    for (const uint32_t rate : {56000u, 250000u}) {
+        SCOPED_TRACE(rate);
+        PtyPair line;
+        ASSERT_EQ(StartRTUServer1(line.SlavePath().c_str(), rate, 8, 0, 0), 1);
+        EXPECT_EQ(velmora::SerialLineRate(line.MasterFd()), rate);
+        EXPECT_EQ(Exchange(line, Hex("01 03 00 00 00 01 84 0A")), Hex("01 03 02 12 34 B5 33"));
+        StopRTUServer1();
+    }
 }
 
 // The reporter is host code: it may call back into the library, even into the

@@ -12,6 +12,8 @@
 #include <vector>
 #include <thread>
 
+#include <gmock/gmock.h>
+
 #include "modbus_master.h"
 #include "slave_test_support.h"
 
@@ -165,16 +167,20 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"unsupported_function_8", Hex("08 00 00 00 00"), Hex("88 01"), 9},
         ExchangeCase{"unsupported_function_43", Hex("2B 0E 01 00"), Hex("AB 01"), 9},
         ExchangeCase{"read_125_registers", Hex("03 00 00 00 7D"), {}, 259},
-        ExchangeCase{"read_127_registers", Hex("03 00 00 00 7F"), {}, 263},
+        ExchangeCase{"read_126_registers", Hex("03 00 00 00 7E"), Hex("83 03"), 9},
         ExchangeCase{"read_128_registers", Hex("03 00 00 00 80"), Hex("83 03"), 9},
         ExchangeCase{"read_input_128_registers", Hex("04 00 00 00 80"), Hex("84 03"), 9},
-        ExchangeCase{"read_2040_coils", Hex("01 00 00 07 F8"), {}, 264},
-        ExchangeCase{"read_2041_coils", Hex("01 00 00 07 F9"), Hex("81 03"), 9},
+        ExchangeCase{"read_2000_coils", Hex("01 00 00 07 D0"), {}, 259},
+        ExchangeCase{"read_2001_coils", Hex("01 00 00 07 D1"), Hex("81 03"), 9},
+        ExchangeCase{"write_124_registers", Concat(Hex("10 00 00 00 7C F8"), Repeat(0, 248)), Hex("90 03"), 9},
+        ExchangeCase{"write_1969_coils_past_the_block", Concat(Hex("0F 20 00 07 B1 F7"), Repeat(0, 247)),
+                     Hex("8F 03"), 9},
         ExchangeCase{"read_last_register", Hex("03 27 0F 00 01"), Hex("03 02 00 00"), 11},
         ExchangeCase{"read_past_the_block", Hex("03 27 0F 00 02"), Hex("83 02"), 9},
         ExchangeCase{"discrete_past_the_block", Hex("02 27 10 00 01"), Hex("82 02"), 9},
         ExchangeCase{"write_coil_past_the_block", Hex("05 27 10 FF 00"), Hex("85 02"), 9},
-        ExchangeCase{"write_coil_any_value", Hex("05 00 04 12 34"), Hex("05 00 04 12 34"), 12},
+        ExchangeCase{"write_coil_other_value", Hex("05 00 04 12 34"), Hex("85 03"), 9},
+        ExchangeCase{"write_coil_other_value_past_block", Hex("05 27 10 12 34"), Hex("85 03"), 9},
         ExchangeCase{"write_register", Hex("06 00 01 AB CD"), Hex("06 00 01 AB CD"), 12},
         ExchangeCase{"write_registers", Hex("10 00 01 00 02 04 00 01 00 02"), Hex("10 00 01 00 02"), 12},
         ExchangeCase{"write_registers_past_block", Hex("10 27 0F 00 02 04 00 01 00 02"), Hex("90 02"), 9},
@@ -182,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExchangeCase{"mask_write", Hex("16 00 00 00 F2 00 25"), Hex("16 00 00 00 F2 00 25"), 14},
         ExchangeCase{"mask_write_past_block", Hex("16 27 10 00 F2 00 25"), Hex("96 02"), 9},
         ExchangeCase{"write_registers_short_body", Hex("10 00 00 00 0A 14 00 01 00 02"), Hex("90 03"), 9},
+        ExchangeCase{"write_registers_byte_count_too_large", Hex("10 00 00 00 01 04 00 01 00 02"), Hex("90 03"), 9},
+        ExchangeCase{"write_coils_byte_count_too_large", Hex("0F 00 00 00 08 02 FF 00"), Hex("8F 03"), 9},
         ExchangeCase{"write_coils_short_body", Hex("0F 00 00 00 10 02 FF"), Hex("8F 03"), 9},
         ExchangeCase{"read_without_quantity", Hex("03 00 00"), Hex("83 03"), 9},
         ExchangeCase{"read_zero_registers", Hex("03 00 00 00 00"), Hex("83 03"), 9},
@@ -194,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TcpServerTest, CoilWriteAndMaskWritePassTheirValues) {
     SetModbusValue(device, 3, 1, 0x0012);
     RawClient client(port);
-    client.Send(Mbap(1, Hex("05 00 04 12 34")));
+    client.Send(Mbap(1, Hex("05 00 04 FF 00")));
     ASSERT_EQ(client.Receive().size(), 12u);
     client.Send(Mbap(1, Hex("05 00 04 00 00")));
     ASSERT_EQ(client.Receive().size(), 12u);
@@ -218,6 +226,23 @@ TEST_F(TcpServerTest, ShortWriteNeverReachesTheWriteCallback) {
     client.Send(Mbap(1, Hex("10 27 10 00 00 00")));
     EXPECT_EQ(client.Receive(), Mbap(1, Hex("90 03")));
     EXPECT_TRUE(recorder.Writes().empty());
+}
+
+// Another protocol on the same framing is none of this server's business.
+TEST_F(TcpServerTest, OtherProtocolIdentifiersAreDroppedWithoutReply) {
+    RawClient client(port);
+    for (const uint16_t protocol : {0x0001, 0x00FF, 0xFFFF}) {
+        SCOPED_TRACE(protocol);
+        Bytes request = Mbap(1, Hex("06 00 01 AB CD"));
+        request[2] = static_cast<uint8_t>(protocol >> 8);
+        request[3] = static_cast<uint8_t>(protocol);
+        client.Send(request);
+        EXPECT_TRUE(client.Receive(4096, milliseconds(300)).empty());
+    }
+    EXPECT_TRUE(recorder.Writes().empty());
+    // The connection stays in step for the next Modbus request.
+    client.Send(Mbap(1, Hex("06 00 01 AB CD")));
+    EXPECT_EQ(client.Receive(), Mbap(1, Hex("06 00 01 AB CD")));
 }
 
 TEST_F(TcpServerTest, FramesAreReportedWithDirectionAndBytes) {
@@ -338,7 +363,7 @@ std::vector<std::string> Reports() {
     return g_reports;
 }
 
-TEST_F(TcpServerTest, ConnectionsBeyondTheLimitAreClosedAndReportedOnce) {
+TEST_F(TcpServerTest, AtTheLimitTheConnectionIdleLongestMakesRoom) {
     StopTCPServer();
     EXPECT_EQ(SetMaxTCPConnections(0), 0);
     ASSERT_EQ(SetMaxTCPConnections(2), 1);
@@ -348,26 +373,38 @@ TEST_F(TcpServerTest, ConnectionsBeyondTheLimitAreClosedAndReportedOnce) {
         g_reports.emplace_back(text);
     });
     port = StartTcp();
-    uint16_t value = 0;
-    auto first = std::make_unique<ModbusMaster>(ModbusMaster::Tcp(port, 1));
-    ModbusMaster second = ModbusMaster::Tcp(port, 1);
-    ASSERT_EQ(modbus_read_registers(first->get(), 0, 1, &value), 1);
-    ASSERT_EQ(modbus_read_registers(second.get(), 0, 1, &value), 1);
+    const Bytes request = Mbap(1, Hex("03 00 00 00 01"));
+    const Bytes reply = Mbap(1, Hex("03 02 00 00"));
 
+    RawClient quiet(port);
+    RawClient polling(port);
+    polling.Send(request);
+    ASSERT_EQ(polling.Receive(), reply);
     RawClient third(port);
-    RawClient fourth(port);
-    EXPECT_TRUE(third.WaitClosed(milliseconds(1000)));
-    EXPECT_TRUE(fourth.WaitClosed(milliseconds(1000)));
-    EXPECT_EQ(modbus_read_registers(first->get(), 0, 1, &value), 1);
-    EXPECT_EQ(modbus_read_registers(second.get(), 0, 1, &value), 1);
-    EXPECT_EQ(Reports(), std::vector<std::string>{"Modbus TCP connection refused: 2 connections are served already"});
+    EXPECT_TRUE(quiet.WaitClosed(milliseconds(1000)));
+    third.Send(request);
+    EXPECT_EQ(third.Receive(), reply);
 
-    // A place that comes free is taken by the next master.
-    first.reset();
-    EXPECT_TRUE(recorder.WaitUntil([&] {
-        ModbusMaster next = ModbusMaster::Tcp(port, 1);
-        return modbus_read_registers(next.get(), 0, 1, &value) == 1;
-    }));
+    // Masters that keep polling stay; each newcomer takes the place of the one quiet longest.
+    std::vector<std::unique_ptr<RawClient>> newcomers;
+    for (int i = 0; i < 4; ++i) {
+        polling.Send(request);
+        ASSERT_EQ(polling.Receive(), reply);
+        newcomers.push_back(std::make_unique<RawClient>(port));
+        ASSERT_TRUE(newcomers.back()->Connected());
+        EXPECT_TRUE((i == 0 ? third : *newcomers[i - 1]).WaitClosed(milliseconds(1000)));
+    }
+    polling.Send(request);
+    EXPECT_EQ(polling.Receive(), reply);
+    newcomers.back()->Send(request);
+    EXPECT_EQ(newcomers.back()->Receive(), reply);
+
+    const std::vector<std::string> reports = Reports();
+    ASSERT_EQ(reports.size(), 5u);
+    for (const std::string& report : reports) {
+        EXPECT_THAT(report, ::testing::MatchesRegex("Modbus TCP connection from 127\\.0\\.0\\.1:[0-9]+ closed after "
+                                                    "[0-9]+ s idle: 2 connections are served already"));
+    }
 }
 
 TEST_F(TcpServerTest, SeveralMastersAtOnce) {

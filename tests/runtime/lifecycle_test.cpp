@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "gateway_under_test.h"
 #include "support/libmodbus_peer.h"
@@ -59,18 +62,25 @@ TEST(RunTimeLifecycle, ModbusConnectionsAreCappedByTheRunTimeSetting) {
     ASSERT_TRUE(first.Connect() && first.ReadRegister(1));
     ASSERT_TRUE(second.Connect() && second.ReadRegister(1));
 
-    const std::string refused = "Modbus TCP connection refused: 2 connections are served already";
+    // Each master beyond the cap is served in the place of the one quiet longest.
+    std::vector<std::unique_ptr<CModbusMaster>> beyond;
     for (int extra = 0; extra < 3; ++extra) {
-        CModbusMaster beyond(port);
-        ASSERT_TRUE(beyond.Connect());
-        EXPECT_FALSE(beyond.ReadRegister(1)) << "connection " << extra + 3 << " was served";
+        beyond.push_back(std::make_unique<CModbusMaster>(port));
+        ASSERT_TRUE(beyond.back()->Connect());
+        EXPECT_TRUE(beyond.back()->ReadRegister(1)) << "connection " << extra + 3 << " was not served";
     }
-    // The log line; slavekit writes the text to standard error as well.
-    const std::string logged = "ERROR " + refused;
+    EXPECT_FALSE(first.ReadRegister(1));
+    EXPECT_FALSE(second.ReadRegister(1));
+    EXPECT_TRUE(beyond.back()->ReadRegister(1));
+    // The log lines; slavekit writes the text to standard error as well.
+    const std::string logged = " closed after 0 s idle: 2 connections are served already";
     ASSERT_TRUE(runtime.WaitForOutput(logged, 5s)) << runtime.Output();
-    EXPECT_EQ(Occurrences(runtime.Output(), logged), 1u) << runtime.Output();
-    EXPECT_TRUE(first.ReadRegister(1));
-    EXPECT_TRUE(second.ReadRegister(1));
+    const std::string closed = "ERROR Modbus TCP connection from 127.0.0.1:";
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (Occurrences(runtime.Output(), closed) < 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(Occurrences(runtime.Output(), closed), 3u) << runtime.Output();
 }
 
 // The port named by the web server's log line, 0 when it logged none.

@@ -73,15 +73,22 @@ pid_t Spawn(const std::filesystem::path& folder, const std::filesystem::path& ou
 
 }  // namespace
 
-bool AcceptsConnections(int port) {
+int ConnectToLoopback(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+bool AcceptsConnections(int port) {
+    const int fd = ConnectToLoopback(port);
+    if (fd < 0) return false;
     ::close(fd);
-    return connected;
+    return true;
 }
 
 int PickFreePort() {

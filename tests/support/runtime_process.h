@@ -16,6 +16,8 @@ namespace velmora::testing {
 int PickFreePort();
 // One connect attempt to 127.0.0.1.
 bool AcceptsConnections(int port);
+// A socket connected to 127.0.0.1 at the port, for the caller to close; -1 when the connect fails.
+int ConnectToLoopback(int port);
 
 class CRunTimeProcess {
 public:

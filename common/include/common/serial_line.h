@@ -25,12 +25,16 @@ public:
     virtual int SetAttributes(int fd, const termios& tio) = 0;
     // Lowers the modem lines of the mask (TIOCM_DTR, TIOCM_RTS).
     virtual int ClearModemLines(int fd, int lines) = 0;
+    // Sets a rate that has no termios constant; -1 also when the line then runs at another rate.
+    virtual int SetArbitraryRate(int fd, uint32_t baudRate) = 0;
 };
 
 ISerialLineCalls& SystemSerialLineCalls();
 
-// False when the port refuses the attributes or a setting has no termios form.
-// A port without modem lines (a pty) refusing to lower them is no failure.
+// False when the port refuses the attributes or the rate, or a setting has no
+// termios form. Any rate above 0 is tried: one without a termios constant is
+// set after the attributes. A port without modem lines (a pty) refusing to
+// lower them is no failure.
 bool ConfigureSerialLine(int fd, const SerialLineSettings& settings,
                          ISerialLineCalls& calls = SystemSerialLineCalls());
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/serial_line_rate.h"
 #include "framework/checksum.h"
 #include "support/pty_pair.h"
 
@@ -292,10 +293,19 @@ TEST(SerialTransport, PurgesLeftoversAndOpensAPortOnceItAppears) {
     std::filesystem::remove(link);
 }
 
+TEST(SerialTransport, RunsAtRatesWithoutATermiosConstant) {
+    testing::CPtyPair pty;
+    ASSERT_TRUE(pty.IsOpen());
+    auto transport = MakeSerialTransport({pty.SlavePath(), 56000, 8, 0, 0, 0, 300});
+    ASSERT_TRUE(transport->EnsureOpen());
+    EXPECT_EQ(SerialLineRate(pty.Master()), 56000u);
+    transport->Close();
+}
+
 TEST(SerialTransport, RefusesSettingsTheLineCannotTake) {
     testing::CPtyPair pty;
     ASSERT_TRUE(pty.IsOpen());
-    EXPECT_FALSE(MakeSerialTransport({pty.SlavePath(), 12345, 8, 0, 0, 0, 300})->EnsureOpen());
+    EXPECT_FALSE(MakeSerialTransport({pty.SlavePath(), 0, 8, 0, 0, 0, 300})->EnsureOpen());
     EXPECT_FALSE(MakeSerialTransport({pty.SlavePath(), 9600, 9, 0, 0, 0, 300})->EnsureOpen());
     EXPECT_FALSE(MakeSerialTransport({"COM", 9600, 8, 0, 0, 0, 300})->EnsureOpen());
 }

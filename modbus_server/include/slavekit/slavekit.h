@@ -85,8 +85,8 @@ SLAVEKIT_API int EnableErrorReporter(SlaveKitErrorReporterProc callback);
 SLAVEKIT_API int StartTCPServer(uint16_t port);
 SLAVEKIT_API int StopTCPServer(void);
 /* The most Modbus TCP connections served at once (default 256), taken by the
- * next StartTCPServer; a connection beyond it is closed as soon as it is
- * accepted, and the first of a run of such refusals goes to the error
+ * next StartTCPServer; a connection beyond it takes the place of the one whose
+ * master has been quiet longest, which is closed and named to the error
  * reporter. 1 when stored; 0 for a count below 1. */
 SLAVEKIT_API int SetMaxTCPConnections(int count);
 

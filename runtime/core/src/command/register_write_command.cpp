@@ -1,5 +1,6 @@
 #include "command/register_write_command.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "command/command_queue.h"
@@ -14,6 +15,38 @@ namespace velmora {
 namespace {
 
 constexpr int kLastAddress = 65535;
+// Registers of a Double, the widest value a write builds: a tag that begins this
+// many registers before the write may still end inside it.
+constexpr int kWidestBuiltValue = 4;
+
+// The tag's registers as the write leaves them, as a PLC merges a write into its
+// memory: those written take the written values, the others keep what the unit
+// holds. Registers past 65535 read as 0.
+std::vector<uint16_t> MergedRegisters(SlaveDeviceHandle unit, uint16_t area, int tagAddress, int count,
+                                      int firstAddress, const std::vector<uint16_t>& written) {
+    std::vector<uint16_t> words(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int address = tagAddress + i;
+        const int index = address - firstAddress;
+        if (index >= 0 && index < static_cast<int>(written.size())) {
+            words[static_cast<size_t>(i)] = written[static_cast<size_t>(index)];
+        } else if (address <= kLastAddress) {
+            words[static_cast<size_t>(i)] =
+                static_cast<uint16_t>(GetModbusValue(unit, area, static_cast<uint16_t>(address)));
+        }
+    }
+    return words;
+}
+
+// A device tag's registers keep what the master wrote, so that a write of the
+// other half that follows builds on it.
+void KeepRegisters(SlaveDeviceHandle unit, uint16_t area, int tagAddress, const std::vector<uint16_t>& words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const int address = tagAddress + static_cast<int>(i);
+        if (address > kLastAddress) break;
+        SetModbusValue(unit, area, static_cast<uint16_t>(address), words[i]);
+    }
+}
 
 uintptr_t ChannelHandleOf(CRunDevice& device) {
     return static_cast<CRunChannel*>(device.GetParent())->ChannelHandle();
@@ -67,29 +100,35 @@ bool CRegisterWriteCommand::Repeats(const CQueuedCommand& newest) const {
 
 void CRegisterWriteCommand::Execute(CCommandQueue& queue) {
     if (m_area != SLAVEKIT_AREA_COILS && m_area != SLAVEKIT_AREA_HOLDING_REGISTERS) return;
+    if (m_values.empty()) return;
     const int firstAddress = m_start + 1;
+    const int lastAddress = std::min(firstAddress + static_cast<int>(m_values.size()) - 1, kLastAddress);
     BatchWriter batch;
-    for (size_t i = 0; i < m_values.size(); ++i) {
-        const int address = firstAddress + static_cast<int>(i);
-        if (address > kLastAddress) break;
+    // Every tag with a register in the write, including one that begins before it.
+    for (int address = std::max(1, firstAddress - (kWidestBuiltValue - 1)); address <= lastAddress; ++address) {
         auto* tag = reinterpret_cast<CRunTag*>(GetTagHandle(m_unit, m_area, static_cast<uint16_t>(address)));
         if (!tag) continue;
+        const int count = tag->GetRegisterCount();
+        if (address + count - 1 < firstAddress) continue;
+        const std::vector<uint16_t> words = MergedRegisters(m_unit, m_area, address, count, firstAddress, m_values);
 
         OwnedTagValue value;
+        const bool built = tag->ValueFromRegisters(address, words, value.Get());
         CRunDevice& device = tag->GetDevice();
         CRunDriver* driver = device.GetDriver();
         if (!driver) {
-            if (tag->ValueFromRegisters(firstAddress, m_values, value.Get())) tag->SetServerValue(value.Get());
+            if (built) tag->SetServerValue(value.Get());
             continue;
         }
         CDriverPlugin* plugin = PluginOf(*driver);
         if (!plugin) continue;
+        if (built) KeepRegisters(m_unit, m_area, address, words);
         if (plugin->HasBatchWrites()) {
             batch.Enter(*plugin, *tag);
-            if (tag->ValueFromRegisters(firstAddress, m_values, value.Get())) batch.Add(*tag, value.Get());
+            if (built) batch.Add(*tag, value.Get());
             continue;
         }
-        if (!tag->ValueFromRegisters(firstAddress, m_values, value.Get())) continue;
+        if (!built) continue;
         // A device with a write delay skips a write of the value it already has while others wait.
         const bool unchanged = TagValuesEqual(value.Get(), tag->Snapshot().value.Get());
         if (device.WriteDelay() != 0 && unchanged && queue.WaitingCount() > 1) continue;

@@ -53,8 +53,31 @@ TEST_F(RegisterWriteTest, OnlyCoveredTagsOfWritableAreasAreWritten) {
     Load("fakeplain");
     Execute(Unit1(), SLAVEKIT_AREA_INPUT_REGISTERS, 0, {0, 1, 0, 2});
     Execute(Unit1(), SLAVEKIT_AREA_COILS, 4, {1});                   // coil 5 carries no tag
-    Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 1, {5, 6, 7});  // 2-4: only B is covered
-    EXPECT_EQ(Writes(), (Strings{"SetTagValue 40003 4:60007"}));
+    Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 1, {5, 6, 7});  // 2-4: A's low half and B
+    EXPECT_EQ(Writes(), (Strings{"SetTagValue 40001 4:5", "SetTagValue 40003 4:60007"}));
+}
+
+// Writes of single registers to a device tag's two halves: each builds on the
+// registers the one before left, as a PLC's memory would.
+TEST_F(RegisterWriteTest, HalvesOfADeviceTagBuildOnEachOther) {
+    struct HalvesCase {
+        int littleEndian;
+        Strings writes;
+    };
+    for (const HalvesCase& c : {HalvesCase{1, {"SetTagValue 40001 4:10000", "SetTagValue 40001 4:10002",
+                                               "SetTagValue 40001 4:70002"}},
+                                HalvesCase{0, {"SetTagValue 40001 4:1", "SetTagValue 40001 4:20001",
+                                               "SetTagValue 40001 4:20007"}}}) {
+        SCOPED_TRACE(c.littleEndian);
+        Load("fakeplain", "", {c.littleEndian, 0});
+        Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {1});
+        Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 1, {2});
+        Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {7});
+        EXPECT_EQ(Writes(), c.writes);
+        EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 1), 7);
+        EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 2), 2);
+        tree.reset();
+    }
 }
 
 TEST_F(RegisterWriteTest, MemoryTagIsSetAndItsRegistersWrittenBack) {

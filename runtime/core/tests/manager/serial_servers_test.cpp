@@ -1,7 +1,7 @@
 // The serial Modbus servers open the ports their names resolve to: COM10
 // ("\\.\COM10", ComPort 9) and COM9 ("COM9:", ComPort2 8) mapped to pty
 // slaves in the runtime's profile; a raw RTU request on each pty master is
-// answered.
+// answered, on COM9 at 56000 baud, a rate without a termios constant.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/profile_store.h"
+#include "common/serial_line_rate.h"
 #include "manager_fixture.h"
 #include "support/pty_pair.h"
 
@@ -48,12 +49,16 @@ TEST_F(SerialServers, OpenThePortsTheirNamesResolveTo) {
     std::filesystem::create_directories(folder / kRunTimeCompany);
     WriteRegString(kRunTimeCompany, kRunTimeApplication, "Serial Ports", "COM10", com10.SlavePath());
     WriteRegString(kRunTimeCompany, kRunTimeApplication, "Serial Ports", "COM9", com9.SlavePath());
-    Load(ProjectXml(port, "EnablePort=\"1\" ComPort=\"9\" BaudRate=\"6\" EnablePort2=\"1\" ComPort2=\"8\"",
+    Load(ProjectXml(port,
+                    "EnablePort=\"1\" ComPort=\"9\" BaudRate=\"6\" EnablePort2=\"1\" ComPort2=\"8\" BaudRate2=\"8\"",
                     DriverXml("P", "fakeplain", 500, ChannelXml("10.0.0.1", DeviceXml("D", 1, ""))),
                     VarXml("M", 2, 1)));
     Manager().Start();
     EXPECT_EQ(Exchange(com10.Master(), kReadRequest, kReadReply.size()), kReadReply);
     EXPECT_EQ(Exchange(com9.Master(), kReadRequest, kReadReply.size()), kReadReply);
+    EXPECT_EQ(SerialLineRate(com10.Master()), 19200u);
+    EXPECT_EQ(SerialLineRate(com9.Master()), 56000u);
+    EXPECT_TRUE(HasLogLine("Modbus RTU server on COM9: (" + com9.SlavePath() + ") at 56000 baud"));
 
     Manager().Stop();  // the ports are given back: nothing answers any more
     EXPECT_TRUE(Exchange(com10.Master(), kReadRequest, kReadReply.size()).empty());
