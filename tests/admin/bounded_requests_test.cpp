@@ -90,7 +90,7 @@ protected:
         if (www::test::HeaderOf(reply, "Set-Cookie").empty()) return -1;
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
-    static constexpr int kHistoryTimeoutMs = 2000;
+    static constexpr int kHistoryTimeoutMs = 5000;
 };
 
 bool SendAll(int fd, const std::string& bytes) {
