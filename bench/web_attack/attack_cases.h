@@ -17,6 +17,9 @@ struct AttackFigure {
 
 using AttackCase = std::vector<AttackFigure> (*)(CAttackRunTime& runtime);
 
+// GetHistoryList of every row of the tag "Flow", in that many History elements.
+std::string HistoryListRequest(int elements);
+
 // GetHistoryList with 100 History elements over 200,000 rows.
 std::vector<AttackFigure> HistoryFlood(CAttackRunTime& runtime);
 // 48 parallel POSTs of 16 MiB bodies.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,36 +28,52 @@ constexpr double kFailedMs = 60000;  // a login that failed, as a time
 
 std::string SourceAddress(int index) { return "127.0.1." + std::to_string(index % 250 + 2); }
 
-// Clients that each announce a body and send it a byte a second, from
-// addresses of their own; when the server ends one, it starts again.
-class CSlowBodies {
+// Client threads that run their loop until the object goes.
+class CClients {
 public:
-    CSlowBodies(int port, int clients, std::size_t announced) {
-        for (int i = 0; i < clients; ++i) {
-            m_clients.emplace_back([this, port, announced, i] {
-                const std::string head = "POST /soap/Read HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                                         std::to_string(announced) + "\r\n\r\n";
-                while (!m_stop) {
-                    const int fd = wt::ConnectLoopback(port, SourceAddress(i));
-                    bool open = fd >= 0 && send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
-                    while (open && !m_stop) {
-                        for (int tick = 0; tick < 10 && !m_stop; ++tick) std::this_thread::sleep_for(100ms);
-                        open = send(fd, "x", 1, MSG_NOSIGNAL) == 1;
-                    }
-                    if (fd >= 0) close(fd);
-                }
-            });
-        }
+    using Loop = std::function<void(int index, const std::atomic<bool>& stop)>;
+    CClients(int count, const Loop& loop) {
+        for (int i = 0; i < count; ++i) m_threads.emplace_back([this, loop, i] { loop(i, m_stop); });
     }
-    ~CSlowBodies() {
+    ~CClients() {
         m_stop = true;
-        for (std::thread& client : m_clients) client.join();
+        for (std::thread& thread : m_threads) thread.join();
     }
+    CClients(const CClients&) = delete;
+    CClients& operator=(const CClients&) = delete;
 
 private:
     std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_clients;
+    std::vector<std::thread> m_threads;
 };
+
+// A client that announces a body and sends it a byte a second; when the
+// server ends it, it starts again.
+void SendSlowBodies(int port, std::size_t announced, int index, const std::atomic<bool>& stop) {
+    const std::string head = "POST /soap/Read HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                             std::to_string(announced) + "\r\n\r\n";
+    while (!stop) {
+        const int fd = wt::ConnectLoopback(port, SourceAddress(index));
+        bool open = fd >= 0 && send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+        while (open && !stop) {
+            for (int tick = 0; tick < 10 && !stop; ++tick) std::this_thread::sleep_for(100ms);
+            open = send(fd, "x", 1, MSG_NOSIGNAL) == 1;
+        }
+        if (fd >= 0) close(fd);
+    }
+}
+
+// A client that sends a new unknown name after every answer.
+void SendWrongLogins(int port, int index, const std::atomic<bool>& stop) {
+    for (long long n = 0; !stop; ++n) {
+        std::string name = "guess";
+        name.append(std::to_string(index)).append("-").append(std::to_string(n));
+        wt::RawExchangeFrom(SourceAddress(index), port,
+                            wt::PostRequest("/goform/GetUser",
+                                            "<GetUser><User Name=\"" + name + "\" Password=\"wrong\"/></GetUser>"),
+                            60000);
+    }
+}
 
 struct ServiceFigures {
     double readsFailedPercent = 0;
@@ -87,7 +104,9 @@ ServiceFigures MeasureService(CAttackRunTime& runtime, std::chrono::seconds time
 
 std::vector<AttackFigure> ServiceUnder(CAttackRunTime& runtime, int clients, std::size_t announced) {
     const ServiceFigures idle = MeasureService(runtime, 5s);
-    CSlowBodies slow(runtime.Port(), clients, announced);
+    const CClients slow(clients, [port = runtime.Port(), announced](int index, const std::atomic<bool>& stop) {
+        SendSlowBodies(port, announced, index, stop);
+    });
     std::this_thread::sleep_for(3s);
     const ServiceFigures attack = MeasureService(runtime, 10s);
     return {
@@ -96,44 +115,6 @@ std::vector<AttackFigure> ServiceUnder(CAttackRunTime& runtime, int clients, std
         {"worst login (ms)", attack.worstLoginMs, idle.worstLoginMs, 5000},
     };
 }
-
-std::string Histories(int count) {
-    std::string histories;
-    for (int i = 0; i < count; ++i) {
-        histories += "<History ItemName=\"Flow\" StartTime=\"2000-01-01T00:00:00Z\" EndTime=\"2100-01-01T00:00:00Z\" "
-                     "NumValues=\"65535\" IncludeBounds=\"true\"/>";
-    }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<soap:Envelope "
-           "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><GetHistoryList>" +
-           histories + "</GetHistoryList></soap:Body></soap:Envelope>";
-}
-
-// Clients on addresses of their own sending a new unknown name after every answer.
-class CWrongLogins {
-public:
-    CWrongLogins(int port, int clients) {
-        for (int i = 0; i < clients; ++i) {
-            m_clients.emplace_back([this, port, i] {
-                for (long long n = 0; !m_stop; ++n) {
-                    std::string name = "guess";
-                    name.append(std::to_string(i)).append("-").append(std::to_string(n));
-                    wt::RawExchangeFrom(SourceAddress(i), port,
-                                        wt::PostRequest("/goform/GetUser", "<GetUser><User Name=\"" + name +
-                                                                               "\" Password=\"wrong\"/></GetUser>"),
-                                        60000);
-                }
-            });
-        }
-    }
-    ~CWrongLogins() {
-        m_stop = true;
-        for (std::thread& client : m_clients) client.join();
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_clients;
-};
 
 double WorstLoginMs(CAttackRunTime& runtime, const std::string& address, int tries) {
     double worst = 0;
@@ -154,13 +135,13 @@ std::vector<AttackFigure> HistoryBesideLogin(CAttackRunTime& runtime) {
     const double idleLogin = WorstLoginMs(runtime, "127.0.0.2", 3);
     // The first read also adds the index to the file.
     const auto idleStart = Clock::now();
-    runtime.Post("GetHistoryList", Histories(1));
+    runtime.Post("GetHistoryList", HistoryListRequest(1));
     const double idleHistory = Ms(Clock::now() - idleStart);
 
     std::atomic<double> historyMs{0};
     std::thread history([&] {
         const auto start = Clock::now();
-        runtime.Post("GetHistoryList", Histories(200));
+        runtime.Post("GetHistoryList", HistoryListRequest(200));
         historyMs = Ms(Clock::now() - start);
     });
     std::this_thread::sleep_for(1s);
@@ -175,7 +156,9 @@ std::vector<AttackFigure> HistoryBesideLogin(CAttackRunTime& runtime) {
 std::vector<AttackFigure> WrongLoginFlood(CAttackRunTime& runtime) {
     const double idleLoopback = WorstLoginMs(runtime, "127.0.0.1", 3);
     const double idleOther = WorstLoginMs(runtime, "127.0.0.2", 3);
-    CWrongLogins flood(runtime.Port(), 64);
+    const CClients flood(64, [port = runtime.Port()](int index, const std::atomic<bool>& stop) {
+        SendWrongLogins(port, index, stop);
+    });
     std::this_thread::sleep_for(5s);
     return {
         {"admin login, loopback (ms)", WorstLoginMs(runtime, "127.0.0.1", 5), idleLoopback, 5000},
