@@ -17,11 +17,24 @@ struct AttackFigure {
 
 using AttackCase = std::vector<AttackFigure> (*)(CAttackRunTime& runtime);
 
+// GetHistoryList of every row of the tag "Flow", in that many History elements.
+std::string HistoryListRequest(int elements);
+
 // GetHistoryList with 100 History elements over 200,000 rows.
 std::vector<AttackFigure> HistoryFlood(CAttackRunTime& runtime);
 // 48 parallel POSTs of 16 MiB bodies.
 std::vector<AttackFigure> BodyFlood(CAttackRunTime& runtime);
 // 256 quiet Modbus TCP connections, then a new master.
 std::vector<AttackFigure> ModbusIdleFlood(CAttackRunTime& runtime);
+
+// Slow and heavy clients; Reads and logins of an ordinary client meanwhile.
+// 4 bodies of 16 MiB announced, each sent a byte a second.
+std::vector<AttackFigure> SlowBodies(CAttackRunTime& runtime);
+// 200 bodies sent a byte a second.
+std::vector<AttackFigure> TrickledBodies(CAttackRunTime& runtime);
+// GetHistoryList with 200 History elements over 200,000 rows, a login 1 s later.
+std::vector<AttackFigure> HistoryBesideLogin(CAttackRunTime& runtime);
+// Wrong logins from 64 addresses; the administrator's right logins meanwhile.
+std::vector<AttackFigure> WrongLoginFlood(CAttackRunTime& runtime);
 
 }  // namespace velmora::bench

@@ -11,6 +11,8 @@ namespace velmora::bench {
 namespace {
 
 constexpr const char* kDeliveredKey = "k3v9p2m6";
+constexpr const char* kAdminPassword = "bench-admin-pw";
+
 std::string Project(int modbusPort) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KVZ Version=\"1\" Port=\"" + std::to_string(modbusPort) +
            "\" EnablePort=\"0\"><Driver Name=\"P\" PluginName=\"netmbap\" PluginType=\"1\" PollingTime=\"3600000\">"
@@ -27,7 +29,10 @@ CAttackRunTime::CAttackRunTime(int historyRows) : m_modbusPort(testing::PickFree
     const std::filesystem::path history = m_runtime.Folder() / "history";
     std::filesystem::create_directories(history);
     std::filesystem::copy_file(std::filesystem::path(VELMORA_BIN_DIR) / "DataLog.db", history / "DataLog.db");
+    std::filesystem::copy_file(std::filesystem::path(VELMORA_BIN_DIR) / "Users.dat", history / "Users.dat");
     m_runtime.SetRunTimeSetting("Database", "Folder", history.string());
+    m_runtime.SetArguments({"--admin-password"});
+    m_runtime.SetEnvironment("VELMORA_ADMIN_PASSWORD", kAdminPassword);
     if (historyRows > 0) {
         testing::RunSqlcipherTool(
             history / "DataLog.db", kDeliveredKey,
@@ -56,6 +61,16 @@ double CAttackRunTime::GetSystemTimeMs() const {
     const www::test::HttpReply reply =
         www::test::RawExchange(Port(), www::test::PostRequest("/soap/GetSystemTime", ""), 30000);
     return reply.status == 200 ? Ms(Clock::now() - start) : -1;
+}
+
+double CAttackRunTime::LoginMs(const std::string& address) const {
+    const auto start = Clock::now();
+    const www::test::HttpReply reply = www::test::RawExchangeFrom(
+        address, Port(),
+        www::test::PostRequest("/goform/GetUser", std::string("<GetUser><User Name=\"admin\" Password=\"") +
+                                                      kAdminPassword + "\"/></GetUser>"),
+        60000);
+    return www::test::HeaderOf(reply, "Set-Cookie").find("VelmoraSession=") == 0 ? Ms(Clock::now() - start) : -1;
 }
 
 int CAttackRunTime::Post(const std::string& method, const std::string& body, int timeoutMs) const {

@@ -1,8 +1,9 @@
 #pragma once
 // The real VelmoraRunTime for an attack: its own folder and profile, the
-// recording host, a keyed history database, the web server on a free loopback
-// port with its default limits, and the Modbus TCP server on another one with
-// unit 1 (a device of a driver that polls nothing).
+// recording host, a keyed history database, the user database with its
+// administrator, the web server on a free loopback port with its default
+// limits, and the Modbus TCP server on another one with unit 1 (a device of a
+// driver that polls nothing).
 #include <string>
 
 #include "support/runtime_process.h"
@@ -25,6 +26,9 @@ public:
     double GetSystemTimeMs() const;
     // Status of a POST of the body to "/soap/<method>", 0 when none came.
     int Post(const std::string& method, const std::string& body, int timeoutMs = 120000) const;
+    // Milliseconds until the administrator's login from the address set its
+    // cookie; -1 when it did not.
+    double LoginMs(const std::string& address) const;
 
 private:
     testing::CRunTimeProcess m_runtime;

@@ -24,6 +24,10 @@ const Case kCases[] = {
     {"history flood: GetHistoryList, 100 elements", &HistoryFlood, 200000},
     {"body flood: 48 x 16 MiB POST", &BodyFlood, 0},
     {"Modbus idle flood: 256 quiet connections", &ModbusIdleFlood, 0},
+    {"slow bodies: 4 x 16 MiB at 1 byte/s", &SlowBodies, 0},
+    {"trickled bodies: 200 at 1 byte/s", &TrickledBodies, 0},
+    {"history: 200 elements, login 1 s later", &HistoryBesideLogin, 200000},
+    {"login flood: 64 addresses", &WrongLoginFlood, 0},
 };
 
 struct Series {

@@ -13,9 +13,11 @@ namespace {
 
 constexpr int kHistoryElements = 100;
 
-std::string HistoryFloodRequest() {
+}  // namespace
+
+std::string HistoryListRequest(int elements) {
     std::string histories;
-    for (int i = 0; i < kHistoryElements; ++i) {
+    for (int i = 0; i < elements; ++i) {
         histories += "<History ItemName=\"Flow\" StartTime=\"2000-01-01T00:00:00Z\" EndTime=\"2100-01-01T00:00:00Z\" "
                      "NumValues=\"65535\" IncludeBounds=\"true\"/>";
     }
@@ -23,8 +25,6 @@ std::string HistoryFloodRequest() {
            "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><GetHistoryList>" +
            histories + "</GetHistoryList></soap:Body></soap:Envelope>";
 }
-
-}  // namespace
 
 std::vector<AttackFigure> HistoryFlood(CAttackRunTime& runtime) {
     const double idleTimeMs = runtime.GetSystemTimeMs();
@@ -34,7 +34,7 @@ std::vector<AttackFigure> HistoryFlood(CAttackRunTime& runtime) {
 
     std::atomic<bool> done{false};
     std::thread attack([&] {
-        runtime.Post("GetHistoryList", HistoryFloodRequest());
+        runtime.Post("GetHistoryList", HistoryListRequest(kHistoryElements));
         done = true;
     });
     double worstTimeMs = 0;

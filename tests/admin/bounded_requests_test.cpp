@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <sstream>
@@ -28,7 +29,8 @@ protected:
         m_runtime.SetRunTimeSetting("WebServer", "MaxHistoryRows", std::to_string(m_historyCap));
         m_runtime.SetRunTimeSetting("WebServer", "MaxRequestBody", std::to_string(kBodyCap));
         m_runtime.SetRunTimeSetting("WebServer", "MaxBodiesInFlight", std::to_string(2 * kBodyCap));
-        m_runtime.SetRunTimeSetting("WebServer", "RequestTimeout", std::to_string(kRequestTimeoutMs));
+        m_runtime.SetRunTimeSetting("WebServer", "RequestTimeout", std::to_string(m_requestTimeoutMs));
+        m_runtime.SetRunTimeSetting("WebServer", "HistoryTimeout", std::to_string(m_historyTimeoutMs));
         AdminRunTimeTest::SetUp();
     }
 
@@ -43,12 +45,52 @@ protected:
     }
 
     int m_historyCap = kHistoryCap;
+    int m_requestTimeoutMs = kRequestTimeoutMs;
+    int m_historyTimeoutMs = 60000;
 };
 
 // Replies of several megabytes.
 class LargeReplyTest : public BoundedRequestsTest {
 protected:
     LargeReplyTest() { m_historyCap = 100000; }
+};
+
+// Clients that send their bodies slowly, within the request time-out.
+class SlowBodiesTest : public BoundedRequestsTest {
+protected:
+    SlowBodiesTest() { m_requestTimeoutMs = 20000; }
+};
+
+// History reads of up to a million rows, which take longer than the time they
+// are given; the user database with its administrator beside the history.
+class HistoryTimeLimitTest : public BoundedRequestsTest {
+protected:
+    static constexpr const char* kPassword = "history-admin-pw";
+    static constexpr int kRows = 1000000;
+    HistoryTimeLimitTest() {
+        m_historyCap = kRows;
+        m_historyTimeoutMs = kHistoryTimeoutMs;
+    }
+    void SetUp() override {
+        const std::filesystem::path folder = m_runtime.Folder() / "history";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::filesystem::path(VELMORA_BIN_DIR) / "Users.dat", folder / "Users.dat");
+        m_runtime.SetArguments({"--admin-password"});
+        m_runtime.SetEnvironment("VELMORA_ADMIN_PASSWORD", kPassword);
+        BoundedRequestsTest::SetUp();
+    }
+    // Milliseconds until a right login from another address set its cookie; -1 when it did not.
+    double TimedLogin() const {
+        const auto start = std::chrono::steady_clock::now();
+        const HttpReply reply = www::test::RawExchangeFrom(
+            kOtherClient, m_webPort,
+            www::test::PostRequest("/goform/GetUser", "<GetUser><User Name=\"admin\" Password=\"" +
+                                                          std::string(kPassword) + "\"/></GetUser>"),
+            60000);
+        if (www::test::HeaderOf(reply, "Set-Cookie").empty()) return -1;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    static constexpr int kHistoryTimeoutMs = 5000;
 };
 
 bool SendAll(int fd, const std::string& bytes) {
@@ -112,42 +154,79 @@ TEST_F(BoundedRequestsTest, AHistoryReplyEndsAtTheCapAndSaysSo) {
     EXPECT_EQ(Admin("GetFirmWareInfo", "").status, 200);
 }
 
-TEST_F(BoundedRequestsTest, ALongHistoryReadHoldsUpNoOtherMethod) {
-    AddRows("Flow", 200000);
-    // Many History elements that match nothing: each one reads the whole table.
-    auto history = std::async(std::launch::async, [&] { return Admin("GetHistoryList", Histories(20, "None")); });
+TEST_F(HistoryTimeLimitTest, ALongHistoryReadHoldsUpNoOtherMethodAndEndsAtItsTimeLimit) {
+    AddRows("Flow", kRows);
+    // The first read adds the index to the file.
+    ASSERT_EQ(Admin("GetHistoryList", Histories(1, "None")).status, 200);
+    const auto start = std::chrono::steady_clock::now();
+    auto history = std::async(std::launch::async, [&] { return Admin("GetHistoryList", Histories(100, "Flow")); });
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(history.wait_for(0s), std::future_status::timeout) << "the history read ended too soon";
     EXPECT_EQ(Admin("GetSystemTime", "").status, 200);
+    EXPECT_GT(TimedLogin(), 0) << m_runtime.Output();
     // Answered while the history read goes on, not just as it ends.
-    EXPECT_EQ(history.wait_for(1s), std::future_status::timeout);
-    EXPECT_EQ(history.get().status, 200);
+    EXPECT_EQ(history.wait_for(0s), std::future_status::timeout);
+
+    const HttpReply reply = history.get();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.body.find("<GetHistoryListResult Truncated=\"true\"><Items ItemName=\"Flow\""),
+              std::string::npos);
+    EXPECT_LT(Occurrences(reply.body, "<Items "), static_cast<std::size_t>(kRows)) << "cut by time, not rows";
+    EXPECT_LT(took, std::chrono::milliseconds(kHistoryTimeoutMs) + 5s);
 }
 
-TEST_F(BoundedRequestsTest, BodiesPastTheBudgetAreRefusedBeforeTheyAreRead) {
+// A connection from the address that announces a whole body and has sent `sent` bytes of it.
+int StartBody(int port, const char* address, std::size_t sent) {
+    const int fd = www::test::ConnectLoopback(port, address);
     const std::string head = "POST /soap/GetFirmWareInfo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
                              std::to_string(kBodyCap) + "\r\n\r\n";
-    const std::string half(kBodyCap / 2, 'x');
-    // Two bodies half sent fill the budget.
-    const int first = www::test::ConnectLoopback(m_webPort);
-    const int second = www::test::ConnectLoopback(m_webPort);
-    ASSERT_TRUE(SendAll(first, head + half));
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(SendAll(second, head + half));
-    std::this_thread::sleep_for(200ms);
-    const int third = www::test::ConnectLoopback(m_webPort);
-    ASSERT_TRUE(SendAll(third, head));
-    EXPECT_EQ(www::test::ParseReply(ReadFor(third, 5s)).status, 503);
-    close(third);
+    EXPECT_TRUE(SendAll(fd, head + std::string(sent, 'x'))) << address;
+    return fd;
+}
 
-    ASSERT_TRUE(SendAll(first, half));
-    ASSERT_TRUE(SendAll(second, half));
-    EXPECT_EQ(www::test::ParseReply(ReadFor(first, 10s)).status, 200);
-    EXPECT_EQ(www::test::ParseReply(ReadFor(second, 10s)).status, 200);
-    close(first);
+TEST_F(SlowBodiesTest, BodiesAreChargedAsTheirBytesArriveAndOneAddressHoldsAShare) {
+    // Four bodies announced in full take only the byte each has sent.
+    std::vector<int> slow;
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        slow.push_back(StartBody(m_webPort, address, 1));
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(AdminFrom("127.0.0.6", "GetFirmWareInfo", std::string(kBodyCap, 'y')).status, 200);
+
+    // One address holds one largest body at most; another sends in full meanwhile.
+    const int first = StartBody(m_webPort, "127.0.0.7", 3 * kBodyCap / 4);
+    std::this_thread::sleep_for(300ms);
+    const int second = StartBody(m_webPort, "127.0.0.7", kBodyCap / 2);
+    EXPECT_EQ(www::test::ParseReply(ReadFor(second, 10s)).status, 503);
     close(second);
-    // The budget is given back.
-    EXPECT_EQ(Admin("GetFirmWareInfo", std::string(kBodyCap, 'y')).status, 200);
+    EXPECT_EQ(AdminFrom("127.0.0.8", "GetFirmWareInfo", std::string(kBodyCap, 'y')).status, 200);
+    ASSERT_TRUE(SendAll(first, std::string(kBodyCap / 4, 'x')));
+    EXPECT_EQ(www::test::ParseReply(ReadFor(first, 10s)).status, 200);
+    close(first);
+
+    for (const int fd : slow) close(fd);
+    // What the closed bodies held is given back.
+    EXPECT_EQ(AdminFrom("127.0.0.7", "GetFirmWareInfo", std::string(kBodyCap, 'y')).status, 200);
+}
+
+TEST_F(BoundedRequestsTest, ABodySentByteByByteEndsAtTheRequestTimeout) {
+    // Each byte comes well within the time-out of one wait.
+    const int fd = www::test::ConnectLoopback(m_webPort);
+    ASSERT_TRUE(SendAll(fd, "POST /soap/GetFirmWareInfo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n"));
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> replied{false};
+    std::thread trickle([&] {
+        for (int i = 0; i < 100 && !replied && SendAll(fd, "x"); ++i) std::this_thread::sleep_for(kRequestTimeoutMs * 1ms / 5);
+    });
+    const HttpReply reply = www::test::ParseReply(ReadFor(fd, 30s));
+    replied = true;
+    const auto took = std::chrono::steady_clock::now() - start;
+    trickle.join();
+    close(fd);
+    EXPECT_EQ(reply.status, 408) << reply.raw;
+    EXPECT_LT(took, 3 * kRequestTimeoutMs * 1ms);
+    EXPECT_EQ(Admin("GetFirmWareInfo", "").status, 200);
 }
 
 TEST_F(BoundedRequestsTest, AmbiguousBodyLengthsAreRefused) {

@@ -3,6 +3,7 @@
 // client addresses.
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "common/run_log.h"
@@ -92,6 +93,36 @@ TEST(LoginCheckSlots, OneCheckPerAddressAndAFewInAll) {
     EXPECT_TRUE(sameAddress.get());
     slots.Leave("10.0.0.1");
     slots.Leave("10.0.0.3");
+}
+
+TEST(LoginCheckSlots, AFreedSlotGoesToTheLowestRankThenTheOldestCheck) {
+    CLoginCheckSlots slots(1);
+    ASSERT_TRUE(slots.Enter("10.0.0.1"));
+    struct Waiter {
+        const char* address;
+        int rank;
+        std::future<bool> entered;
+    };
+    // In order of arrival; the order in which they take the slot is 2, 3, 0, 1.
+    Waiter waiters[] = {{"10.0.0.2", 2, {}}, {"10.0.0.3", 2, {}}, {"10.0.0.4", 1, {}}, {"10.0.0.5", 0, {}}};
+    for (Waiter& waiter : waiters) {
+        waiter.entered = std::async(std::launch::async, [&slots, &waiter] { return slots.Enter(waiter.address, waiter.rank); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const char* holder = "10.0.0.1";
+    for (const int next : {3, 2, 0, 1}) {
+        for (Waiter& waiter : waiters) {
+            if (waiter.entered.valid()) {
+                EXPECT_EQ(waiter.entered.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+                    << waiter.address << " entered before " << holder << " left";
+            }
+        }
+        slots.Leave(holder);
+        EXPECT_TRUE(waiters[next].entered.get()) << waiters[next].address;
+        holder = waiters[next].address;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    slots.Leave(holder);
 }
 
 class LoginFloodTest : public WwwUsersTest {

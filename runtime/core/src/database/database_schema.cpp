@@ -15,12 +15,14 @@ constexpr const char* kCreateUserId =
     "CREATE TABLE IF NOT EXISTS USERID ("
     "USERNAME TEXT, PASSWORD TEXT, PURVIEW TEXT, LOGINDATE TEXT, LOGINTIME TEXT)";
 
-int CreateKeyedDatabase(const std::filesystem::path& path, const std::string& key, const char* createTable) {
+int CreateKeyedDatabase(const std::filesystem::path& path, const std::string& key, const char* createTable,
+                        const char* createIndex = nullptr) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, createTable, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && createIndex) rc = sqlite3_exec(db, createIndex, nullptr, nullptr, nullptr);
     const int closeRc = db != nullptr ? sqlite3_close(db) : SQLITE_OK;
     return rc == SQLITE_OK ? closeRc : rc;
 }
@@ -28,7 +30,7 @@ int CreateKeyedDatabase(const std::filesystem::path& path, const std::string& ke
 }  // namespace
 
 int CreateHistoryDatabase(const std::filesystem::path& path, const std::string& key) {
-    return CreateKeyedDatabase(path, key, kCreateTagList);
+    return CreateKeyedDatabase(path, key, kCreateTagList, kCreateHistoryIndex);
 }
 
 int CreateUserDatabase(const std::filesystem::path& path, const std::string& key) {

@@ -5,7 +5,11 @@
 
 namespace velmora {
 
-// Creates the file with the table TagList. 0 on success, else the SQLite code;
+// History queries and deletes select by name and a span of time stamps.
+inline constexpr const char* kCreateHistoryIndex =
+    "CREATE INDEX IF NOT EXISTS TagListNameTime ON TagList (Name, OPCTimeStamp)";
+
+// Creates the file with the table TagList and its index. 0 on success, else the SQLite code;
 // an existing file is left as it is (answers 0 when it opens with the key).
 int CreateHistoryDatabase(const std::filesystem::path& path, const std::string& key);
 

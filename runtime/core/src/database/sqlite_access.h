@@ -1,13 +1,16 @@
 #pragma once
 // The one object through which all database work goes: named connections over
-// SQLCipher under one lock, the history and user queries, and the job list on
-// which scripts queue history rows.
+// SQLCipher, each under its own lock (a long history query never holds up a
+// login), the history and user queries, and the job list on which scripts
+// queue history rows.
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +66,13 @@ public:
     int Finalize(const std::string& alias);
     int Exec(const std::string& alias, const std::string& text);
 
-    // History database (alias "db", stays open).
-    void QueryHistory(const std::string& statement, const SqlParams& params, std::vector<CHistoryRow>& rows);
+    using Deadline = std::chrono::steady_clock::time_point;
+    static constexpr Deadline kNoDeadline = Deadline::max();
+
+    // History database (alias "db", stays open; indexed by name and time when it opens).
+    // Rows appended; false when the deadline stopped the query before its end.
+    bool QueryHistory(const std::string& statement, const SqlParams& params, std::vector<CHistoryRow>& rows,
+                      Deadline deadline = kNoDeadline);
     int ExecHistorySql(const std::string& statement, const SqlParams& params);
 
     // User database (alias "database", opened and closed by each call).
@@ -94,10 +102,24 @@ private:
         std::string path;
         int columnCount = 0;
     };
+    // One alias: its connection once open, and the lock that every operation
+    // on it holds. Made on the first Open and kept for the object's life.
+    struct Slot {
+        std::recursive_mutex lock;
+        std::optional<Connection> connection;
+        int loggedOpenFailure = 0;  // the open failure last logged
+    };
+    // The alias's connection with its lock held; none (and the code) when it is not open.
+    struct HeldConnection {
+        std::unique_lock<std::recursive_mutex> lock;
+        Connection* connection = nullptr;
+        int code = 0;
+    };
     using RowHandler = std::function<void()>;
 
-    Connection* FindConnection(const std::string& alias, int& code);
-    const Connection* FindConnection(const std::string& alias, int& code) const;
+    Slot* FindSlot(const std::string& alias) const;
+    Slot& SlotOf(const std::string& alias);
+    HeldConnection Hold(const std::string& alias) const;
     int OpenKeyed(sqlite3** handle, const std::string& path, int flags);
     // Prepare, bind, step until done (calling onRow per row), finalise; SQLITE_DONE on success.
     int RunStatement(const std::string& alias, const std::string& text, const SqlParams& params,
@@ -111,9 +133,8 @@ private:
     KeySource m_keySource;
     size_t m_jobCap;
 
-    mutable std::recursive_mutex m_dbLock;
-    std::map<std::string, Connection> m_connections;
-    std::map<std::string, int> m_loggedOpenFailures;  // alias: the open failure last logged
+    mutable std::mutex m_slotsLock;  // the map only; each slot has its own lock
+    std::map<std::string, std::unique_ptr<Slot>> m_slots;
 
     std::mutex m_jobLock;
     std::vector<std::unique_ptr<CDbJob>> m_jobs;

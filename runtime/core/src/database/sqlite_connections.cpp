@@ -36,26 +36,39 @@ CSqliteAccess::CSqliteAccess(std::filesystem::path folder, KeySource keySource, 
     : m_folder(std::move(folder)), m_keySource(std::move(keySource)), m_jobCap(jobCap == 0 ? 1 : jobCap) {}
 
 CSqliteAccess::~CSqliteAccess() {
-    std::lock_guard lock(m_dbLock);
-    while (!m_connections.empty()) Close(m_connections.begin()->first);
+    for (const auto& [alias, slot] : m_slots) Close(alias);
 }
 
-CSqliteAccess::Connection* CSqliteAccess::FindConnection(const std::string& alias, int& code) {
-    auto it = m_connections.find(alias);
-    if (it == m_connections.end()) {
-        code = kNoSuchAlias;
-        return nullptr;
-    }
-    if (it->second.db == nullptr) {
-        code = kNotOpen;
-        return nullptr;
-    }
-    code = SQLITE_OK;
-    return &it->second;
+CSqliteAccess::Slot* CSqliteAccess::FindSlot(const std::string& alias) const {
+    std::lock_guard lock(m_slotsLock);
+    const auto it = m_slots.find(alias);
+    return it == m_slots.end() ? nullptr : it->second.get();
 }
 
-const CSqliteAccess::Connection* CSqliteAccess::FindConnection(const std::string& alias, int& code) const {
-    return const_cast<CSqliteAccess*>(this)->FindConnection(alias, code);
+CSqliteAccess::Slot& CSqliteAccess::SlotOf(const std::string& alias) {
+    std::lock_guard lock(m_slotsLock);
+    std::unique_ptr<Slot>& slot = m_slots[alias];
+    if (!slot) slot = std::make_unique<Slot>();
+    return *slot;
+}
+
+CSqliteAccess::HeldConnection CSqliteAccess::Hold(const std::string& alias) const {
+    HeldConnection held;
+    Slot* slot = FindSlot(alias);
+    if (slot == nullptr) {
+        held.code = kNoSuchAlias;
+        return held;
+    }
+    held.lock = std::unique_lock(slot->lock);
+    if (!slot->connection) {
+        held.code = kNoSuchAlias;
+    } else if (slot->connection->db == nullptr) {
+        held.code = kNotOpen;
+    } else {
+        held.code = SQLITE_OK;
+        held.connection = &*slot->connection;
+    }
+    return held;
 }
 
 int CSqliteAccess::OpenKeyed(sqlite3** handle, const std::string& path, int flags) {
@@ -78,31 +91,28 @@ int CSqliteAccess::OpenKeyed(sqlite3** handle, const std::string& path, int flag
 }
 
 int CSqliteAccess::Open(const std::string& alias, const std::string& path, int flags) {
-    std::lock_guard lock(m_dbLock);
-    auto it = m_connections.find(alias);
-    if (it != m_connections.end()) return it->second.path == path ? SQLITE_OK : kOpenOnOtherPath;
+    Slot& slot = SlotOf(alias);
+    std::lock_guard lock(slot.lock);
+    if (slot.connection) return slot.connection->path == path ? SQLITE_OK : kOpenOnOtherPath;
     sqlite3* handle = nullptr;
     const int rc = OpenKeyed(&handle, path, flags);
-    if (rc == SQLITE_OK) m_connections.emplace(alias, Connection{handle, nullptr, false, path, 0});
+    if (rc == SQLITE_OK) slot.connection = Connection{handle, nullptr, false, path, 0};
     return rc;
 }
 
 int CSqliteAccess::Close(const std::string& alias) {
-    std::lock_guard lock(m_dbLock);
-    int code = SQLITE_OK;
-    Connection* connection = FindConnection(alias, code);
-    if (connection == nullptr) return code;
-    if (connection->statement != nullptr) sqlite3_finalize(connection->statement);
-    const int rc = sqlite3_close(connection->db);
-    m_connections.erase(alias);
+    HeldConnection held = Hold(alias);
+    if (held.connection == nullptr) return held.code;
+    if (held.connection->statement != nullptr) sqlite3_finalize(held.connection->statement);
+    const int rc = sqlite3_close(held.connection->db);
+    FindSlot(alias)->connection.reset();
     return rc;
 }
 
 int CSqliteAccess::Prepare(const std::string& alias, const std::string& text) {
-    std::lock_guard lock(m_dbLock);
-    int code = SQLITE_OK;
-    Connection* connection = FindConnection(alias, code);
-    if (connection == nullptr) return code;
+    HeldConnection held = Hold(alias);
+    Connection* connection = held.connection;
+    if (connection == nullptr) return held.code;
     if (connection->statement != nullptr) return kStatementPending;
     const char* tail = nullptr;
     sqlite3_stmt* statement = nullptr;
@@ -120,10 +130,9 @@ int CSqliteAccess::Prepare(const std::string& alias, const std::string& text) {
 }
 
 int CSqliteAccess::Bind(const std::string& alias, const SqlParams& params) {
-    std::lock_guard lock(m_dbLock);
-    int code = SQLITE_OK;
-    Connection* connection = FindConnection(alias, code);
-    if (connection == nullptr) return code;
+    HeldConnection held = Hold(alias);
+    Connection* connection = held.connection;
+    if (connection == nullptr) return held.code;
     if (connection->statement == nullptr) return kNoStatement;
     if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(connection->statement)) return SQLITE_RANGE;
     for (size_t i = 0; i < params.size(); ++i) {
@@ -134,10 +143,9 @@ int CSqliteAccess::Bind(const std::string& alias, const SqlParams& params) {
 }
 
 int CSqliteAccess::Step(const std::string& alias) {
-    std::lock_guard lock(m_dbLock);
-    int code = SQLITE_OK;
-    Connection* connection = FindConnection(alias, code);
-    if (connection == nullptr) return code;
+    HeldConnection held = Hold(alias);
+    Connection* connection = held.connection;
+    if (connection == nullptr) return held.code;
     if (connection->statement == nullptr) return kNoStatement;
     const int rc = sqlite3_step(connection->statement);
     connection->hasRow = rc == SQLITE_ROW;
@@ -145,9 +153,8 @@ int CSqliteAccess::Step(const std::string& alias) {
 }
 
 DbValue CSqliteAccess::GetColumn(const std::string& alias, int column) const {
-    std::lock_guard lock(m_dbLock);
-    int code = SQLITE_OK;
-    const Connection* connection = FindConnection(alias, code);
+    const HeldConnection held = Hold(alias);
+    const Connection* connection = held.connection;
     if (connection == nullptr || !connection->hasRow || column < 1 || column > connection->columnCount) {
         return DbNoValue{};
     }
@@ -166,10 +173,9 @@ DbValue CSqliteAccess::GetColumn(const std::string& alias, int column) const {
 }
 
 int CSqliteAccess::Finalize(const std::string& alias) {
-    std::lock_guard lock(m_dbLock);
-    int code = SQLITE_OK;
-    Connection* connection = FindConnection(alias, code);
-    if (connection == nullptr) return code;
+    HeldConnection held = Hold(alias);
+    Connection* connection = held.connection;
+    if (connection == nullptr) return held.code;
     if (connection->statement == nullptr) return kNoStatement;
     const int rc = sqlite3_finalize(connection->statement);
     connection->statement = nullptr;
@@ -179,10 +185,9 @@ int CSqliteAccess::Finalize(const std::string& alias) {
 }
 
 int CSqliteAccess::Exec(const std::string& alias, const std::string& text) {
-    std::lock_guard lock(m_dbLock);
-    int code = SQLITE_OK;
-    Connection* connection = FindConnection(alias, code);
-    if (connection == nullptr) return code;
+    HeldConnection held = Hold(alias);
+    Connection* connection = held.connection;
+    if (connection == nullptr) return held.code;
     if (connection->statement != nullptr) return kStatementPending;
     return sqlite3_exec(connection->db, text.c_str(), nullptr, nullptr, nullptr);
 }

@@ -55,7 +55,7 @@ void CSqliteAccess::WakeJobWaiters() { m_jobEvent.Set(); }
 DbBatchResult CSqliteAccess::RunJobBatch(std::vector<std::unique_ptr<CDbJob>>& jobs) {
     DbBatchResult result;
     if (jobs.empty()) return result;
-    std::lock_guard lock(m_dbLock);
+    std::lock_guard lock(SlotOf(kHistoryAlias).lock);
     if (!OpenDatabase(kHistoryAlias, kHistoryFile) || Exec(kHistoryAlias, "BEGIN") != SQLITE_OK) {
         result.failed = jobs.size();
         return result;

@@ -1,9 +1,12 @@
 // History and user queries over the named connections.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
+#include <string_view>
 
 #include "common/run_log.h"
+#include "database/database_schema.h"
 #include "database/sqlite_access.h"
 
 namespace velmora {
@@ -27,11 +30,33 @@ void LogOpenFailure(const char* file, int rc) {
     LogRunEvent(kLogError, text);
 }
 
+// Stops the connection's statements once the deadline has passed, for as long as it lives.
+class CStatementDeadline {
+public:
+    CStatementDeadline(sqlite3* db, CSqliteAccess::Deadline deadline) : m_db(db), m_deadline(deadline) {
+        if (m_deadline != CSqliteAccess::kNoDeadline) sqlite3_progress_handler(m_db, kStepsBetweenChecks, &Passed, this);
+    }
+    ~CStatementDeadline() {
+        if (m_deadline != CSqliteAccess::kNoDeadline) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    CStatementDeadline(const CStatementDeadline&) = delete;
+    CStatementDeadline& operator=(const CStatementDeadline&) = delete;
+
+private:
+    static constexpr int kStepsBetweenChecks = 1000;
+    static int Passed(void* self) {
+        return std::chrono::steady_clock::now() >= static_cast<CStatementDeadline*>(self)->m_deadline ? 1 : 0;
+    }
+
+    sqlite3* m_db;
+    CSqliteAccess::Deadline m_deadline;
+};
+
 }  // namespace
 
 int CSqliteAccess::RunStatement(const std::string& alias, const std::string& text, const SqlParams& params,
                                 const RowHandler& onRow) {
-    std::lock_guard lock(m_dbLock);
+    std::lock_guard lock(SlotOf(alias).lock);
     int rc = Prepare(alias, text);
     if (rc != SQLITE_OK) return rc;
     rc = Bind(alias, params);
@@ -47,11 +72,16 @@ int CSqliteAccess::RunStatement(const std::string& alias, const std::string& tex
 bool CSqliteAccess::OpenDatabase(const char* alias, const char* file) {
     const std::filesystem::path path = m_folder / file;
     if (!std::filesystem::exists(path)) return false;
+    Slot& slot = SlotOf(alias);
+    std::lock_guard lock(slot.lock);
+    const bool wasOpen = slot.connection.has_value();
     const int rc = Open(alias, path.string(), kOpenFlags);
     // A failure is logged once until the file opens again, so a wrong key does not flood the log.
-    int& logged = m_loggedOpenFailures[alias];
-    if (rc > 0 && rc != logged) LogOpenFailure(file, rc);
-    logged = rc > 0 ? rc : SQLITE_OK;
+    if (rc > 0 && rc != slot.loggedOpenFailure) LogOpenFailure(file, rc);
+    slot.loggedOpenFailure = rc > 0 ? rc : SQLITE_OK;
+    // Files made before the index get it on their first open; one that cannot
+    // take it (read-only, no table yet) is read without it.
+    if (rc == SQLITE_OK && !wasOpen && std::string_view(alias) == kHistoryAlias) Exec(alias, kCreateHistoryIndex);
     return rc == SQLITE_OK;
 }
 
@@ -66,11 +96,12 @@ CUserRecord CSqliteAccess::ReadUserRow(const std::string& alias) const {
                        ColumnText(alias, 5)};
 }
 
-void CSqliteAccess::QueryHistory(const std::string& statement, const SqlParams& params,
-                                 std::vector<CHistoryRow>& rows) {
-    std::lock_guard lock(m_dbLock);
-    if (!OpenDatabase(kHistoryAlias, kHistoryFile)) return;
-    RunStatement(kHistoryAlias, statement, params, [&] {
+bool CSqliteAccess::QueryHistory(const std::string& statement, const SqlParams& params,
+                                 std::vector<CHistoryRow>& rows, Deadline deadline) {
+    std::lock_guard lock(SlotOf(kHistoryAlias).lock);
+    if (!OpenDatabase(kHistoryAlias, kHistoryFile)) return true;
+    const CStatementDeadline stop(Hold(kHistoryAlias).connection->db, deadline);
+    const int rc = RunStatement(kHistoryAlias, statement, params, [&] {
         CHistoryRow row;
         row.Name = ColumnText(kHistoryAlias, 2);
         const DbValue type = GetColumn(kHistoryAlias, 3);
@@ -81,35 +112,35 @@ void CSqliteAccess::QueryHistory(const std::string& statement, const SqlParams& 
         row.TimeStamp = ColumnText(kHistoryAlias, 6);
         rows.push_back(std::move(row));
     });
+    return rc != SQLITE_INTERRUPT;
 }
 
 int CSqliteAccess::ExecHistorySql(const std::string& statement, const SqlParams& params) {
-    std::lock_guard lock(m_dbLock);
+    std::lock_guard lock(SlotOf(kHistoryAlias).lock);
     if (!OpenDatabase(kHistoryAlias, kHistoryFile)) return 0;
     return RunStatement(kHistoryAlias, statement, params, {}) == SQLITE_DONE ? 1 : 0;
 }
 
 int CSqliteAccess::ExecUserSql(const std::string& statement, const SqlParams& params, int* changedRows) {
-    std::lock_guard lock(m_dbLock);
+    std::lock_guard lock(SlotOf(kUserAlias).lock);
     if (changedRows) *changedRows = 0;
     if (!OpenDatabase(kUserAlias, kUserFile)) return 0;
     const int rc = RunStatement(kUserAlias, statement, params, {});
-    int code = 0;
-    const Connection* connection = FindConnection(kUserAlias, code);
+    const Connection* connection = Hold(kUserAlias).connection;
     if (changedRows && rc == SQLITE_DONE && connection) *changedRows = sqlite3_changes(connection->db);
     Close(kUserAlias);
     return rc == SQLITE_DONE ? 1 : 0;
 }
 
 void CSqliteAccess::LoadUsers(CUserList& users) {
-    std::lock_guard lock(m_dbLock);
+    std::lock_guard lock(SlotOf(kUserAlias).lock);
     if (!OpenDatabase(kUserAlias, kUserFile)) return;
     RunStatement(kUserAlias, "SELECT * FROM USERID", {}, [&] { users.push_back(ReadUserRow(kUserAlias)); });
     Close(kUserAlias);
 }
 
 void CSqliteAccess::FindUsers(const std::string& name, CUserList& users) {
-    std::lock_guard lock(m_dbLock);
+    std::lock_guard lock(SlotOf(kUserAlias).lock);
     if (!OpenDatabase(kUserAlias, kUserFile)) return;
     RunStatement(kUserAlias, "SELECT * FROM USERID WHERE USERNAME = ?", {name}, [&] {
         CUserRecord record = ReadUserRow(kUserAlias);

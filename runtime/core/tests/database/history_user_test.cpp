@@ -1,6 +1,10 @@
 // History rows and users through CSqliteAccess, checked with the sqlcipher tool.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "database/db_jobs.h"
 #include "database/database_schema.h"
 #include "database/sqlite_access.h"
@@ -113,6 +117,22 @@ TEST_F(HistoryTest, WrongKeyGivesNoRowsAndALogLine) {
     EXPECT_EQ("1\n", RunSqlcipher(db.HistoryPath(), kTestKey, "SELECT count(*) FROM TagList;"));
 }
 
+TEST_F(HistoryTest, AFileWithoutTheIndexGetsItOnItsFirstOpen) {
+    RunSqlcipher(db.HistoryPath(), kTestKey,
+                 "CREATE TABLE TagList (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, DataType INTEGER, "
+                 "Value TEXT, OPCQuality INTEGER, OPCTimeStamp TEXT); INSERT INTO TagList (Name, DataType, Value, "
+                 "OPCQuality, OPCTimeStamp) VALUES ('t', 2, '7', 192, '2024-03-05 08:00:00');");
+    const std::string plan = "EXPLAIN QUERY PLAN SELECT * FROM TagList WHERE Name = 't' AND OPCTimeStamp >= '2024' "
+                             "AND OPCTimeStamp <= '2025';";
+    ASSERT_EQ(std::string::npos, RunSqlcipher(db.HistoryPath(), kTestKey, plan).find("INDEX"));
+
+    std::vector<CHistoryRow> rows;
+    db.QueryHistory(kSelectByName, {std::string("t"), std::string("2024"), std::string("2025"), 10LL}, rows);
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_NE(std::string::npos, RunSqlcipher(db.HistoryPath(), kTestKey, plan).find("USING INDEX TagListNameTime"));
+    EXPECT_EQ("t|7\n", RunSqlcipher(db.HistoryPath(), kTestKey, "SELECT Name, Value FROM TagList;"));
+}
+
 class UserTest : public HistoryTest {
 protected:
     void SetUp() override {
@@ -165,6 +185,33 @@ TEST_F(UserTest, ExecUserSqlCountsChangedRows) {
     EXPECT_EQ(0, changed);
     EXPECT_EQ(0, db.ExecUserSql("DELETE FROM NOTABLE", {}, &changed));
     EXPECT_EQ(0, changed);
+}
+
+// A history query that would run for minutes.
+constexpr const char* kEndlessQuery =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000000) "
+    "SELECT * FROM TagList WHERE ID = (SELECT max(i) FROM n)";
+
+TEST_F(UserTest, ALongHistoryQueryHoldsUpNoUserLookupAndStopsAtItsDeadline) {
+    ASSERT_EQ(0, CreateHistoryDatabase(db.HistoryPath(), kTestKey));
+    const auto start = std::chrono::steady_clock::now();
+    auto query = std::async(std::launch::async, [&] {
+        std::vector<CHistoryRow> rows;
+        return db.QueryHistory(kEndlessQuery, {}, rows, start + std::chrono::seconds(3));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(std::future_status::timeout, query.wait_for(std::chrono::seconds(0)));
+    CUserList users;
+    db.FindUsers("admin", users);
+    EXPECT_EQ(1u, users.size());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the lookup waited for the query";
+
+    EXPECT_FALSE(query.get()) << "the deadline stopped the query";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    // The connection serves the next query in full.
+    std::vector<CHistoryRow> rows;
+    EXPECT_TRUE(db.QueryHistory("SELECT * FROM TagList", {}, rows, std::chrono::steady_clock::now() +
+                                                                       std::chrono::seconds(5)));
 }
 
 }  // namespace

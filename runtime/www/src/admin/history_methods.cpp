@@ -1,5 +1,6 @@
 // History queries and deletes: fixed statements, every value a bound parameter.
 #include <algorithm>
+#include <chrono>
 
 #include "admin/admin_bodies.h"
 #include "admin/admin_texts.h"
@@ -22,18 +23,22 @@ constexpr const char* kDeleteAll = "DELETE FROM TagList WHERE Name = ?";
 // and its result element says so.
 constexpr const char* kMaxHistoryRowsSetting = "MaxHistoryRows";
 constexpr uint32_t kDefaultMaxHistoryRows = 100000;
+// A reply's queries stop after this many milliseconds; the reply ends with the
+// rows found so far and says so, as at the row cap.
+constexpr const char* kHistoryTimeoutSetting = "HistoryTimeout";
+constexpr uint32_t kDefaultHistoryTimeoutMs = 10000;
+constexpr uint32_t kLeastHistoryTimeoutMs = 100;
 constexpr std::string_view kResultName = "GetHistoryListResult";
 
-// At most `limit` rows of one History element.
-std::vector<CHistoryRow> QueryRows(pugi::xml_node history, long long limit) {
+// At most `limit` rows of one History element; false when the deadline cut them short.
+bool QueryRows(pugi::xml_node history, long long limit, CSqliteAccess::Deadline deadline,
+               std::vector<CHistoryRow>& rows) {
     const bool includeBounds = BoolAttribute(history, "IncludeBounds");
-    std::vector<CHistoryRow> rows;
-    ProcessDatabase().QueryHistory(includeBounds ? kQueryWithBounds : kQueryWithoutBounds,
-                                   {TextAttribute(history, "ItemName"),
-                                    ClientTimeText(TextAttribute(history, "StartTime")),
-                                    ClientTimeText(TextAttribute(history, "EndTime")), limit},
-                                   rows);
-    return rows;
+    return ProcessDatabase().QueryHistory(includeBounds ? kQueryWithBounds : kQueryWithoutBounds,
+                                          {TextAttribute(history, "ItemName"),
+                                           ClientTimeText(TextAttribute(history, "StartTime")),
+                                           ClientTimeText(TextAttribute(history, "EndTime")), limit},
+                                          rows, deadline);
 }
 
 void WriteRow(CXmlTextWriter& out, const CHistoryRow& row) {
@@ -49,16 +54,18 @@ void WriteRow(CXmlTextWriter& out, const CHistoryRow& row) {
 }
 
 // Writes the rows of every History element in request order, at most `room`
-// in all; true when rows were left out.
-bool WriteRows(CXmlTextWriter& out, pugi::xml_node query, long long room) {
+// in all and until the deadline; true when rows were left out.
+bool WriteRows(CXmlTextWriter& out, pugi::xml_node query, long long room, CSqliteAccess::Deadline deadline) {
     for (pugi::xml_node history : query.children("History")) {
         const long long wanted = IntAttribute(history, "NumValues") & 0xFFFF;
         if (wanted == 0) continue;
+        if (std::chrono::steady_clock::now() >= deadline) return true;
         // One row more than there is room for tells whether the cap cut the list.
-        const std::vector<CHistoryRow> rows = QueryRows(history, std::min(wanted, room + 1));
+        std::vector<CHistoryRow> rows;
+        const bool complete = QueryRows(history, std::min(wanted, room + 1), deadline, rows);
         const std::size_t fit = std::min<std::size_t>(rows.size(), static_cast<std::size_t>(room));
         for (std::size_t i = 0; i < fit; ++i) WriteRow(out, rows[i]);
-        if (rows.size() > fit) return true;
+        if (rows.size() > fit || !complete) return true;
         room -= static_cast<long long>(fit);
     }
     return false;
@@ -77,12 +84,17 @@ std::string GetHistoryList(CRunTimeManager&, const CSoapRequest& request) {
     const std::size_t result = envelope.find("<" + std::string(kResultName) + "/>");
     std::string text = envelope.substr(0, result);
     const std::size_t attributesAt = text.size() + 1 + kResultName.size();
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::max(kLeastHistoryTimeoutMs,
+                                                             ReadRunTimeDword(kWebServerSection, kHistoryTimeoutSetting,
+                                                                              kDefaultHistoryTimeoutMs)));
     bool truncated = false;
     {
         CXmlTextWriter out(text);
         out.Open(kResultName);
         truncated = WriteRows(out, query, ReadRunTimeDword(kWebServerSection, kMaxHistoryRowsSetting,
-                                                           kDefaultMaxHistoryRows));
+                                                           kDefaultMaxHistoryRows),
+                              deadline);
     }
     if (truncated) text.insert(attributesAt, " Truncated=\"true\"");
     text += envelope.substr(result + kResultName.size() + 3);

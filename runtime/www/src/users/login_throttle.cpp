@@ -64,6 +64,13 @@ bool CLoginThrottle::Failed(const std::string& name, const std::string& address)
     return pair.heldFailures == 1;
 }
 
+bool CLoginThrottle::HasFailed(const std::string& address) {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_addresses.find(address);
+    return found != m_addresses.end() && found->second.failures > 0 &&
+           m_clock() - found->second.lastFailure < kForgetAfter;
+}
+
 void CLoginThrottle::Succeeded(const std::string& name, const std::string& address) {
     std::lock_guard lock(m_mutex);
     m_pairs.erase({name, address});

@@ -33,6 +33,8 @@ public:
     // Counts a wrong password; true when the pair has just begun to be held
     // back (once until it logs in or is forgotten), for the log.
     bool Failed(const std::string& name, const std::string& address);
+    // The address failed a login in the last quarter of an hour.
+    bool HasFailed(const std::string& address);
     // A right password ends the pair's wait.
     void Succeeded(const std::string& name, const std::string& address);
 

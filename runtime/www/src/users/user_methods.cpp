@@ -47,10 +47,16 @@ void GetUser(CWebLogin& login, CWebRequest& request, const std::string& text) {
         SendSoapReply(request, 200, "");
         return;
     }
+    const LoginAnswer answer =
+        login.LogIn(TextAttribute(user, "Name"), TextAttribute(user, "Password"), request.RemoteAddress());
+    // A check that found no turn says so, never that the password was wrong.
+    if (answer.busy) {
+        request.SendKitReply(503, "text/plain", "Too many logins at once; try again", "Retry-After: 1\r\n");
+        return;
+    }
     // A failed login answers an empty body, whether the name or the password was wrong.
     CSoapReplyWriter writer(kSoap12Namespace);
-    const std::optional<CUserRecord> record =
-        login.LogIn(TextAttribute(user, "Name"), TextAttribute(user, "Password"), request.RemoteAddress());
+    const std::optional<CUserRecord>& record = answer.user;
     if (record && login.StartSession(request, record->UserName)) WriteUser(writer.Body(), kGetUserNames, *record);
     SendSoapReply(request, 200, writer.Text());
 }

@@ -18,6 +18,13 @@ std::string PrintableText(const std::string& text) {
     return out;
 }
 
+// The turn of a password check: the gateway's own tool and browser on the
+// loopback address first, then addresses without recent failures, then the rest.
+int CheckRank(const std::string& address, CLoginThrottle& throttle) {
+    if (address == "127.0.0.1" || address == "::1") return 0;
+    return throttle.HasFailed(address) ? 2 : 1;
+}
+
 }  // namespace
 
 CWebLogin::CWebLogin(CUserStore& users, std::chrono::seconds idleLimit, CSessionTable::Clock clock,
@@ -27,20 +34,18 @@ CWebLogin::CWebLogin(CUserStore& users, std::chrono::seconds idleLimit, CSession
       m_throttle(std::move(clock)),
       m_checks(CLoginCheckSlots::DefaultSlots()) {}
 
-std::optional<CUserRecord> CWebLogin::LogIn(const std::string& name, const std::string& password,
-                                            const std::string& address) {
+LoginAnswer CWebLogin::LogIn(const std::string& name, const std::string& password, const std::string& address) {
     // No user has such a name; the throttle keeps only names of a user's size.
-    if (name.size() > kMaxUserNameBytes) return std::nullopt;
+    if (name.size() > kMaxUserNameBytes) return {};
     // A refusal takes its time too, so that a held-back client cannot spin.
     if (const auto wait = m_throttle.WaitLeft(name, address); wait > wait.zero()) {
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(wait, kRefusalPause));
-        return std::nullopt;
+        return {};
     }
-    const CLoginCheckSlot slot(m_checks, address);
+    const CLoginCheckSlot slot(m_checks, address, CheckRank(address, m_throttle));
+    if (!slot) return {std::nullopt, true};
     // Checks that queued for the slot while a failure began the wait stay unmade.
-    if (!slot || m_throttle.WaitLeft(name, address) > std::chrono::steady_clock::duration::zero()) {
-        return std::nullopt;
-    }
+    if (m_throttle.WaitLeft(name, address) > std::chrono::steady_clock::duration::zero()) return {};
     std::optional<CUserRecord> user = m_users.Login(name, password);
     if (user) {
         m_throttle.Succeeded(name, address);
@@ -48,7 +53,7 @@ std::optional<CUserRecord> CWebLogin::LogIn(const std::string& name, const std::
         LogRunEvent(kLogError, "Logins as \"" + PrintableText(name) + "\" from " + PrintableText(address) +
                                    " are held back after repeated wrong passwords");
     }
-    return user;
+    return {std::move(user)};
 }
 
 std::optional<CUserRecord> CWebLogin::CurrentUser(const CWebRequest& request) {

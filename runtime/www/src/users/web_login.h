@@ -13,6 +13,13 @@
 
 namespace velmora::www {
 
+// A login's answer: the user when the password was right; busy when its check
+// found no free slot in time, so it is unknown whether the password was right.
+struct LoginAnswer {
+    std::optional<CUserRecord> user;
+    bool busy = false;
+};
+
 class CWebLogin {
 public:
     CWebLogin(CUserStore& users, std::chrono::seconds idleLimit,
@@ -26,8 +33,10 @@ public:
     // name and client address that failed too often is refused without a
     // check, after a pause of at most a second, until its wait is over
     // (CLoginThrottle); the check itself waits for one of the bounded slots
-    // (CLoginCheckSlots).
-    std::optional<CUserRecord> LogIn(const std::string& name, const std::string& password, const std::string& address);
+    // (CLoginCheckSlots), where checks from the loopback address go first,
+    // then those from addresses without recent failures. A check that waited
+    // too long for its slot answers busy.
+    LoginAnswer LogIn(const std::string& name, const std::string& password, const std::string& address);
 
     // The user of the request's live session (PassWord empty); none otherwise.
     std::optional<CUserRecord> CurrentUser(const CWebRequest& request);

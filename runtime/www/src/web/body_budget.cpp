@@ -2,20 +2,29 @@
 
 namespace velmora::www {
 
-bool CBodyBudget::Take(std::size_t bytes) {
+bool CBodyBudget::Take(const std::string& address, std::size_t bytes) {
     std::lock_guard lock(m_lock);
-    if (bytes > m_limit - m_taken) return false;
+    const auto found = m_takenBy.find(address);
+    const std::size_t byAddress = found == m_takenBy.end() ? 0 : found->second;
+    if (bytes > m_limit - m_taken || bytes > m_perAddressLimit - byAddress) return false;
+    if (bytes == 0) return true;
     m_taken += bytes;
+    m_takenBy[address] = byAddress + bytes;
     return true;
 }
 
-void CBodyBudget::Give(std::size_t bytes) {
+void CBodyBudget::Give(const std::string& address, std::size_t bytes) {
+    if (bytes == 0) return;
     std::lock_guard lock(m_lock);
     m_taken -= bytes;
+    const auto found = m_takenBy.find(address);
+    if (found == m_takenBy.end()) return;
+    found->second -= bytes;
+    if (found->second == 0) m_takenBy.erase(found);
 }
 
 bool CBodyShare::Grow(std::size_t bytes) {
-    if (!m_budget.Take(bytes)) return false;
+    if (!m_budget.Take(m_address, bytes)) return false;
     m_bytes += bytes;
     return true;
 }

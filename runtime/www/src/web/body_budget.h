@@ -1,36 +1,43 @@
 #pragma once
-// The bytes of request bodies held in memory at once, over all connections.
-// A body that does not fit beside those in flight is refused before it is read.
+// The bytes of request bodies held in memory at once, over all connections and
+// per client address. A body is charged as its bytes arrive, so a client that
+// announces a large body and sends it slowly holds only what it has sent; one
+// address holds at most its share, so that it cannot fill the budget alone.
 #include <cstddef>
+#include <map>
 #include <mutex>
+#include <string>
 
 namespace velmora::www {
 
 class CBodyBudget {
 public:
-    explicit CBodyBudget(std::size_t limit) : m_limit(limit) {}
-    // Takes the bytes when they fit beside those taken already.
-    bool Take(std::size_t bytes);
-    void Give(std::size_t bytes);
+    CBodyBudget(std::size_t limit, std::size_t perAddressLimit) : m_limit(limit), m_perAddressLimit(perAddressLimit) {}
+    // Takes the bytes when they fit beside those taken already, in all and by the address.
+    bool Take(const std::string& address, std::size_t bytes);
+    void Give(const std::string& address, std::size_t bytes);
 
 private:
     std::mutex m_lock;
-    std::size_t m_limit;
+    const std::size_t m_limit;
+    const std::size_t m_perAddressLimit;
     std::size_t m_taken = 0;
+    std::map<std::string, std::size_t> m_takenBy;  // addresses holding bytes only
 };
 
 // One request's part of the budget, given back when the request is done.
 class CBodyShare {
 public:
-    explicit CBodyShare(CBodyBudget& budget) : m_budget(budget) {}
-    ~CBodyShare() { m_budget.Give(m_bytes); }
+    CBodyShare(CBodyBudget& budget, std::string address) : m_budget(budget), m_address(std::move(address)) {}
+    ~CBodyShare() { m_budget.Give(m_address, m_bytes); }
     CBodyShare(const CBodyShare&) = delete;
     CBodyShare& operator=(const CBodyShare&) = delete;
-    // False when the budget has no room for the bytes more.
+    // False when the budget or the address's share has no room for the bytes more.
     bool Grow(std::size_t bytes);
 
 private:
     CBodyBudget& m_budget;
+    const std::string m_address;
     std::size_t m_bytes = 0;
 };
 

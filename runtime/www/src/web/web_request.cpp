@@ -76,6 +76,7 @@ const char* StatusReason(int status) {
     case 403: return "Forbidden";
     case 400: return "Bad Request";
     case 404: return "Not Found";
+    case 408: return "Request Timeout";
     case 413: return "Payload Too Large";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";

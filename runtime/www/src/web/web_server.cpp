@@ -2,6 +2,7 @@
 
 #include <civetweb.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -66,7 +67,7 @@ int SendEarlyReply(mg_connection* connection, int status, std::string_view text)
     return status;
 }
 
-enum class BodyResult { kOk, kTooLarge, kIncomplete, kNoRoom };
+enum class BodyResult { kOk, kTooLarge, kIncomplete, kNoRoom, kTooSlow };
 
 bool IsChunked(const mg_connection* connection) {
     const char* encoding = mg_get_header(connection, "Transfer-Encoding");
@@ -87,29 +88,31 @@ bool HasAmbiguousLength(const mg_request_info& info) {
     return lengths > 1 || (lengths == 1 && encoded);
 }
 
-// Reads the whole body, at most the cap, within the request's share of the
-// bodies in flight. "Expect: 100-continue" is answered only when the announced
-// body fits.
+// Reads the whole body, at most the cap, charging its bytes to the request's
+// share of the bodies in flight as they arrive, and by the deadline: a read
+// still waiting then is ended by the deadline watch. "Expect: 100-continue" is
+// answered only when the announced body is not too large.
 BodyResult ReadBody(mg_connection* connection, const mg_request_info& info, std::size_t cap, CBodyShare& share,
-                    std::string& body) {
+                    CBodyDeadlines& deadlines, CBodyDeadlines::TimePoint deadline, std::string& body) {
     const bool chunked = IsChunked(connection);
     if (info.content_length < 0 && !chunked) return BodyResult::kOk;
     if (info.content_length > 0 && static_cast<unsigned long long>(info.content_length) > cap) {
         return BodyResult::kTooLarge;
     }
-    if (!chunked && !share.Grow(static_cast<std::size_t>(info.content_length))) return BodyResult::kNoRoom;
     const char* expect = mg_get_header(connection, "Expect");
     if (expect && EqualsIgnoreCase(expect, "100-continue")) WriteAll(connection, "HTTP/1.1 100 Continue\r\n\r\n");
 
+    const CBodyDeadlines::CWatch watch(deadlines, deadline,
+                                       {info.remote_addr, info.remote_port, info.server_port});
     const std::size_t wanted = chunked ? cap + 1 : static_cast<std::size_t>(info.content_length);
-    if (!chunked) body.reserve(wanted);
     char chunk[kBodyReadChunk];
     while (body.size() < wanted) {
         const int got = mg_read(connection, chunk, std::min(sizeof chunk, wanted - body.size()));
         if (got <= 0) break;
-        if (chunked && !share.Grow(static_cast<std::size_t>(got))) return BodyResult::kNoRoom;
+        if (!share.Grow(static_cast<std::size_t>(got))) return BodyResult::kNoRoom;
         body.append(chunk, static_cast<std::size_t>(got));
     }
+    if (watch.Ended()) return BodyResult::kTooSlow;
     if (body.size() > cap) return BodyResult::kTooLarge;
     if (!chunked && body.size() < wanted) return BodyResult::kIncomplete;
     return BodyResult::kOk;
@@ -121,7 +124,7 @@ CWebServer::CWebServer(const CFormTable& forms, WebServerOptions options)
     : m_forms(forms),
       m_options(std::move(options)),
       m_names(m_options.hostNames),
-      m_bodyBudget(m_options.maxBodiesInFlight) {
+      m_bodyBudget(m_options.maxBodiesInFlight, m_options.maxBodiesPerAddress) {
     mg_init_library(0);
 }
 
@@ -213,12 +216,14 @@ int CWebServer::HandleRequest(mg_connection* connection) {
     if (IsForeignOrigin(request, m_names)) return SendEarlyReply(connection, 403, kCrossSiteRefusal);
     request.SetRefererForeign(IsForeignReferer(request, m_names));
 
-    CBodyShare share(m_bodyBudget);
+    CBodyShare share(m_bodyBudget, request.RemoteAddress());
     std::string body;
-    switch (ReadBody(connection, *info, m_options.maxBodyBytes, share, body)) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.requestTimeoutMs);
+    switch (ReadBody(connection, *info, m_options.maxBodyBytes, share, m_bodyDeadlines, deadline, body)) {
     case BodyResult::kTooLarge: return SendEarlyReply(connection, 413, "Request body too large");
     case BodyResult::kIncomplete: return SendEarlyReply(connection, 400, "Incomplete request body");
     case BodyResult::kNoRoom: return SendEarlyReply(connection, 503, "Too many request bodies in flight");
+    case BodyResult::kTooSlow: return SendEarlyReply(connection, 408, "Request body too slow");
     case BodyResult::kOk: break;
     }
     request.SetBody(std::move(body));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "web/body_budget.h"
+#include "web/body_deadlines.h"
 #include "web/form_table.h"
 #include "web/session_gate.h"
 #include "web/site_check.h"
@@ -25,16 +26,18 @@ struct WebServerOptions {
     std::filesystem::path webRoot;
     std::string defaultPage = kDefaultPage;
     std::size_t maxBodyBytes = 16u << 20;
-    // The bytes of all bodies held at once; a body past it is answered 503.
+    // The bytes of all bodies held at once, and of the bodies of one client
+    // address; a body whose bytes pass either is answered 503.
     std::size_t maxBodiesInFlight = 64u << 20;
+    std::size_t maxBodiesPerAddress = 16u << 20;
     // Names besides IP literals, "localhost" and the machine's host name under
     // which browsers may address the server.
     std::vector<std::string> hostNames;
     // Every connection holds a worker for its life, so the workers and the two
     // time-outs decide how many slow or idle clients the port can carry.
     int workerThreads = 128;
-    // The longest a client may take to send a request's header and body, and
-    // the longest a reply may stand still while the client reads it.
+    // The longest a client may take to send a request's header, and its whole
+    // body; and the longest a reply may stand still while the client reads it.
     int requestTimeoutMs = 2000;
     // The longest a keep-alive connection may wait idle for its next request.
     int keepAliveTimeoutMs = 2000;
@@ -65,6 +68,7 @@ private:
     WebServerOptions m_options;
     CServerNames m_names;
     CBodyBudget m_bodyBudget;
+    CBodyDeadlines m_bodyDeadlines;
     mg_context* m_context = nullptr;
     int m_boundPort = 0;
 };

@@ -34,6 +34,8 @@ bool CWebServerThread::Start() {
     // Room for at least one body of the largest size.
     options.maxBodiesInFlight = std::max<std::size_t>(
         options.maxBodyBytes, ReadRunTimeDword(kWebServerSection, kMaxBodiesInFlightSetting, kDefaultMaxBodiesInFlight));
+    // One address holds a quarter of that, or one body of the largest size.
+    options.maxBodiesPerAddress = std::max(options.maxBodyBytes, options.maxBodiesInFlight / 4);
     options.hostNames = SplitNameList(ReadRunTimeString(kWebServerSection, kHostNamesSetting, ""));
     options.workerThreads = ReadBounded(kWorkerThreadsSetting, options.workerThreads, 1, kMostWorkerThreads);
     options.requestTimeoutMs = ReadBounded(kRequestTimeoutSetting, options.requestTimeoutMs, kLeastTimeoutMs, kMostTimeoutMs);
