@@ -79,6 +79,7 @@ constexpr StringEntry kEnglish[] = {
     {IDS_MENU_SORT_REGISTER_ADDRESS, "Sort Register Address"},
     {IDS_MENU_INTERNAL_TAG, "Internal Tag..."},
     {IDS_MENU_GATEWAY, "&Gateway"},
+    {IDS_MENU_SELECT_ALL, "Select &All\tCtrl+A"},
 
     // project tree and node dialogs, tag and variable dialogs
     {IDS_INPUT_DRIVER_NAME, "Please input driver name"},

@@ -84,6 +84,7 @@ enum UiStringId : int {
     IDS_MENU_SORT_REGISTER_ADDRESS,
     IDS_MENU_INTERNAL_TAG,
     IDS_MENU_GATEWAY,
+    IDS_MENU_SELECT_ALL,
 
     // project tree and node dialogs, tag and variable dialogs (400-599)
     IDS_INPUT_DRIVER_NAME = 400,
