@@ -170,6 +170,7 @@ constexpr StringEntry kEnglish[] = {
     {IDS_JS_MODBUS_ADDRESS, "Modbus Register Address"},
     {IDS_JS_SELECTED_TAG, "Selected tag name"},
     {IDS_JS_MENU_EDITOR, "JS Script Editor..."},
+    {IDS_JS_SYNTAX_VALID, "The script is valid."},
 
     // gateway upload, download, settings and ping
     {IDS_NOT_IPV4, "'%s' is not an address of four numbers 0-255."},

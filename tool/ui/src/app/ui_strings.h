@@ -175,6 +175,7 @@ enum UiStringId : int {
     IDS_JS_MODBUS_ADDRESS,
     IDS_JS_SELECTED_TAG,
     IDS_JS_MENU_EDITOR,
+    IDS_JS_SYNTAX_VALID,
 
     // gateway upload, download, settings and ping (1000-1199)
     IDS_NOT_IPV4 = 1001,
