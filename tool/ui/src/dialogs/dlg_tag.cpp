@@ -80,7 +80,7 @@ void CDlgTag::Build() {
     if (!m_tag) {
         const int highest = std::max(static_cast<int>(registers.size()) - 1, 0);
         proposed.RegisterID = std::min(profile.ReadInt("RegisterID", 0), highest);
-        proposed.Name = profile.ReadText("TagName", "Tag_1");
+        proposed.Name = FreeTagName(profile.ReadText("TagName", "Tag_1"), m_owner.Tags());
         proposed.Address = profile.ReadText("RegisterAddress", "");
         proposed.EnableSubAddr = profile.ReadInt("EnableSubAddress", 0);
         proposed.SubAddress = static_cast<uint32_t>(profile.ReadInt("SubAddress", 0));

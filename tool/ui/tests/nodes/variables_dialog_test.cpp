@@ -149,6 +149,37 @@ TEST_F(VariableDialogs, RefusalsShowTheirMessageAndAddNothing) {
     }
 }
 
+// New proposes the name used last, made free among the variables, so that
+// OK takes it once another address is typed.
+TEST_F(VariableDialogs, NewProposesAFreeNameThatOkTakes) {
+    CDlgVariables list(parent, *doc, false);
+    const struct {
+        const char* what;
+        std::vector<const char*> typedBefore;  // variables entered with these names first
+        const char* proposed;
+    } steps[] = {
+        {"first variable", {}, "VarName_1"},
+        {"after VarName_1", {}, "VarName_2"},
+        {"after a typed name", {"Level"}, "Level1"},
+        {"names taken in another letter case", {"flow8", "FLOW7"}, "FLOW9"},
+    };
+    int address = 100;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (const char* name : step.typedBefore) Add(list, name, kTypeWord, kModbusHoldingRegisters, address++);
+        std::string proposed;
+        bool refused = false;
+        wxTEST_DIALOG(list.RunCommand(ID_VARIABLE_NEW), Fill<CDlgNewVariable>([&](CDlgNewVariable& d) {
+                          proposed = EditText(d, IDC_VARIABLE_NAME);
+                          SetText(d, IDC_MODBUS_ADDRESS, std::to_string(address++));
+                      }),
+                      NoDialog(refused));
+        EXPECT_EQ(proposed, step.proposed);
+        EXPECT_FALSE(refused) << "OK takes the proposal";
+        EXPECT_NE(doc->Model().Variables().FindTagByName(proposed), nullptr);
+    }
+}
+
 TEST_F(VariableDialogs, StatusTagsKeepTheirNameAndAreNeverDeleted) {
     CDlgVariables list(parent, *doc, false);
     Add(list, "Level", kTypeWord, kModbusHoldingRegisters, 1);
