@@ -1,7 +1,8 @@
 // Edit commands on a desktop act on the view the user clicked last: a click
 // on a tag row makes Delete, Cut, Copy and Select All work on the tags,
 // whether they come from keys or from the Edit menu, and the project tree
-// keeps its nodes; a click back on the tree gives the commands to it again.
+// keeps its nodes; a click on the tree or the event view moves the commands
+// there.
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -155,9 +156,9 @@ TEST_F(EditRoutingTest, EditCommandsAfterAClickOnATagActOnTheTagsOnly) {
     }
 }
 
-// Paste goes to the tags too, and a click back on the tree gives the edit
-// commands to the tree again.
-TEST_F(EditRoutingTest, PasteFollowsTheClickedTagViewAndTheTreeTakesTheCommandsBack) {
+// Paste goes to the tags too, and a click on another view moves the edit
+// commands there.
+TEST_F(EditRoutingTest, PasteFollowsTheClickedTagViewAndAClickElsewhereMovesTheCommands) {
     CMainFrame& main = OpenFrame();
     OpenSample(main);
     ClickNode(main, Pump());
@@ -173,6 +174,26 @@ TEST_F(EditRoutingTest, PasteFollowsTheClickedTagViewAndTheTreeTakesTheCommandsB
     Press('C', wxMOD_CONTROL);
     EXPECT_EQ(ClipboardFormat(), kClipboardDevice) << "the tree copies its node";
     EXPECT_FALSE(MenuItemEnabled(main, ID_EDIT_SELECT_ALL)) << "the tree selects one node";
+
+    // A right click on a node after a click on a tag: the tree's menu acts on the tree.
+    ClickTag(main, "Speed");
+    CMainFrame::ActiveView whenShown = CMainFrame::ActiveView::kNone;
+    const auto noteView = [&](wxMenuEvent& event) {
+        whenShown = main.GetActiveView();
+        event.Skip();
+    };
+    main.Bind(wxEVT_MENU_OPEN, noteView);
+    const std::vector<int> shown = ShownPopupMenu(main, [&] {
+        wxRect rect;
+        ASSERT_TRUE(main.ProjectTree().GetBoundingRect(main.ProjectTree().ItemOf(Motor()), rect, true));
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(main.ProjectTree().ClientToScreen(rect.GetPosition() + rect.GetSize() / 2));
+        PumpFor(100ms);
+        mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+    });
+    ASSERT_TRUE(main.Unbind(wxEVT_MENU_OPEN, noteView));
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(whenShown, CMainFrame::ActiveView::kProjectTree);
 
     // A click on the event view's first line: Ctrl+A selects its lines, not the tags.
     CEventView& events = main.EventView();
