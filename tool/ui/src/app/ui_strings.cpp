@@ -79,6 +79,7 @@ constexpr StringEntry kEnglish[] = {
     {IDS_MENU_SORT_REGISTER_ADDRESS, "Sort Register Address"},
     {IDS_MENU_INTERNAL_TAG, "Internal Tag..."},
     {IDS_MENU_GATEWAY, "&Gateway"},
+    {IDS_MENU_SELECT_ALL, "Select &All\tCtrl+A"},
 
     // project tree and node dialogs, tag and variable dialogs
     {IDS_INPUT_DRIVER_NAME, "Please input driver name"},
@@ -169,6 +170,7 @@ constexpr StringEntry kEnglish[] = {
     {IDS_JS_MODBUS_ADDRESS, "Modbus Register Address"},
     {IDS_JS_SELECTED_TAG, "Selected tag name"},
     {IDS_JS_MENU_EDITOR, "JS Script Editor..."},
+    {IDS_JS_SYNTAX_VALID, "The script is valid."},
 
     // gateway upload, download, settings and ping
     {IDS_NOT_IPV4, "'%s' is not an address of four numbers 0-255."},

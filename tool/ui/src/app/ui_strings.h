@@ -84,6 +84,7 @@ enum UiStringId : int {
     IDS_MENU_SORT_REGISTER_ADDRESS,
     IDS_MENU_INTERNAL_TAG,
     IDS_MENU_GATEWAY,
+    IDS_MENU_SELECT_ALL,
 
     // project tree and node dialogs, tag and variable dialogs (400-599)
     IDS_INPUT_DRIVER_NAME = 400,
@@ -174,6 +175,7 @@ enum UiStringId : int {
     IDS_JS_MODBUS_ADDRESS,
     IDS_JS_SELECTED_TAG,
     IDS_JS_MENU_EDITOR,
+    IDS_JS_SYNTAX_VALID,
 
     // gateway upload, download, settings and ping (1000-1199)
     IDS_NOT_IPV4 = 1001,

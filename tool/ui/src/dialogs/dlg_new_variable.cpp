@@ -40,7 +40,7 @@ void CDlgNewVariable::Build() {
     const CDialogProfile profile(kSection);
     CTagItem proposed;
     if (!m_tag) {
-        proposed.Name = profile.ReadText("Name", "VarName_1");
+        proposed.Name = FreeTagName(profile.ReadText("Name", "VarName_1"), m_doc.Model().Variables().Tags());
         proposed.DataType = profile.ReadInt("DataType", kTypeBoolean);
         proposed.ModbusType = profile.ReadInt("ObjType", kModbusCoils);
         proposed.ModbusAddr = profile.ReadInt("InstanceNum", 1);

@@ -80,7 +80,7 @@ void CDlgTag::Build() {
     if (!m_tag) {
         const int highest = std::max(static_cast<int>(registers.size()) - 1, 0);
         proposed.RegisterID = std::min(profile.ReadInt("RegisterID", 0), highest);
-        proposed.Name = profile.ReadText("TagName", "Tag_1");
+        proposed.Name = FreeTagName(profile.ReadText("TagName", "Tag_1"), m_owner.Tags());
         proposed.Address = profile.ReadText("RegisterAddress", "");
         proposed.EnableSubAddr = profile.ReadInt("EnableSubAddress", 0);
         proposed.SubAddress = static_cast<uint32_t>(profile.ReadInt("SubAddress", 0));
@@ -106,11 +106,12 @@ void CDlgTag::Build() {
     m_mask = shown.SubAddress;
     m_scaling = shown.Scaling;
 
+    // Made in the order Tab visits them, the name first.
+    m_name = new wxTextCtrl(this, IDC_TAG_NAME, Wx(shown.Name));
     auto* collectionBox = new wxStaticBoxSizer(wxVERTICAL, this, UiLabel("Collection"));
     auto* serverBox = new wxStaticBoxSizer(wxVERTICAL, this, UiLabel("Modbus Server"));
     wxStaticBox* collectionSide = collectionBox->GetStaticBox();
     wxStaticBox* serverSide = serverBox->GetStaticBox();
-    m_name = new wxTextCtrl(this, IDC_TAG_NAME, Wx(shown.Name));
     m_register = new wxChoice(collectionSide, IDC_TAG_REGISTER);
     for (const CRegisterDef& def : registers) {
         const int row = m_register->Append(Wx(def.RegName));
@@ -180,6 +181,7 @@ void CDlgTag::Build() {
     m_scalingEnable->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ShowScaling(m_scalingEnable->GetValue()); });
     m_setting->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnScalingSetting(); });
     Bind(wxEVT_BUTTON, &CDlgTag::OnOk, this, wxID_OK);
+    m_name->SetFocus();
 }
 
 int CDlgTag::CurrentDataType() const { return SelectedDataType(*m_dataTypes, m_dataType); }

@@ -150,10 +150,11 @@ CDlgVariables::CDlgVariables(wxWindow* parent, CDoc& doc, bool selector)
         auto* button = new wxButton(this, id, UiLabel(label));
         buttons->Add(button, 0, wxRIGHT, 4);
         button->Bind(wxEVT_BUTTON, [this, id = id](wxCommandEvent&) { RunCommand(id); });
-        // Asking the clipboard at every idle time is slow: Paste stays enabled and checks when run.
-        if (id != ID_VARIABLE_PASTE) {
-            button->Bind(wxEVT_UPDATE_UI, [this, id = id](wxUpdateUIEvent& event) { event.Enable(IsCommandEnabled(id)); });
-        }
+        // Asking the clipboard at every idle time is slow: Paste follows only
+        // the monitoring and checks the clipboard when run.
+        button->Bind(wxEVT_UPDATE_UI, [this, id = id](wxUpdateUIEvent& event) {
+            event.Enable(id == ID_VARIABLE_PASTE ? !m_doc.IsMonitoring() : IsCommandEnabled(id));
+        });
     }
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(buttons, 0, wxALL, 4);
@@ -234,12 +235,15 @@ std::vector<CTagItem*> CDlgVariables::SelectedTags() const {
 
 bool CDlgVariables::IsCommandEnabled(int id) const {
     switch (id) {
+    // Nothing is added while monitoring, as in the main window.
+    case ID_VARIABLE_NEW:
+    case ID_VARIABLE_IMPORT: return !m_doc.IsMonitoring();
     case ID_VARIABLE_PROPERTIES:
     case ID_VARIABLE_DELETE:
     case ID_VARIABLE_CUT:
     case ID_VARIABLE_COPY:
     case ID_VARIABLE_COPY_NAME: return m_list->GetSelectedItemCount() > 0;
-    case ID_VARIABLE_PASTE: return ClipboardOffers(kClipboardItem);
+    case ID_VARIABLE_PASTE: return !m_doc.IsMonitoring() && ClipboardOffers(kClipboardItem);
     case ID_VARIABLE_SET_1:
     case ID_VARIABLE_SET_0:
     case ID_VARIABLE_SET_VALUE: return m_writer && m_doc.IsMonitoring() && m_list->GetSelectedItemCount() > 0;

@@ -51,6 +51,15 @@ CMaskBitCombo::CMaskBitCombo(wxWindow* parent, int id)
     auto* popup = new CMaskBitPopup(*this);
     SetPopupControl(popup);
     m_list = popup;
+    // Escape closes the open list and nothing more: the dialog under it stays.
+    const auto closeOnEscape = [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && IsPopupShown())
+            Dismiss();
+        else
+            event.Skip();
+    };
+    Bind(wxEVT_CHAR_HOOK, closeOnEscape);
+    popup->Bind(wxEVT_CHAR_HOOK, closeOnEscape);
 }
 
 void CMaskBitCombo::Fill(int count, uint32_t mask) {

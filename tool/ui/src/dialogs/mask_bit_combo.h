@@ -1,7 +1,8 @@
 #pragma once
 // A drop-down list of bit numbers with a check box each. Clicking an item or
-// pressing Space toggles it and keeps the list open; the closed box shows the
-// checked bit numbers in order, joined by the list separator.
+// pressing Space toggles it and keeps the list open; Escape closes the list
+// only. The closed box shows the checked bit numbers in order, joined by the
+// list separator.
 #include <wx/checklst.h>
 #include <wx/combo.h>
 

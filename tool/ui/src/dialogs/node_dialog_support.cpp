@@ -5,6 +5,9 @@
 #include "common/number_text.h"
 #include "common/profile_store.h"
 #include "log/system_beep.h"
+#include "tag/tag_item.h"
+#include "tag/tag_list.h"
+#include "tag/tag_text_index.h"
 #include "dialogs/stock_buttons.h"
 #include "dialogs/text_widths.h"
 #include "text/control_characters.h"
@@ -37,6 +40,13 @@ bool CheckTextField(wxWindow* dialog, std::string_view field, const std::string&
 bool CheckNameUnique(wxWindow* dialog, bool duplicate) {
     if (duplicate) ShowRefusal(dialog, UiText(IDS_NAME_EXISTS));
     return !duplicate;
+}
+
+std::string FreeTagName(std::string name, const CTagList& tags) {
+    CTagTextIndex names;
+    for (CTagItem* tag : tags) names.Add(tag->Name, tag);
+    names.MakeUnique(name);
+    return name;
 }
 
 std::optional<int> ReadIntField(wxWindow* dialog, const wxTextCtrl& field, long long min, long long max) {

@@ -17,6 +17,8 @@
 
 namespace velmora::tool {
 
+class CTagList;
+
 // A refusal: the text in a message box over the dialog.
 void ShowRefusal(wxWindow* dialog, const wxString& text);
 
@@ -27,6 +29,9 @@ bool CheckNameText(wxWindow* dialog, const std::string& name, int emptyId);
 bool CheckTextField(wxWindow* dialog, std::string_view field, const std::string& text);
 // Shows the duplicate-name message when `duplicate` is set; answers !duplicate.
 bool CheckNameUnique(wxWindow* dialog, bool duplicate);
+// The name made free in the list (without regard to case) as a pasted tag's
+// name is: a taken name gets the next free number at its end.
+std::string FreeTagName(std::string name, const CTagList& tags);
 
 // The field's text as an integer within min..max, else the range message.
 std::optional<int> ReadIntField(wxWindow* dialog, const wxTextCtrl& field, long long min, long long max);

@@ -45,6 +45,7 @@ enum ToolCommandId : int {
     ID_CHANNEL_EXPORT = 31118,
     ID_SORT_REGISTER_ADDRESS = 31119,
     ID_INTERNAL_TAG = 31120,
+    ID_EDIT_SELECT_ALL = 31121,
 
     // project tree and node commands (31200-31299)
     ID_VARIABLE_NEW = 31200,

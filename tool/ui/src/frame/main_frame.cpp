@@ -129,6 +129,13 @@ void CMainFrame::CreatePanes() {
     const wxSize client = GetClientSize();
     m_inner->SplitVertically(m_tree, m_tagView, client.x / 3);
     m_outer->SplitHorizontally(m_inner, m_eventView, client.y * 3 / 4);
+    for (wxWindow* pane : std::initializer_list<wxWindow*>{m_tree, m_tagView, m_eventView}) WatchClicks(*pane);
+}
+
+void CMainFrame::WatchClicks(wxWindow& window) {
+    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN})
+        window.Bind(type, &CMainFrame::OnPaneClick, this);
+    for (wxWindow* child : window.GetChildren()) WatchClicks(*child);
 }
 
 CMainFrame::~CMainFrame() { m_monitor.reset(); }
@@ -199,7 +206,14 @@ bool CMainFrame::IsCommandEnabled(int id) {
     return !event.GetSetEnabled() || event.GetEnabled();
 }
 
+wxListCtrl* CMainFrame::ActiveList() {
+    if (m_activeView == ActiveView::kTagView) return m_tagView;
+    if (m_activeView == ActiveView::kEventView) return m_eventView;
+    return nullptr;
+}
+
 CommandState CMainFrame::StateOf(int id) {
+    if (id == ID_EDIT_SELECT_ALL) return {ActiveList() && ActiveList()->GetItemCount() > 0, std::nullopt};
     if (m_activeView == ActiveView::kTagView && IsEditCommand(id))
         return {m_tagView->IsCommandEnabled(TagCommandFor(id)) && (!m_doc.IsMonitoring() || id == ID_EDIT_COPY),
                 std::nullopt};
@@ -231,6 +245,10 @@ void CMainFrame::OnMenu(wxCommandEvent& event) { RunCommand(event.GetId()); }
 
 void CMainFrame::RunCommand(int id) {
     if (!IsCommandEnabled(id)) return;
+    if (id == ID_EDIT_SELECT_ALL) {
+        ActiveList()->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        return;
+    }
     if (m_activeView == ActiveView::kTagView && IsEditCommand(id)) {
         m_tagView->RunCommand(TagCommandFor(id));
         return;
@@ -475,22 +493,33 @@ void CMainFrame::OnCharHook(wxKeyEvent& event) {
     }
     // Tab cycles the focus: project tree, tag view, event view.
     wxWindow* focus = FindFocus();
-    if (focus == m_tree)
-        m_tagView->SetFocus();
-    else if (focus == m_tagView)
-        m_eventView->SetFocus();
-    else if (focus == m_eventView)
-        m_tree->SetFocus();
-    else
+    wxWindow* next = focus == m_tree ? static_cast<wxWindow*>(m_tagView)
+                     : focus == m_tagView ? static_cast<wxWindow*>(m_eventView)
+                     : focus == m_eventView ? static_cast<wxWindow*>(m_tree)
+                                            : nullptr;
+    if (!next) {
         event.Skip();
+        return;
+    }
+    next->SetFocus();
+    NoteActive(next);
 }
 
-void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
-    for (wxWindow* window = event.GetWindow(); window && window != this; window = window->GetParent()) {
+void CMainFrame::NoteActive(const wxWindow* window) {
+    for (; window && window != this; window = window->GetParent()) {
         if (window == m_tree) m_activeView = ActiveView::kProjectTree;
         if (window == m_tagView) m_activeView = ActiveView::kTagView;
         if (window == m_eventView) m_activeView = ActiveView::kEventView;
     }
+}
+
+void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
+    NoteActive(event.GetWindow());
+    event.Skip();
+}
+
+void CMainFrame::OnPaneClick(wxMouseEvent& event) {
+    NoteActive(dynamic_cast<const wxWindow*>(event.GetEventObject()));
     event.Skip();
 }
 

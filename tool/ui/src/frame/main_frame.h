@@ -31,7 +31,7 @@ class CMonitorSession;
 class CMainFrame : public wxFrame {
 public:
     enum StatusPane { kPanePrompt, kPaneMode, kPaneTagCount, kPaneTagLimit, kPaneInfo, kPaneCount };
-    // The view that last had the focus: edit commands act on it.
+    // The view the user last clicked or gave the focus: edit commands act on it.
     enum class ActiveView { kNone, kProjectTree, kTagView, kEventView };
 
     CMainFrame(CDoc& doc, AppState& state, IShellOpen& shell, std::filesystem::path programFolder);
@@ -81,7 +81,15 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnStatusDoubleClick(wxMouseEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    // The view that holds the window becomes the active view; the toolkit does
+    // not report every focus change (a click on a generic list is none), so
+    // clicks in a pane count as well.
+    void NoteActive(const wxWindow* window);
     void OnChildFocus(wxChildFocusEvent& event);
+    void OnPaneClick(wxMouseEvent& event);
+    void WatchClicks(wxWindow& window);
+    // The active view when it is one of the two lists; null for the tree or none.
+    wxListCtrl* ActiveList();
     CommandState StateOf(int id);
     void NewProject();
     void OpenProject();

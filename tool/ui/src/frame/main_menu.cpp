@@ -42,6 +42,8 @@ wxMenuBar* BuildMainMenu() {
                            {ID_EDIT_PASTE, IDS_MENU_PASTE},
                            {ID_EDIT_DELETE, IDS_MENU_DELETE},
                            {0, 0},
+                           {ID_EDIT_SELECT_ALL, IDS_MENU_SELECT_ALL},
+                           {0, 0},
                            {ID_NODE_PROPERTIES, IDS_MENU_PROPERTIES}}),
                 UiText(IDS_MENU_EDIT));
     bar->Append(BuildMenu({{ID_CLEAR_MESSAGES, IDS_MENU_CLEAR_MESSAGES},

@@ -151,7 +151,9 @@ void CDlgCommand::CreateControls() {
         Bind(wxEVT_BUTTON, d.handler, this, d.id);
     }
     auto* check = new wxButton(this, IDC_JS_SYNTAX_CHECK, UiLabel("Syntax Check"));
-    check->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SyntaxCheck(); });
+    check->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (SyntaxCheck()) UiMessageBox(UiText(IDS_JS_SYNTAX_VALID), "JavaScript", wxOK | wxICON_INFORMATION, this);
+    });
     templates->Add(check, 0, wxLEFT, 2);
     auto* operators = new wxBoxSizer(wxHORIZONTAL);
     for (const InsertButton& b : kOperators) operators->Add(buttonRow({b}), 0);

@@ -25,8 +25,8 @@ public:
                    CScriptItem* script = nullptr);
     ~CDlgJavaScript() override;
 
-    // Focuses the editor and inserts UTF-8 text at the caret, which stays in
-    // front of it.
+    // Focuses the editor and inserts UTF-8 text at the caret, which then
+    // stands after it.
     void InsertText(const std::string& text);
     // The editor's whole text.
     std::string ScriptText() const;

@@ -128,7 +128,9 @@ void CScriptEditor::SetUp(const std::string& functionNames) {
 
 void CScriptEditor::InsertAtCaret(const std::string& text) {
     SetFocus();
-    SendMsg(SCI_INSERTTEXT, GetCurrentPos(), Text(text.c_str()));
+    const int caret = GetCurrentPos();
+    SendMsg(SCI_INSERTTEXT, caret, Text(text.c_str()));
+    SendMsg(SCI_GOTOPOS, caret + static_cast<int>(text.size()));
 }
 
 void CScriptEditor::AppendUtf8(const std::string& text, bool goToEnd) {

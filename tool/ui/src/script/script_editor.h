@@ -33,7 +33,7 @@ public:
     // functionNames: the catalogue's function names separated by blanks.
     CScriptEditor(wxWindow* parent, wxWindowID id, const std::string& functionNames);
 
-    // Inserts UTF-8 text at the caret, which stays in front of it.
+    // Inserts UTF-8 text at the caret, which then stands after it.
     void InsertAtCaret(const std::string& text);
     // Appends UTF-8 text; with goToEnd the caret goes to the end of the text.
     void AppendUtf8(const std::string& text, bool goToEnd);

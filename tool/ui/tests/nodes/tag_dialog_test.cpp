@@ -7,6 +7,7 @@
 #include "dialogs/dlg_tag.h"
 #include "dialogs/mask_bit_combo.h"
 #include "node_test_support.h"
+#include "support/project_builder.h"
 #include "support/beep_count.h"
 #include "tag/tag_item.h"
 
@@ -188,12 +189,46 @@ TEST_F(TagDialog, TheScalingSheetSetsTheFiveValues) {
     EXPECT_EQ(scaled->Scaling.MaxEngRange, 150);
     EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "netmbap", "minEngRange", ""), "-50");
 
-    // The next new tag proposes what was entered last.
+    // The next new tag proposes what was entered last, under a free name.
     CDlgTag next(parent, *device);
-    EXPECT_EQ(EditText(next, IDC_TAG_NAME), "Scaled");
+    EXPECT_EQ(EditText(next, IDC_TAG_NAME), "Scaled1");
     EXPECT_EQ(ChosenText(next, IDC_DATA_TYPE), "Float (4Byte)");
     EXPECT_TRUE(Control<wxCheckBox>(next, IDC_TAG_SCALING_ENABLE).GetValue());
     EXPECT_EQ(Text(next, IDC_TAG_SCALING_SUMMARY), "Scaling: offset is 1.5, input range 4 to 20 scales to -50 to 150\n");
+}
+
+// New Tag proposes the name used last, made free in the owner's list as a
+// pasted tag's name is, so that OK takes it once another address is typed.
+TEST_F(TagDialog, NewTagProposesAFreeNameThatOkTakes) {
+    CGroupNode& group = AddGroup(*device, "Motor");
+    const struct {
+        const char* what;
+        CGroupNode* owner;
+        std::vector<const char*> typedBefore;  // tags entered with these names first
+        const char* proposed;
+    } steps[] = {
+        {"first tag", device, {}, "Tag_1"},
+        {"after Tag_1", device, {}, "Tag_2"},
+        {"after a typed name", device, {"Level"}, "Level1"},
+        {"another owner keeps the name", &group, {}, "Level1"},
+        {"names taken in another letter case", device, {"flow8", "FLOW7"}, "FLOW9"},
+    };
+    int address = 100;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (const char* name : step.typedBefore) NewTag(*device, Values(name, std::to_string(address++), kTypeWord, 1));
+        std::string proposed;
+        bool refused = false;
+        doc->SelectNode(step.owner);
+        wxTEST_DIALOG(doc->NewTag(), Fill<CDlgTag>([&](CDlgTag& d) {
+                          proposed = EditText(d, IDC_TAG_NAME);
+                          SetText(d, IDC_TAG_ADDRESS, std::to_string(address++));
+                      }),
+                      NoDialog(refused));
+        EXPECT_EQ(proposed, step.proposed);
+        EXPECT_FALSE(refused) << "OK takes the proposal";
+        EXPECT_NE(step.owner->FindTagByName(proposed), nullptr);
+    }
 }
 
 TEST_F(TagDialog, RefusalsShowTheirMessageAndAddNothing) {

@@ -10,6 +10,7 @@
 #include "dialogs/dlg_variables.h"
 #include "frame/command_ids.h"
 #include "node_test_support.h"
+#include "support/wx_test_app.h"
 #include "tag/tag_item.h"
 
 namespace velmora::tool::testing {
@@ -147,6 +148,73 @@ TEST_F(VariableDialogs, RefusalsShowTheirMessageAndAddNothing) {
         EXPECT_EQ(doc->Model().GetTagCount(), count);
         EXPECT_EQ(list.Rows().size(), 3u);
     }
+}
+
+// New proposes the name used last, made free among the variables, so that
+// OK takes it once another address is typed.
+TEST_F(VariableDialogs, NewProposesAFreeNameThatOkTakes) {
+    CDlgVariables list(parent, *doc, false);
+    const struct {
+        const char* what;
+        std::vector<const char*> typedBefore;  // variables entered with these names first
+        const char* proposed;
+    } steps[] = {
+        {"first variable", {}, "VarName_1"},
+        {"after VarName_1", {}, "VarName_2"},
+        {"after a typed name", {"Level"}, "Level1"},
+        {"names taken in another letter case", {"flow8", "FLOW7"}, "FLOW9"},
+    };
+    int address = 100;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (const char* name : step.typedBefore) Add(list, name, kTypeWord, kModbusHoldingRegisters, address++);
+        std::string proposed;
+        bool refused = false;
+        wxTEST_DIALOG(list.RunCommand(ID_VARIABLE_NEW), Fill<CDlgNewVariable>([&](CDlgNewVariable& d) {
+                          proposed = EditText(d, IDC_VARIABLE_NAME);
+                          SetText(d, IDC_MODBUS_ADDRESS, std::to_string(address++));
+                      }),
+                      NoDialog(refused));
+        EXPECT_EQ(proposed, step.proposed);
+        EXPECT_FALSE(refused) << "OK takes the proposal";
+        EXPECT_NE(doc->Model().Variables().FindTagByName(proposed), nullptr);
+    }
+}
+
+// While monitoring, the list's buttons offer no New, Import or Paste, as the
+// main window offers no editing; Copy and Copy Tag Name stay.
+TEST_F(VariableDialogs, WhileMonitoringNewImportAndPasteAreOff) {
+    CDlgVariables list(parent, *doc, false);
+    Add(list, "Level", kTypeWord, kModbusHoldingRegisters, 1);
+    Select(list, {2});
+    list.RunCommand(ID_VARIABLE_COPY);
+    list.Show();
+    ASSERT_TRUE(velmora::testing::PumpUntil([&] { return list.IsShownOnScreen(); }));
+    const struct {
+        int id;
+        bool whileMonitoring;
+    } buttons[] = {{ID_VARIABLE_NEW, false},   {ID_VARIABLE_IMPORT, false},   {ID_VARIABLE_PASTE, false},
+                   {ID_VARIABLE_COPY, true},   {ID_VARIABLE_COPY_NAME, true}, {ID_VARIABLE_EXPORT, true}};
+    doc->SetLocalMode(false);
+    for (const bool monitoring : {true, false}) {
+        if (monitoring) doc->StartMonitor();
+        else doc->StopMonitor();
+        velmora::testing::PumpFor(std::chrono::milliseconds(300));  // the idle update of the buttons
+        for (const auto& b : buttons) {
+            const bool offered = !monitoring || b.whileMonitoring;
+            EXPECT_EQ(Control<wxWindow>(list, b.id).IsEnabled(), offered) << b.id << (monitoring ? " monitoring" : "");
+        }
+        if (!monitoring) continue;
+        bool shown = false;
+        const std::size_t rows = list.Rows().size();
+        wxTEST_DIALOG([&] {
+            Click(list, ID_VARIABLE_NEW);
+            Click(list, ID_VARIABLE_PASTE);
+        }(), NoDialog(shown));
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(list.Rows().size(), rows) << "nothing pasted";
+    }
+    list.Hide();
 }
 
 TEST_F(VariableDialogs, StatusTagsKeepTheirNameAndAreNeverDeleted) {

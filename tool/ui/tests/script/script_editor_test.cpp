@@ -6,7 +6,11 @@
 #include <wx/control.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
+#include <wx/uiaction.h>
 
+#include "app/ui_strings.h"
+#include "common/language_table.h"
+#include "desktop_window.h"
 #include "dialogs/dialog_ids.h"
 #include "script/dlg_browser.h"
 #include "script/dlg_command.h"
@@ -20,6 +24,8 @@
 #include "support/modbus_master.h"
 #include "support/runtime_process.h"
 #include "support/temp_folder.h"
+#include "support/window_manager.h"
+#include "support/wx_test_app.h"
 #include "tag/tag_item.h"
 
 namespace velmora::tool::testing {
@@ -51,6 +57,18 @@ ExpectDialog<CDlgBrowser> PickExternalTag(std::vector<std::string> node, const s
         browser.ShowNode(FindTreeItem(Control<wxTreeCtrl>(browser, IDC_BROWSER_TREE), node));
         browser.ChooseTag(FindRow(Control<wxListCtrl>(browser, IDC_BROWSER_TAGS), 1, tag));
         return wxID_OK;
+    });
+}
+
+// Presses the keyboard's keys of these labels one after the other, then closes it.
+ExpectDialog<CDlgJSKeyboard> PressKeys(std::vector<std::string> keys) {
+    return ExpectDialog<CDlgJSKeyboard>([keys](CDlgJSKeyboard& keyboard) {
+        for (const std::string& key : keys) {
+            for (wxWindow* child : keyboard.GetChildren()) {
+                if (wxControl::RemoveMnemonics(child->GetLabel()) == key) Click(keyboard, child->GetId());
+            }
+        }
+        return wxID_CANCEL;
     });
 }
 
@@ -107,7 +125,7 @@ TEST_F(ScriptEditorTest, TheInternalTagPickerListsStatusTagsTooAndOkWithoutARowS
     EXPECT_EQ(editor.ScriptText(), "");
 }
 
-TEST_F(ScriptEditorTest, TemplateOperatorAndKeyboardButtonsInsertInFrontOfTheCaret) {
+TEST_F(ScriptEditorTest, TemplateOperatorAndKeyboardButtonsLeaveTheCaretAfterTheirText) {
     CDlgJavaScript editor(nullptr, doc, BinDir());
     const struct {
         int id;
@@ -121,24 +139,18 @@ TEST_F(ScriptEditorTest, TemplateOperatorAndKeyboardButtonsInsertInFrontOfTheCar
         {IDC_JS_QUOTES, "\"\" "},
     };
     for (const auto& b : buttons) {
-        editor.Editor().ClearAll();
-        editor.InsertText("x");
+        editor.Editor().SetText("xy");
         editor.Editor().GotoPos(1);
         Click(editor, b.id);
-        EXPECT_EQ(editor.ScriptText(), std::string("x") + b.text) << b.id;
-        EXPECT_EQ(editor.Editor().GetCurrentPos(), 1) << b.id;
+        EXPECT_EQ(editor.ScriptText(), std::string("x") + b.text + "y") << b.id;
+        EXPECT_EQ(editor.Editor().GetCurrentPos(), 1 + static_cast<int>(std::string(b.text).size())) << b.id;
     }
 
+    // Keys pressed one after another read in the order they were pressed.
     editor.Editor().ClearAll();
-    wxTEST_DIALOG(Click(editor, IDC_JS_KEYBOARD), ExpectDialog<CDlgJSKeyboard>([](CDlgJSKeyboard& keyboard) {
-                      for (const char* key : {"!=", "( )", "7"}) {
-                          for (wxWindow* child : keyboard.GetChildren()) {
-                              if (wxControl::RemoveMnemonics(child->GetLabel()) == key) Click(keyboard, child->GetId());
-                          }
-                      }
-                      return wxID_CANCEL;
-                  }));
-    EXPECT_EQ(editor.ScriptText(), "7( )!=");
+    wxTEST_DIALOG(Click(editor, IDC_JS_KEYBOARD), PressKeys({"1", "2", "3", "+", "-", "!=", "( )", "7"}));
+    EXPECT_EQ(editor.ScriptText(), "123+-!=( )7");
+    EXPECT_EQ(editor.Editor().GetCurrentPos(), editor.Editor().GetLength());
 }
 
 TEST_F(ScriptEditorTest, ASyntaxErrorIsShownWithItsLineAndKeepsTheScript) {
@@ -173,6 +185,26 @@ TEST_F(ScriptEditorTest, ASyntaxErrorIsShownWithItsLineAndKeepsTheScript) {
     wxTEST_DIALOG(taken = editor.TakeValues(), NoDialog(anyDialog));
     EXPECT_TRUE(taken);
     EXPECT_EQ(script.Script, "");
+}
+
+TEST_F(ScriptEditorTest, TheSyntaxCheckButtonSaysWhetherTheScriptIsValid) {
+    CDlgJavaScript editor(nullptr, doc, BinDir());
+    const struct {
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"var a = 1;\r\nif (a > 2) {\r\n}", "The script is valid."},
+        {"", "The script is valid."},
+        {"if (a > 2 {", "SyntaxError"},
+    };
+    for (const auto& c : cases) {
+        editor.Editor().SetText(c.text);
+        std::string shown;
+        bool another = false;
+        wxTEST_DIALOG(Click(editor, IDC_JS_SYNTAX_CHECK), ExpectMessage(shown, wxID_OK), NoDialog(another));
+        EXPECT_NE(shown.find(c.said), std::string::npos) << c.text << ": " << shown;
+        EXPECT_FALSE(another) << c.text << ": one box";
+    }
 }
 
 TEST_F(ScriptEditorTest, TheExecuteTypeShowsItsOwnField) {
@@ -324,6 +356,36 @@ TEST_F(ScriptEditorTest, WithoutACatalogueThePickerOffersNothing) {
     EXPECT_EQ(Control<wxListCtrl>(picker, IDC_FUNCTION_LIST).GetItemCount(), 0);
     EXPECT_EQ(Control<wxComboBox>(picker, IDC_FUNCTION_TYPE).GetCount(), 1u);
     EXPECT_FALSE(picker.TakeValues());
+}
+
+// On a desktop, in both languages: what is typed after the panel's inserts
+// follows them, as if it had been typed all along.
+TEST_F(ScriptEditorTest, TypingAfterPanelInsertsContinuesAfterThem) {
+    velmora::testing::CWindowManager windowManager;
+    ASSERT_TRUE(windowManager.Running());
+    const auto type = [](const char* text) {
+        wxUIActionSimulator().Text(text);
+        velmora::testing::PumpFor(std::chrono::milliseconds(300));
+    };
+    for (const auto& [language, name] : {std::pair{kLangEnglish, "en"}, std::pair{uint16_t{2052}, "zh"}}) {
+        SCOPED_TRACE(name);
+        SelectAndStoreToolLanguage(language);
+        CDlgJavaScript editor(nullptr, doc, BinDir());
+        editor.Show();
+        ASSERT_TRUE(velmora::testing::PumpUntil([&] { return editor.IsShownOnScreen(); }));
+        velmora::testing::PumpFor(std::chrono::milliseconds(300));
+        Click(editor, IDC_JS_VAR);
+        type("n ");
+        Click(editor, 1025);  // =
+        wxTEST_DIALOG(Click(editor, IDC_JS_INTERNAL_TAG), PickVariable("Counter"));
+        type(" ");
+        Click(editor, 1017);  // +
+        wxTEST_DIALOG(Click(editor, IDC_JS_KEYBOARD), PressKeys({"1", "2", "3"}));
+        type(";");
+        EXPECT_EQ(editor.ScriptText(), "var n = 'Counter' + 123;");
+        SaveScreen(std::string("script_editor_after_panel_input_") + name);
+        editor.Hide();
+    }
 }
 
 // A script made through the list, stored in the project, reopened, and run
