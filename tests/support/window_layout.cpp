@@ -142,14 +142,7 @@ void AddItemTexts(wxWindow* window, std::vector<std::string>& texts) {
     if (auto* items = dynamic_cast<wxItemContainerImmutable*>(window)) {
         for (unsigned row = 0; row < items->GetCount(); ++row) texts.push_back(items->GetString(row).utf8_string());
     }
-    if (auto* list = dynamic_cast<wxListCtrl*>(window); list && list->InReportView()) {
-        for (int column = 0; column < list->GetColumnCount(); ++column) {
-            wxListItem item;
-            item.SetMask(wxLIST_MASK_TEXT);
-            list->GetColumn(column, item);
-            texts.push_back(item.GetText().utf8_string());
-        }
-    }
+    if (auto* list = dynamic_cast<wxListCtrl*>(window); list && list->InReportView()) AddListTexts(*list, texts);
     if (auto* book = dynamic_cast<wxBookCtrlBase*>(window)) {
         for (std::size_t page = 0; page < book->GetPageCount(); ++page)
             texts.push_back(book->GetPageText(page).utf8_string());
@@ -182,6 +175,19 @@ bool IsName(const std::string& text, const std::set<std::string>& names) {
 }
 
 }  // namespace
+
+void AddListTexts(wxListCtrl& list, std::vector<std::string>& texts) {
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_TEXT);
+        list.GetColumn(column, item);
+        texts.push_back(item.GetText().utf8_string());
+    }
+    for (long row = 0; row < list.GetItemCount(); ++row) {
+        for (int column = 0; column < list.GetColumnCount(); ++column)
+            texts.push_back(list.GetItemText(row, column).utf8_string());
+    }
+}
 
 std::vector<std::string> LayoutFaults(wxTopLevelWindow& window) {
     std::vector<wxWindow*> shown;

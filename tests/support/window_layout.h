@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class wxListCtrl;
 class wxWindow;
 class wxTopLevelWindow;
 
@@ -16,9 +17,12 @@ namespace velmora::testing {
 std::vector<std::string> LayoutFaults(wxTopLevelWindow& window);
 
 // The texts a person reads in the window: caption, labels, buttons, list
-// rows, column headers and notebook tabs of every shown control, in window
+// rows, column headers, report list cells and notebook tabs of every shown control, in window
 // order (edit contents are data, not texts).
 std::vector<std::string> ShownTexts(wxTopLevelWindow& window);
+
+// The column headers, then the cells row by row, of a report list.
+void AddListTexts(wxListCtrl& list, std::vector<std::string>& texts);
 
 // The texts shown the same in both lists (one window in English, then in
 // another language) that are more than names, numbers and units: a text is

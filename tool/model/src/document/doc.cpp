@@ -106,7 +106,7 @@ bool CDoc::ReadDocumentFile(const std::filesystem::path& path, std::string& erro
 
 bool CDoc::FinishOpen(const std::filesystem::path& path, bool read, const std::string& error) {
     if (!read) {
-        if (m_services.prompts) m_services.prompts->ShowMessage("Cannot open '" + path.string() + "': " + error);
+        if (m_services.prompts) m_services.prompts->ShowMessage(FillFields(LoadToolString(kStrCannotOpen), {path.string(), error}));
         return false;
     }
     m_path = path;
@@ -134,7 +134,7 @@ bool CDoc::OnSaveDocument(const std::filesystem::path& path) {
     auto lock = LockModel();
     m_linkResult = ReportRegisterUsage() ? 1 : 0;
     if (SaveProjectFile(m_model, path, error)) return true;
-    if (m_services.prompts) m_services.prompts->ShowMessage("Cannot save '" + path.string() + "': " + error);
+    if (m_services.prompts) m_services.prompts->ShowMessage(FillFields(LoadToolString(kStrCannotSave), {path.string(), error}));
     return false;
 }
 
@@ -158,7 +158,7 @@ bool CDoc::DoSave(std::filesystem::path path) {
 
 bool CDoc::SaveModified() {
     if (!m_modified || !m_services.prompts) return true;
-    switch (m_services.prompts->AskYesNoCancel("Save changes to " + m_title + "?")) {
+    switch (m_services.prompts->AskYesNoCancel(FillFields(LoadToolString(kStrSaveChanges), {m_title}))) {
         case PromptAnswer::kYes:
             return DoFileSave();
         case PromptAnswer::kNo:

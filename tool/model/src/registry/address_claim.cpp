@@ -98,10 +98,11 @@ private:
     std::string m_messageName;
 };
 
+// The tag's Modbus type as messages name it, in the language set.
 std::string TypeName(const CTagItem& tag) {
     std::string name;
     tag.GetModbusTypeName(name);
-    return name;
+    return TranslateToolText(name);
 }
 
 }  // namespace

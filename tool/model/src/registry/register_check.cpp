@@ -16,7 +16,7 @@ CRegisterCheck::BlockSizes CRegisterCheck::CheckDevice(UnitId unit, int deviceId
         if (highest > 0) {
             std::string areaName;
             GetModbusTypeName(area, areaName);
-            LogEvent(kEventInfo, areaName + " " +
+            LogEvent(kEventInfo, TranslateToolText(areaName) + " " +
                                      FillFields(LoadToolString(kStrRegisterNumber),
                                                 {std::to_string(highest), std::to_string(deviceId)}));
         }

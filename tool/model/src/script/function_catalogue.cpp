@@ -4,15 +4,28 @@
 #include "common/xml_document.h"
 
 namespace velmora::tool {
+namespace {
 
-bool CFunctionCatalogue::LoadFile(const std::filesystem::path& file) {
+// The description in the language, else the English one.
+template <class Get>
+std::string Description(Get get, std::string_view language) {
+    if (!language.empty()) {
+        std::string translated = get("description_" + std::string(language));
+        if (!translated.empty()) return translated;
+    }
+    return get("description");
+}
+
+}  // namespace
+
+bool CFunctionCatalogue::LoadFile(const std::filesystem::path& file, std::string_view language) {
     m_functions.clear();
     m_types.clear();
     CXmlDocument doc;
-    return doc.LoadFile(file) && Read(doc);
+    return doc.LoadFile(file) && Read(doc, language);
 }
 
-bool CFunctionCatalogue::Read(CXmlDocument& doc) {
+bool CFunctionCatalogue::Read(CXmlDocument& doc, std::string_view language) {
     m_functions.clear();
     m_types.clear();
     doc.ResetPosition();
@@ -25,10 +38,11 @@ bool CFunctionCatalogue::Read(CXmlDocument& doc) {
         record.type = doc.GetAttribute("type");
         record.method = doc.GetAttribute("method");
         record.output = doc.GetAttribute("return");
-        record.description = doc.GetAttribute("description");
+        record.description = Description([&doc](const std::string& name) { return doc.GetAttribute(name); }, language);
         while (doc.FindChildElement("Param")) {
-            record.params.push_back({doc.GetChildAttribute("description"), doc.GetChildAttribute("type"),
-                                     doc.GetChildAttribute("Name")});
+            record.params.push_back(
+                {Description([&doc](const std::string& name) { return doc.GetChildAttribute(name); }, language),
+                 doc.GetChildAttribute("type"), doc.GetChildAttribute("Name")});
         }
         m_types.insert(record.type);
         m_functions.push_back(std::move(record));

@@ -1,11 +1,14 @@
 #pragma once
 // The catalogue of script functions that lies beside the tool
 // (FunctionConfig.xml): Config / Functions / Function (type, method, return,
-// description) / Param (Name, type, description). A missing attribute reads as
-// empty; other elements are ignored.
+// description) / Param (Name, type, description). A description may be given
+// in a language too, as "description_<code>" (description_zh_CN); read in that
+// language, such a text stands for the English one. A missing attribute reads
+// as empty; other elements are ignored.
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -31,11 +34,12 @@ struct ScriptFunctionRecord {
 
 class CFunctionCatalogue {
 public:
-    // Reads the file; a missing or unreadable file, or one without Config,
-    // leaves the catalogue empty. False then.
-    bool LoadFile(const std::filesystem::path& file);
+    // Reads the file, its descriptions in the language of the catalog code
+    // given (English when empty); a missing or unreadable file, or one without
+    // Config, leaves the catalogue empty. False then.
+    bool LoadFile(const std::filesystem::path& file, std::string_view language = {});
     // Reads the Config element of a loaded document.
-    bool Read(CXmlDocument& doc);
+    bool Read(CXmlDocument& doc, std::string_view language = {});
 
     const std::vector<ScriptFunctionRecord>& Functions() const { return m_functions; }
     // The function types, ascending, each once.

@@ -33,6 +33,9 @@ constexpr StringEntry kStrings[] = {
     {kStrNameHasDots, "Name does not accept Dots!"},
     {kStrRegisterNumber, "register number:%d (Modbus server station:%d)"},
     {kStrUntitled, "Untitled"},
+    {kStrCannotOpen, "Cannot open '%s': %s"},
+    {kStrCannotSave, "Cannot save '%s': %s"},
+    {kStrSaveChanges, "Save changes to %s?"},
     {kStrCommStatusDescription, "Device Communication Status"},
 };
 
@@ -46,11 +49,14 @@ void SetToolTextTranslator(ToolTextTranslator translate) { g_translate = transla
 
 std::string LoadToolString(int id) {
     for (const StringEntry& entry : kStrings) {
-        if (entry.id != id) continue;
-        const ToolTextTranslator translate = g_translate;
-        return translate ? translate(entry.text) : entry.text;
+        if (entry.id == id) return TranslateToolText(entry.text);
     }
     return {};
+}
+
+std::string TranslateToolText(std::string_view english) {
+    const ToolTextTranslator translate = g_translate;
+    return translate ? translate(english) : std::string(english);
 }
 
 std::string FillFields(std::string_view pattern, std::initializer_list<std::string_view> fields) {

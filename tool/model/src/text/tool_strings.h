@@ -29,6 +29,9 @@ enum ToolStringId : int {
     kStrNameHasDots = 183,
     kStrRegisterNumber = 184,
     kStrUntitled = 185,
+    kStrCannotOpen = 186,
+    kStrCannotSave = 187,
+    kStrSaveChanges = 188,
     kStrCommStatusDescription = 61221,
 };
 
@@ -41,6 +44,8 @@ void SetToolTextTranslator(ToolTextTranslator translate);
 
 // The text of a number in the language set; the empty text for an unknown number.
 std::string LoadToolString(int id);
+// Another English text of the tool (a type name in a message) in the language set.
+std::string TranslateToolText(std::string_view english);
 
 // Replaces each "%s" or "%d" (flags and width allowed) by the next field, in
 // order, and "%%" by "%"; a missing field gives the empty text. The template

@@ -50,6 +50,39 @@ TEST(FunctionCatalogue, ReadsFunctionsAndParametersInDocumentOrder) {
     EXPECT_EQ(catalogue.Find("Missing"), nullptr);
 }
 
+TEST(FunctionCatalogue, ReadsDescriptionsInTheLanguageGivenElseInEnglish) {
+    TempFolder folder;
+    const auto file = folder.Write("FunctionConfig.xml",
+                                   "<Config><Functions>"
+                                   "<Function type=\"Log\" method=\"alert\" description=\"logs\" "
+                                   "description_zh_CN=\"日志\" description_de_DE=\"\">"
+                                   "<Param Name=\"Text\" type=\"String\" description=\"text\" "
+                                   "description_zh_CN=\"文本\"/>"
+                                   "<Param Name=\"Level\" type=\"Number\" description=\"level\"/>"
+                                   "</Function></Functions></Config>");
+    const struct {
+        const char* language;
+        const char* function;
+        const char* text;
+        const char* level;
+    } cases[] = {
+        {"", "logs", "text", "level"},
+        {"zh_CN", "日志", "文本", "level"},
+        {"de_DE", "logs", "text", "level"},  // an empty translation stands for none
+        {"ja_JP", "logs", "text", "level"},
+    };
+    for (const auto& c : cases) {
+        CFunctionCatalogue catalogue;
+        ASSERT_TRUE(catalogue.LoadFile(file, c.language)) << c.language;
+        const ScriptFunctionRecord& alert = catalogue.Functions().at(0);
+        EXPECT_EQ(alert.description, c.function) << c.language;
+        ASSERT_EQ(alert.params.size(), 2u);
+        EXPECT_EQ(alert.params[0].description, c.text) << c.language;
+        EXPECT_EQ(alert.params[1].description, c.level) << c.language;
+        EXPECT_EQ(alert.type, "Log") << c.language;
+    }
+}
+
 TEST(FunctionCatalogue, MissingBrokenOrForeignFilesLeaveItEmpty) {
     TempFolder folder;
     const struct {
@@ -71,9 +104,20 @@ TEST(FunctionCatalogue, MissingBrokenOrForeignFilesLeaveItEmpty) {
     EXPECT_TRUE(catalogue.Types().empty());
 }
 
-TEST(FunctionCatalogue, TheShippedCatalogueDescribesEveryFunction) {
+TEST(FunctionCatalogue, TheShippedCatalogueDescribesEveryFunctionInChineseToo) {
+    const auto file = std::filesystem::path(VELMORA_BIN_DIR) / "FunctionConfig.xml";
     CFunctionCatalogue catalogue;
-    ASSERT_TRUE(catalogue.LoadFile(std::filesystem::path(VELMORA_BIN_DIR) / "FunctionConfig.xml"));
+    CFunctionCatalogue chinese;
+    ASSERT_TRUE(catalogue.LoadFile(file));
+    ASSERT_TRUE(chinese.LoadFile(file, "zh_CN"));
+    ASSERT_EQ(chinese.Functions().size(), catalogue.Functions().size());
+    for (std::size_t i = 0; i < catalogue.Functions().size(); ++i) {
+        const ScriptFunctionRecord& english = catalogue.Functions()[i];
+        const ScriptFunctionRecord& translated = chinese.Functions()[i];
+        EXPECT_NE(translated.description, english.description) << english.method;
+        for (std::size_t p = 0; p < english.params.size(); ++p)
+            EXPECT_NE(translated.params[p].description, english.params[p].description) << english.method;
+    }
     ASSERT_FALSE(catalogue.Functions().empty());
     std::set<std::string> names;
     for (const ScriptFunctionRecord& record : catalogue.Functions()) {

@@ -1,5 +1,6 @@
 #include "app/ui_strings.h"
 
+#include "common/language_table.h"
 #include "common/profile_store.h"
 #include "text/tool_strings.h"
 
@@ -239,6 +240,14 @@ void SelectAndStoreToolLanguage(uint16_t langId) {
     ToolLanguage().SelectLanguage(langId);
     ToolLanguage().ShareWithToolkit();
     WriteRegDword(kToolCompany, kToolApplication, kSetting, kLanguage, langId);
+}
+
+std::string ToolLanguageCode() {
+    const uint16_t selected = ToolLanguage().GetLanguage();
+    for (const LanguageRow& row : LanguageTable()) {
+        if (row.langId == selected) return std::string(row.code);
+    }
+    return {};
 }
 
 std::string LoadUiString(int id) { return ToolLanguage().LoadResString(id); }

@@ -229,6 +229,8 @@ CLanguageResources& ToolLanguage();
 void SelectStoredToolLanguage(const std::filesystem::path& folder);
 // Selects a language chosen by the user and stores it as Setting/Language.
 void SelectAndStoreToolLanguage(uint16_t langId);
+// The catalog code of the tool's language ("zh_CN"), as the language table names it.
+std::string ToolLanguageCode();
 // The text of a string id in the tool's language.
 std::string LoadUiString(int id);
 // A text written in the tool's windows (label, caption, button, list row,

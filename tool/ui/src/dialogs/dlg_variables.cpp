@@ -29,6 +29,7 @@
 #include "tag/tag_item.h"
 #include "text/tool_strings.h"
 #include "views/clipboard_block.h"
+#include "views/tag_type_texts.h"
 
 namespace velmora::tool {
 namespace {
@@ -211,14 +212,13 @@ void CDlgVariables::Rebuild() {
 std::string CDlgVariables::CellText(long row, long column) const {
     if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size()) return {};
     const CTagItem& tag = *m_rows[static_cast<std::size_t>(row)];
-    std::string text;
     switch (column) {
     case 0: return std::to_string(row + 1);
     case 1: return tag.Name;
-    case 2: tag.GetDataTypeName(text); return text;
+    case 2: return ShownDataType(tag);
     case 3: return ValueText(tag, m_doc.IsMonitoring());
     case 4: return std::to_string(tag.ModbusID);
-    case 5: tag.GetModbusTypeName(text); return text;
+    case 5: return ShownModbusType(tag);
     case 6: return tag.GetModbusAddrText();
     case 7: return tag.Description;
     default: return {};

@@ -95,13 +95,18 @@ CMainFrame::CMainFrame(CDoc& doc, AppState& state, IShellOpen& shell, std::files
 void CMainFrame::CreateBars() {
     wxToolBar* toolbar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, IDC_TOOL_BAR);
     const wxSize size(16, 16);
-    toolbar->AddTool(ID_FILE_NEW, UiLabel("New"), wxArtProvider::GetBitmap(wxART_NEW, wxART_TOOLBAR, size));
-    toolbar->AddTool(ID_FILE_OPEN, UiLabel("Open"), wxArtProvider::GetBitmap(wxART_FILE_OPEN, wxART_TOOLBAR, size));
-    toolbar->AddTool(ID_FILE_SAVE, UiLabel("Save"), wxArtProvider::GetBitmap(wxART_FILE_SAVE, wxART_TOOLBAR, size));
+    // Each button shows its name as its tooltip.
+    const auto add = [&](int id, const char* name, const wxArtID& art) {
+        const wxString label = UiLabel(name);
+        toolbar->AddTool(id, label, wxArtProvider::GetBitmap(art, wxART_TOOLBAR, size), label);
+    };
+    add(ID_FILE_NEW, "New", wxART_NEW);
+    add(ID_FILE_OPEN, "Open", wxART_FILE_OPEN);
+    add(ID_FILE_SAVE, "Save", wxART_FILE_SAVE);
     toolbar->AddSeparator();
-    toolbar->AddTool(ID_EDIT_COPY, UiLabel("Copy"), wxArtProvider::GetBitmap(wxART_COPY, wxART_TOOLBAR, size));
+    add(ID_EDIT_COPY, "Copy", wxART_COPY);
     toolbar->AddSeparator();
-    toolbar->AddTool(ID_APP_ABOUT, UiLabel("About"), wxArtProvider::GetBitmap(wxART_HELP, wxART_TOOLBAR, size));
+    add(ID_APP_ABOUT, "About", wxART_HELP);
     toolbar->Realize();
 
     m_statusBar = CreateStatusBar(kPaneCount, wxSTB_DEFAULT_STYLE, IDC_STATUS_BAR);

@@ -16,6 +16,7 @@
 #include "nodes/driver_node.h"
 #include "nodes/group_node.h"
 #include "tag/tag_item.h"
+#include "views/tag_type_texts.h"
 
 namespace velmora::tool {
 
@@ -152,13 +153,10 @@ void CDlgBrowser::ShowNode(const wxTreeItemId& item) {
     if (m_shown != nullptr) {
         long row = 0;
         for (const CTagItem* tag : m_shown->Tags()) {
-            std::string dataType, modbusType;
-            tag->GetDataTypeName(dataType);
-            tag->GetModbusTypeName(modbusType);
             m_tags->InsertItem(row, std::to_string(row + 1));
             m_tags->SetItem(row, 1, wxString::FromUTF8(tag->Name));
-            m_tags->SetItem(row, 2, wxString::FromUTF8(dataType));
-            m_tags->SetItem(row, 3, wxString::FromUTF8(modbusType));
+            m_tags->SetItem(row, 2, wxString::FromUTF8(ShownDataType(*tag)));
+            m_tags->SetItem(row, 3, wxString::FromUTF8(ShownModbusType(*tag)));
             m_tags->SetItem(row, 4, tag->GetModbusAddrText());
             m_tags->SetItem(row, 5, wxString::FromUTF8(tag->Description));
             ++row;

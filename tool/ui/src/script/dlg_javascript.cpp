@@ -14,7 +14,7 @@ namespace velmora::tool {
 CDlgJavaScript::CDlgJavaScript(wxWindow* parent, CDoc& doc, const std::filesystem::path& programFolder,
                                CScriptItem* script)
     : CDlgReSizeBase(parent, IDD_JAVASCRIPT, UiLabel("JavaScript")), m_doc(doc), m_script(script) {
-    m_catalogue.LoadFile(FunctionCatalogueFile(programFolder));
+    m_catalogue.LoadFile(FunctionCatalogueFile(programFolder), ToolLanguageCode());
     m_command = new CDlgCommand(*this);
     m_editor = new CScriptEditor(this, IDC_JS_EDITOR, m_catalogue.NameList());
     m_editor->SetMinSize(wxSize(-1, 300));

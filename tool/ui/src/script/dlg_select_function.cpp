@@ -36,7 +36,7 @@ CDlgSelFunction::CDlgSelFunction(CDlgJavaScript& editor)
     : CDlgReSizeBase(&editor, IDD_SELECT_FUNCTION, UiLabel("Select Function")), m_catalogue(editor.Catalogue()) {
     m_types = new wxComboBox(this, IDC_FUNCTION_TYPE);
     m_types->Append(UiText(IDS_JS_ALL));
-    for (const std::string& type : m_catalogue.Types()) m_types->Append(wxString::FromUTF8(type));
+    for (const std::string& type : m_catalogue.Types()) m_types->Append(UiLabel(type));
     m_list = new wxListCtrl(this, IDC_FUNCTION_LIST, wxDefaultPosition, wxSize(600, 300),
                             wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES);
     const struct {
@@ -95,12 +95,13 @@ void CDlgSelFunction::Fill(const std::string& filter) {
     long row = 0;
     for (size_t i = 0; i < functions.size(); ++i) {
         const ScriptFunctionRecord& f = functions[i];
-        if (!all && !Contains(f.type, filter) && !Contains(f.method, filter) && !Contains(f.description, filter)) {
+        const std::string type = UiLabel(f.type).utf8_string();
+        if (!all && !Contains(type, filter) && !Contains(f.method, filter) && !Contains(f.description, filter)) {
             continue;
         }
-        m_list->InsertItem(row, wxString::FromUTF8(f.type));
+        m_list->InsertItem(row, wxString::FromUTF8(type));
         m_list->SetItem(row, kColName, wxString::FromUTF8(f.method));
-        m_list->SetItem(row, kColOutput, wxString::FromUTF8(f.output));
+        m_list->SetItem(row, kColOutput, UiLabel(f.output));
         m_list->SetItem(row, kColVariable, wxString::FromUTF8(f.variableName));
         m_list->SetItem(row, kColDescription, wxString::FromUTF8(f.description));
         m_list->SetItemData(row, static_cast<long>(i));
@@ -146,7 +147,7 @@ void CDlgSelFunction::ShowParameters(long row) {
         const long at = static_cast<long>(i);
         m_params->InsertItem(at, std::to_string(i));
         m_params->SetItem(at, 1, wxString::FromUTF8(shown->params[i].description));
-        m_params->SetItem(at, 2, wxString::FromUTF8(shown->params[i].type));
+        m_params->SetItem(at, 2, UiLabel(shown->params[i].type));
     }
 }
 

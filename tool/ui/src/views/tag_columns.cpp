@@ -5,6 +5,7 @@
 
 #include "app/ui_strings.h"
 #include "tag/tag_item.h"
+#include "views/tag_type_texts.h"
 
 namespace velmora::tool {
 namespace {
@@ -72,20 +73,19 @@ int CompareKeys(const SortKey& a, const SortKey& b, KeyKind kind) {
 }  // namespace
 
 std::string TagCellText(const CTagItem& tag, int column) {
-    std::string text;
     switch (column) {
     case kColName: return tag.Name;
     case kColRegisterType: return tag.GetRegisterName();
     case kColAddress: return tag.GetAddressText();
-    case kColDataType: tag.GetDataTypeName(text); return text;
+    case kColDataType: return ShownDataType(tag);
     case kColValue: return tag.GetValueText();
     case kColQuality: return QualityText(tag.GetQuality());
     case kColTimestamp: return tag.GetTimeText();
-    case kColModbusType: tag.GetModbusTypeName(text); return text;
+    case kColModbusType: return ShownModbusType(tag);
     case kColModbusAddress: return tag.GetModbusAddrText();
     case kColUpdateCount: return std::to_string(static_cast<unsigned>(tag.GetChangeCount()));
     case kColDescription: return tag.Description;
-    default: return text;
+    default: return {};
     }
 }
 

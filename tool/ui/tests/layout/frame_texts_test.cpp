@@ -8,7 +8,9 @@
 
 #include "common/language_table.h"
 #include "layout_fixture.h"
+#include "support/window_layout.h"
 #include "support/wx_test_app.h"
+#include "text/tool_strings.h"
 #include "views/event_view.h"
 #include "views/tag_view.h"
 
@@ -23,16 +25,8 @@ void AddMenuTexts(const wxMenu& menu, std::vector<std::string>& texts) {
     }
 }
 
-void AddColumnTexts(wxListCtrl& list, std::vector<std::string>& texts) {
-    for (int column = 0; column < list.GetColumnCount(); ++column) {
-        wxListItem item;
-        item.SetMask(wxLIST_MASK_TEXT);
-        list.GetColumn(column, item);
-        texts.push_back(item.GetText().utf8_string());
-    }
-}
-
-// Title, menus, toolbar tooltips, column headers of the tag and event views, status panes.
+// Title, menus, toolbar labels and tooltips, the tag and event views (headers
+// and cells), status panes.
 std::vector<std::string> FrameTexts(CMainFrame& frame) {
     std::vector<std::string> texts{frame.GetTitle().utf8_string()};
     wxMenuBar& bar = *frame.GetMenuBar();
@@ -46,9 +40,10 @@ std::vector<std::string> FrameTexts(CMainFrame& frame) {
         if (tool->IsSeparator()) continue;
         texts.push_back(tool->GetLabel().utf8_string());
         texts.push_back(tool->GetShortHelp().utf8_string());
+        EXPECT_FALSE(tool->GetShortHelp().empty()) << "tool " << tool->GetId() << " has no tooltip";
     }
-    AddColumnTexts(frame.TagView(), texts);
-    AddColumnTexts(frame.EventView(), texts);
+    velmora::testing::AddListTexts(frame.TagView(), texts);
+    velmora::testing::AddListTexts(frame.EventView(), texts);
     wxStatusBar& status = *frame.GetStatusBar();
     for (int pane = 0; pane < status.GetFieldsCount(); ++pane) {
         const std::string text = status.GetStatusText(pane).utf8_string();
@@ -58,15 +53,44 @@ std::vector<std::string> FrameTexts(CMainFrame& frame) {
 }
 
 TEST_F(LayoutTest, FrameShowsNoEnglishTextInChinese) {
+    // The frame with the device's tags listed and the events of a save (the
+    // register links) in its event view.
+    const auto open = [this](const char* file) -> CMainFrame& {
+        CMainFrame& shown = OpenFrame();
+        Document().SelectNode(&Device());
+        EXPECT_TRUE(Document().DoSave(folder / file));
+        EXPECT_TRUE(velmora::testing::PumpUntil([&shown] {
+            shown.EventView().MoveStaged();
+            return shown.EventView().LineCount() > 0 && shown.TagView().GetItemCount() > 0;
+        }));
+        return shown;
+    };
     UseLanguage(kLangEnglish);
-    const std::vector<std::string> english = FrameTexts(OpenFrame());
+    const std::vector<std::string> english = FrameTexts(open("en.zvp"));
     frame->Destroy();
     ASSERT_TRUE(velmora::testing::PumpUntil([this] { return !frame; }));
 
     UseLanguage(kLangChineseSimplified);
-    CMainFrame& chinese = OpenFrame();
+    CMainFrame& chinese = open("zh.zvp");
     velmora::testing::SaveScreenshot(chinese, "layout_main_frame_zh");
     EXPECT_THAT(Untranslated(english, FrameTexts(chinese)), ::testing::IsEmpty());
+}
+
+// Every message of the model (event lines, questions) in Chinese.
+TEST_F(LayoutTest, ModelTextsAreAllInChinese) {
+    const auto allTexts = [] {
+        std::vector<std::string> texts;
+        for (int id = 0; id <= 0xFFFF; ++id) {
+            std::string text = LoadToolString(id);
+            if (!text.empty()) texts.push_back(std::move(text));
+        }
+        return texts;
+    };
+    UseLanguage(kLangEnglish);
+    const std::vector<std::string> english = allTexts();
+    ASSERT_FALSE(english.empty());
+    UseLanguage(kLangChineseSimplified);
+    EXPECT_THAT(Untranslated(english, allTexts()), ::testing::IsEmpty());
 }
 
 // The panes the status bar cuts (it ends their text with "...") when drawn.

@@ -50,7 +50,10 @@ CDlgJavaScript& LayoutTest::Editor() {
     return *m_editor;
 }
 
-void LayoutTest::UseLanguage(uint16_t language) { SelectAndStoreToolLanguage(language); }
+void LayoutTest::UseLanguage(uint16_t language) {
+    SelectAndStoreToolLanguage(language);
+    m_editor.reset();  // made again in the language, as the tool makes it
+}
 
 void LayoutTest::Look(wxTopLevelWindow& window, int page) {
     window.Show();
@@ -80,8 +83,8 @@ void LayoutTest::Look(wxTopLevelWindow& window, int page) {
 std::vector<std::string> LayoutTest::Untranslated(const std::vector<std::string>& english,
                                                   const std::vector<std::string>& chinese) {
     std::set<std::string> names{"Velmora", "Modbus", "TCP", "RTU", "COM", "IP", "DNS", "PC", "JS", "JavaScript",
-                                "Excel", "EXCEL", "CSV", "ASCII", "ActiveAsync", "Ping", "Boolean", "Word", "Short",
-                                "DWord", "Long", "Float", "Double", "Unicode", "ms", "K", "Ctrl", "Del", "RTS", "CTS", "Tessaly", kPingOutput,
+                                "Excel", "EXCEL", "CSV", "ASCII", "ActiveAsync", "Ping", "Unicode", "ms", "K", "Ctrl",
+                                "Del", "RTS", "CTS", "Tessaly", "am", "pm", "AM", "PM", kPingOutput,
                                 "if", "else", "switch", "while", "for", "var"};
     for (const char* plugin : {"dgrammbap", "dgramframe", "dgramtext", "netframe", "netmbap", "nettext",
                                "serialframe", "serialtext"})
@@ -89,10 +92,12 @@ std::vector<std::string> LayoutTest::Untranslated(const std::vector<std::string>
     for (const CDriverNode* driver : {m_netDriver, m_serialDriver}) {
         for (const CRegisterDef& def : driver->Registers()) names.insert(def.RegName);
     }
-    for (const char* name : {"Plant", "Line", "Pump", "Speed", "Motor", "Run", "Field", "Count", "Level"})
+    // The project's names, and the status tag's description the device got when it was made.
+    for (const char* name : {"Plant", "Line", "Pump", "Speed", "Motor", "Run", "Field", "Count", "Level", "CommStatus",
+                             "Device Communication Status"})
         names.insert(name);
+    for (const ScriptFunctionRecord& function : Editor().Catalogue().Functions()) names.insert(function.method);
     for (uint16_t language : ToolLanguage().ListLanguages()) names.insert(LanguageDisplayName(language));
-    for (const std::string& type : Editor().Catalogue().Types()) names.insert(type);
     return velmora::testing::UntranslatedTexts(english, chinese, names);
 }
 
