@@ -6,9 +6,11 @@
 #include "exchange/archive_stream.h"
 #include "exchange/pasted_text.h"
 #include "exchange/tag_paste_target.h"
+#include "log/event_log.h"
 #include "tag/tag_item.h"
 #include "tag/tag_list.h"
 #include "tag/tag_text_index.h"
+#include "tag/usable_values.h"
 
 namespace velmora::tool {
 namespace {
@@ -68,13 +70,23 @@ std::vector<CTagItem*> PasteTags(std::string_view block, ITagPasteTarget& target
     std::vector<std::unique_ptr<CTagItem>> tags = DecodeTags(block);
     if (tags.empty()) return {};
     CPasteRules rules(target);
+    std::vector<std::unique_ptr<CTagItem>> kept;
     std::vector<CTagItem*> pasted;
     for (std::unique_ptr<CTagItem>& tag : tags) {
         tag->SetOwner(&target.GetTagOwner());
+        if (!tag->IsVariable() && !IsUsableRegisterAddress(tag->Address)) {
+            LogEvent(kEventError, tag->Name + ": " + UnusableValueRefusal("RegAddress", tag->Address));
+            continue;
+        }
         rules.Apply(*tag);
         pasted.push_back(tag.get());
+        kept.push_back(std::move(tag));
     }
-    target.AddPastedTags(std::move(tags));
+    if (kept.size() < tags.size()) {
+        LogEvent(kEventError, "Paste: " + std::to_string(tags.size()) + " tags, " +
+                                  std::to_string(tags.size() - kept.size()) + " skipped.");
+    }
+    if (!kept.empty()) target.AddPastedTags(std::move(kept));
     return pasted;
 }
 

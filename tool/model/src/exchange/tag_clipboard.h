@@ -18,8 +18,9 @@ std::string CopyTags(std::span<const CTagItem* const> tags);
 // owner's list, an unmasked tag a unique address in the device, and then a
 // Modbus address by its register type. Nothing is pasted unless the block is
 // exactly the count and that many whole records, none of whose texts holds a
-// control character (logged, naming the field). Returns the new tags in
-// block order.
+// control character (logged, naming the field). A device tag whose register
+// address no plug-in reads is skipped, logged with the count of skipped tags.
+// Returns the new tags in block order.
 std::vector<CTagItem*> PasteTags(std::string_view block, ITagPasteTarget& target);
 
 }  // namespace velmora::tool

@@ -5,6 +5,7 @@
 #include "tag/register_def.h"
 #include "tag/tag_item.h"
 #include "tag/tag_list.h"
+#include "tag/usable_values.h"
 #include "text/control_characters.h"
 #include "text/tool_strings.h"
 
@@ -24,9 +25,14 @@ void CTagImport::Finish() {
 bool CTagImport::AcceptRow(std::string_view name, std::span<const RowText> texts) const {
     if (name.empty()) return false;
     for (const RowText& text : texts) {
-        if (!HasControlCharacter(text.text)) continue;
-        LogEvent(kEventError, "Row " + std::to_string(m_rows) + ": " + ControlCharacterRefusal(text.field));
-        return false;
+        if (HasControlCharacter(text.text)) {
+            LogEvent(kEventError, "Row " + std::to_string(m_rows) + ": " + ControlCharacterRefusal(text.field));
+            return false;
+        }
+        if (text.field == "RegAddress" && !IsUsableRegisterAddress(text.text)) {
+            LogEvent(kEventError, "Row " + std::to_string(m_rows) + ": " + UnusableValueRefusal(text.field, text.text));
+            return false;
+        }
     }
     if (name.find('.') == std::string_view::npos) return true;
     LogEventId(kEventError, kStrNameHasDots);

@@ -28,8 +28,9 @@ public:
     // its owner and name set: the target's tag of that name (without regard
     // to case), else the tag an earlier row of this import made, else a new
     // one. Null, and the row counted as skipped, for an empty name, for a
-    // name with "." (logged) and for a row any of whose texts holds a control
-    // character (logged, naming the field).
+    // name with "." (logged), for a row any of whose texts holds a control
+    // character and for a register address no plug-in reads (logged, naming
+    // the field).
     CTagItem* TagForRow(std::string_view name, std::span<const RowText> texts);
 
     // After the last row: hands the new tags to the target and logs how many
@@ -39,8 +40,9 @@ public:
     const ITagImportTarget& Target() const { return m_target; }
 
 private:
-    // False for an empty name, a text with a control character (logged with
-    // its field) and a name with "." (logged).
+    // False for an empty name, a text with a control character or an
+    // unusable register address (logged with its field) and a name with "."
+    // (logged).
     bool AcceptRow(std::string_view name, std::span<const RowText> texts) const;
 
     ITagImportTarget& m_target;

@@ -262,6 +262,25 @@ TEST_F(CsvExchangeTest, AFileThatIsNotUtf8IsReadAsWindows1252AndAByteOrderMarkIs
     }
 }
 
+TEST_F(CsvExchangeTest, ARowWithAnUnusableRegisterAddressIsSkipped) {
+    std::string text = kTagHeader;
+    const char* addresses[] = {"", "-5", "abc", "7000000000000000000000", "40001"};
+    int row = 0;
+    for (const char* address : addresses) {
+        ++row;
+        text += std::to_string(row) + ",T" + std::to_string(row) + ",4X," + address +
+                ",Word,4X(Holding Register)," + std::to_string(row) + ",,0,0,0,0,10,0,1000,0,x\r\n";
+    }
+    ASSERT_EQ(ImportTagsCsv(Write(text), target), CsvImportResult::Imported);
+    EXPECT_EQ(events.Texts(), (std::vector<std::string>{"Row 1: 'RegAddress' cannot use the value ''!",
+                                                         "Row 2: 'RegAddress' cannot use the value '-5'!",
+                                                         "Row 3: 'RegAddress' cannot use the value 'abc'!",
+                                                         "Row 4: 'RegAddress' cannot use the value '7000000000000000000000'!",
+                                                         "Import: 5 rows read, 4 skipped."}));
+    ASSERT_EQ(target.list.GetCount(), 1u);
+    EXPECT_EQ(target.list.GetAt(0)->Name, "T5");
+}
+
 TEST_F(CsvExchangeTest, ARowWithAControlCharacterIsSkippedNamingItsField) {
     const std::string text = std::string(kVariableHeader) +
                              "1,Bell\a,Word,1,4X(Holding Register),1,,0,0,0,0,10,0,1000,0,x\r\n"

@@ -151,6 +151,7 @@ TEST_F(TagClipboardTest, PastedTagsGetFreeNamesAddressesAndRegisters) {
     wordLikeFlow(masked, "flow", 3);
     CTagItem noRegister;
     noRegister.Name = "Odd";
+    noRegister.Address = "7";
     noRegister.ModbusType = 9;
     noRegister.ModbusAddr = 10;
 
@@ -168,6 +169,28 @@ TEST_F(TagClipboardTest, PastedTagsGetFreeNamesAddressesAndRegisters) {
     EXPECT_EQ(registry.GetTag(unit, kModbusHoldingRegisters, 12), pasted[1]);
     EXPECT_EQ(pasted[2]->ModbusAddr, 10) << "an unknown register type claims nothing";
     EXPECT_EQ(target.list.GetCount(), 4u);
+}
+
+// A device tag whose register address no plug-in reads would fail in the
+// gateway: it is left out, the others are pasted.
+TEST_F(TagClipboardTest, TagsWithAnUnusableRegisterAddressAreSkippedAndCounted) {
+    std::vector<CTagItem> tags(5);
+    const char* addresses[] = {"1", "", "-5", "abc", "7000000000000000000000"};
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        tags[i].Name = "T" + std::to_string(i);
+        tags[i].Address = addresses[i];
+        tags[i].ModbusType = 9;  // claims no server register
+    }
+    const std::vector<CTagItem*> pasted =
+        PasteTags(Copy({&tags[0], &tags[1], &tags[2], &tags[3], &tags[4]}), target);
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(pasted[0]->Name, "T0");
+    EXPECT_EQ(target.list.GetCount(), 1u);
+    EXPECT_EQ(events.Texts(), (std::vector<std::string>{"T1: 'RegAddress' cannot use the value ''!",
+                                                         "T2: 'RegAddress' cannot use the value '-5'!",
+                                                         "T3: 'RegAddress' cannot use the value 'abc'!",
+                                                         "T4: 'RegAddress' cannot use the value '7000000000000000000000'!",
+                                                         "Paste: 5 tags, 4 skipped."}));
 }
 
 TEST_F(TagClipboardTest, ATextThatIsNotUtf8CopiesNothing) {
@@ -207,6 +230,7 @@ TEST_F(TagClipboardTest, ShortOrLyingBlocksPasteNothing) {
     FillAllFields(first);
     CTagItem second;
     second.Name = "Second";
+    second.Address = "2";
     const std::string block = Copy({&first, &second});
 
     for (std::size_t size = 0; size < block.size(); ++size) {

@@ -217,6 +217,13 @@ constexpr StringEntry kEnglish[] = {
     {IDS_MENU_UPLOAD, "Upload..."},
     {IDS_MENU_GATEWAY_SETTING, "Setting..."},
     {IDS_MENU_WEB_SERVER, "Web Server..."},
+    {IDS_INVALID_REGISTER_ADDRESS, "Please input a register address that the device has!"},
+    {IDS_INVALID_STATION, "Please enter a station number between 0 and 255."},
+    {IDS_INVALID_IP, "Please input a valid IP address, such as 192.168.1.10."},
+    {IDS_INVALID_INITIAL_VALUE, "The value does not fit the data type!"},
+    {IDS_EMPTY_SCALING_RANGE, "The raw range and the engineering range must not be empty!"},
+    {IDS_INPUT_SCRIPT_NAME, "Please input script name"},
+    {IDS_CYCLE_NEGATIVE, "The cycle cannot be negative."},
 };
 
 constexpr const char* kSetting = "Setting";

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "app/ui_strings.h"
+#include "common/ipv4_text.h"
 #include "dialogs/dialog_ids.h"
 #include "dialogs/node_dialog_support.h"
 #include "dialogs/text_widths.h"
@@ -92,7 +93,7 @@ void CDlgNetWork::Build() {
 }
 
 bool CDlgNetWork::TakeValues() {
-    const std::optional<int> port = ReadIntField(this, *m_port, 0, kMaxPort);
+    const std::optional<int> port = ReadIntField(this, *m_port, 1, kMaxPort);
     if (!port) return false;
     const std::optional<int> timeout = ReadIntField(this, *m_timeout, 0, INT_MAX);
     if (!timeout) return false;
@@ -103,6 +104,7 @@ bool CDlgNetWork::TakeValues() {
         ShowRefusal(this, UiText(IDS_INPUT_IP));
         return false;
     }
+    if (!RefuseUnusable(this, *m_ip, IsDottedIPv4(ip), IDS_INVALID_IP)) return false;
     if (!CheckChannelSibling(this, m_driver, m_channel, name)) return false;
 
     CNetWorkChannel* channel = m_channel;

@@ -10,6 +10,7 @@
 #include "dialogs/node_dialog_support.h"
 #include "document/doc.h"
 #include "tag/tag_item.h"
+#include "tag/usable_values.h"
 
 namespace velmora::tool {
 namespace {
@@ -144,6 +145,8 @@ bool CDlgDevice::TakeValues() {
     }
     const std::string name = Utf8(m_name->GetValue());
     if (!CheckNameText(this, name, IDS_INPUT_DEVICE_NAME)) return false;
+    const std::string stationId = Utf8(m_stationId->GetValue());
+    if (!RefuseUnusable(this, *m_stationId, IsUsableStation(stationId), IDS_INVALID_STATION)) return false;
     const CDeviceNode* same = m_channel.Devices().FindByName(name);
     if (!CheckNameUnique(this, same && same != m_device)) return false;
 
@@ -155,7 +158,7 @@ bool CDlgDevice::TakeValues() {
     }
     const int station = std::max(m_modbusId->GetSelection(), 0);
     device->Name = name;
-    device->StationID = Utf8(m_stationId->GetValue());
+    device->StationID = stationId;
     ChangeStation(*device, station);
     device->IntervalDelay = *numbers[0];
     device->WriteDelay = *numbers[1];

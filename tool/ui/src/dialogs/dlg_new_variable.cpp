@@ -10,15 +10,16 @@
 #include "dialogs/dialog_ids.h"
 #include "dialogs/node_dialog_support.h"
 #include "document/doc.h"
+#include "registry/modbus_registry.h"
 #include "tag/tag_item.h"
 #include "tag/tag_owner.h"
+#include "tag/usable_values.h"
 
 namespace velmora::tool {
 namespace {
 
 constexpr const char* kSection = "ItemProperties";
 constexpr int kHighestStation = 247;
-constexpr int kHighestModbusAddr = 65535;
 
 }  // namespace
 
@@ -72,7 +73,7 @@ void CDlgNewVariable::Build() {
 }
 
 bool CDlgNewVariable::TakeValues() {
-    const std::optional<int> modbusAddr = ReadIntField(this, *m_modbusAddr, 1, kHighestModbusAddr);
+    const std::optional<int> modbusAddr = ReadIntField(this, *m_modbusAddr, 1, CModbusRegistry::kAreaSize);
     if (!modbusAddr) return false;
     const std::string name = Utf8(m_name->GetValue());
     if (name.empty()) {
@@ -87,6 +88,8 @@ bool CDlgNewVariable::TakeValues() {
     const std::string description = Utf8(m_description->GetValue());
     const std::string value = Utf8(m_value->GetValue());
     if (!CheckTextField(this, "Description", description) || !CheckTextField(this, "Value", value)) return false;
+    const int dataType = SelectedDataType(*m_dataTypes, m_dataType);
+    if (!RefuseUnusable(this, *m_value, IsUsableInitialValue(dataType, value), IDS_INVALID_INITIAL_VALUE)) return false;
     CDeviceNode& variables = m_doc.Model().Variables();
     if (!IsStatusTag()) {
         if (!CheckNameText(this, name, IDS_INPUT_TAG_NAME)) return false;
@@ -104,7 +107,7 @@ bool CDlgNewVariable::TakeValues() {
         tag = m_created.get();
     }
     tag->Name = name;
-    tag->DataType = SelectedDataType(*m_dataTypes, m_dataType);
+    tag->DataType = dataType;
     tag->ModbusType = std::max(m_modbusType->GetSelection(), 0);
     tag->ModbusAddr = *modbusAddr;
     tag->Description = description;

@@ -15,14 +15,15 @@
 #include "dialogs/tag_scaling_page.h"
 #include "nodes/driver_node.h"
 #include "nodes/group_node.h"
+#include "registry/modbus_registry.h"
 #include "tag/tag_item.h"
+#include "tag/usable_values.h"
 
 namespace velmora::tool {
 namespace {
 
 constexpr int kWordBits = 16;
 constexpr int kDWordBits = 32;
-constexpr int kHighestModbusAddr = 65535;
 
 const std::vector<CRegisterDef>& NoRegisters() {
     static const std::vector<CRegisterDef> none;
@@ -248,7 +249,7 @@ bool CDlgTag::OtherTagMatches(Test&& test) const {
 }
 
 bool CDlgTag::TakeValues() {
-    const std::optional<int> modbusAddr = ReadIntField(this, *m_modbusAddr, 1, kHighestModbusAddr);
+    const std::optional<int> modbusAddr = ReadIntField(this, *m_modbusAddr, 1, CModbusRegistry::kAreaSize);
     if (!modbusAddr) return false;
     const std::string name = Utf8(m_name->GetValue());
     if (!CheckNameText(this, name, IDS_INPUT_TAG_NAME)) return false;
@@ -264,6 +265,7 @@ bool CDlgTag::TakeValues() {
     const std::string address = Utf8(m_address->GetValue());
     const std::string description = Utf8(m_description->GetValue());
     if (!CheckTextField(this, "RegAddress", address) || !CheckTextField(this, "Description", description)) return false;
+    if (!RefuseUnusable(this, *m_address, IsUsableRegisterAddress(address), IDS_INVALID_REGISTER_ADDRESS)) return false;
     if (!CheckNameUnique(this, OtherTagMatches([&](const CTagItem& other) { return EqualsIgnoreCase(other.Name, name); })))
         return false;
     if (!maskOn && OtherTagMatches([&](const CTagItem& other) {

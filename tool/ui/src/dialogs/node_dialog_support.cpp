@@ -37,6 +37,14 @@ bool CheckTextField(wxWindow* dialog, std::string_view field, const std::string&
     return false;
 }
 
+bool RefuseUnusable(wxWindow* dialog, wxWindow& field, bool usable, int messageId) {
+    if (usable) return true;
+    SystemBeep();
+    ShowRefusal(dialog, UiText(messageId));
+    field.SetFocus();
+    return false;
+}
+
 bool CheckNameUnique(wxWindow* dialog, bool duplicate) {
     if (duplicate) ShowRefusal(dialog, UiText(IDS_NAME_EXISTS));
     return !duplicate;

@@ -27,6 +27,9 @@ void ShowRefusal(wxWindow* dialog, const wxString& text);
 bool CheckNameText(wxWindow* dialog, const std::string& name, int emptyId);
 // A text with a control character beeps and is refused, naming the field.
 bool CheckTextField(wxWindow* dialog, std::string_view field, const std::string& text);
+// A value the gateway cannot use beeps, shows the field's message and puts
+// the keyboard in the field; answers `usable`.
+bool RefuseUnusable(wxWindow* dialog, wxWindow& field, bool usable, int messageId);
 // Shows the duplicate-name message when `duplicate` is set; answers !duplicate.
 bool CheckNameUnique(wxWindow* dialog, bool duplicate);
 // The name made free in the list (without regard to case) as a pasted tag's

@@ -13,7 +13,10 @@
 
 #include "app/message_box.h"
 #include "app/ui_strings.h"
+#include "common/ascii_case.h"
 #include "dialogs/dialog_ids.h"
+#include "dialogs/node_dialog_support.h"
+#include "document/doc.h"
 #include "script/dlg_browser.h"
 #include "script/dlg_js_keyboard.h"
 #include "script/dlg_javascript.h"
@@ -207,16 +210,30 @@ void CDlgCommand::SetValues(const ScriptCommandValues& values) {
     ApplyExecuteType();
 }
 
+bool CDlgCommand::NameTakenByOther(const std::string& name) const {
+    const CScriptList& scripts = m_editor.Doc().Model().Scripts();
+    for (std::size_t i = 0; i < scripts.GetCount(); ++i) {
+        const CScriptItem* other = scripts.GetAt(i);
+        if (other != m_editor.Script() && EqualsIgnoreCase(other->JSName, name)) return true;
+    }
+    return false;
+}
+
 bool CDlgCommand::TakeValues() {
     long cycle = 0;
     if (!m_cycle->GetValue().ToLong(&cycle) || cycle < INT32_MIN || cycle > INT32_MAX) {
         UiMessageBox(UiText(IDS_INTERVAL_NOT_NUMBER), GetParent()->GetLabel(), wxOK | wxICON_EXCLAMATION, this);
         return false;
     }
+    const std::string name = m_name->GetValue().utf8_string();
+    if (!RefuseUnusable(this, *m_cycle, cycle >= 0, IDS_CYCLE_NEGATIVE) ||
+        !RefuseUnusable(this, *m_name, !name.empty(), IDS_INPUT_SCRIPT_NAME) ||
+        !RefuseUnusable(this, *m_name, !NameTakenByOther(name), IDS_NAME_EXISTS))
+        return false;
     m_values.cycle = static_cast<int>(cycle);
     m_values.executeType = m_executeType->GetSelection();
     m_values.tagName = m_tagName->GetValue().utf8_string();
-    m_values.name = m_name->GetValue().utf8_string();
+    m_values.name = name;
     m_values.description = m_description->GetValue().utf8_string();
     return true;
 }

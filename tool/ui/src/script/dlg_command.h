@@ -40,7 +40,8 @@ public:
     void ReadTime();
 
     // Values into the controls, and the controls' values back; false (with a
-    // message) when the execute cycle is not an integer.
+    // message) when the execute cycle is not an integer or negative, or the
+    // name is empty or another script's.
     void SetValues(const ScriptCommandValues& values);
     bool TakeValues();
     const ScriptCommandValues& Values() const { return m_values; }
@@ -53,6 +54,9 @@ private:
     void OnFunction(wxCommandEvent& event);
     void OnInternalTag(wxCommandEvent& event);
     void OnExternalTag(wxCommandEvent& event);
+
+    // Another script of the project has the name (compared without regard to case).
+    bool NameTakenByOther(const std::string& name) const;
 
     CDlgJavaScript& m_editor;
     ScriptCommandValues m_values;

@@ -7,6 +7,7 @@
 #include "common/ascii_case.h"
 #include "common/utf8_text.h"
 #include "nodes/driver_node.h"
+#include "registry/modbus_registry.h"
 #include "tag/tag_item.h"
 #include "tag/tag_list.h"
 #include "tag/tag_owner.h"
@@ -15,7 +16,6 @@
 namespace velmora::tool {
 namespace {
 
-constexpr int kMaxModbusAddress = 65535;
 
 std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& with) {
     std::string result;
@@ -167,7 +167,7 @@ std::vector<std::string> NumberAddresses(const std::vector<CTagItem*>& targets, 
 std::vector<std::string> NumberModbusAddresses(const std::vector<CTagItem*>& targets, const MultiplyChoice& choice) {
     std::string prefix;
     return NumberTargets(targets, choice, prefix, [](CTagItem& tag, long long value) {
-        if (value < 1 || value > kMaxModbusAddress) return false;
+        if (value < 1 || value > CModbusRegistry::kAreaSize) return false;
         tag.ReleaseModbusAddress();
         tag.ModbusAddr = static_cast<int>(value);
         tag.StoreModbusAddress();

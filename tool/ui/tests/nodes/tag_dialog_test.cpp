@@ -170,6 +170,22 @@ TEST_F(TagDialog, TheScalingSheetSetsTheFiveValues) {
                       ExpectMessage(message, wxID_OK));
         EXPECT_EQ(message, "Please enter a number.");
         EXPECT_EQ(d.Scaling().MaxRawRange, 10);
+        // An empty range would divide by zero in the gateway.
+        const CTagScaling kept = d.Scaling();
+        for (const auto& [from, to] : {std::pair{IDC_SCALING_MIN_RAW, IDC_SCALING_MAX_RAW},
+                                       std::pair{IDC_SCALING_MIN_ENG, IDC_SCALING_MAX_ENG}}) {
+            message.clear();
+            wxTEST_DIALOG(Click(d, IDC_TAG_SCALING_SETTING),
+                          ExpectDialog<wxPropertySheetDialog>([&](wxPropertySheetDialog& s) {
+                              SetText(s, from, "10");
+                              SetText(s, to, "10");
+                              return wxID_OK;
+                          }),
+                          ExpectMessage(message, wxID_OK));
+            EXPECT_EQ(message, "The raw range and the engineering range must not be empty!");
+            EXPECT_EQ(d.Scaling().MinRawRange, kept.MinRawRange);
+            EXPECT_EQ(d.Scaling().MaxEngRange, kept.MaxEngRange);
+        }
         wxTEST_DIALOG(Click(d, IDC_TAG_SCALING_SETTING), ExpectDialog<wxPropertySheetDialog>([](wxPropertySheetDialog& s) {
                           SetText(s, IDC_SCALING_BIAS, "1.5");
                           SetText(s, IDC_SCALING_MIN_RAW, "4");
@@ -231,6 +247,8 @@ TEST_F(TagDialog, NewTagProposesAFreeNameThatOkTakes) {
     }
 }
 
+constexpr const char* kUnusableAddress = "Please input a register address that the device has!";
+
 TEST_F(TagDialog, RefusalsShowTheirMessageAndAddNothing) {
     NewTag(*device, Values("Level", "5", kTypeWord, 1));
     const int count = doc->Model().GetTagCount();
@@ -241,9 +259,15 @@ TEST_F(TagDialog, RefusalsShowTheirMessageAndAddNothing) {
     };
     const Case cases[] = {
         {"Modbus address 0, before the name", [&](CDlgTag& d) { Values("", "6", kTypeWord, 0)(d); },
-         "Please enter an integer between 1 and 65535."},
-        {"Modbus address 65536", [&](CDlgTag& d) { Values("A", "6", kTypeWord, 65536)(d); },
-         "Please enter an integer between 1 and 65535."},
+         "Please enter an integer between 1 and 10000."},
+        {"Modbus address beyond the served block", [&](CDlgTag& d) { Values("A", "6", kTypeWord, 10001)(d); },
+         "Please enter an integer between 1 and 10000."},
+        {"empty register address", [&](CDlgTag& d) { Values("A", "", kTypeWord, 2)(d); }, kUnusableAddress},
+        {"negative register address", [&](CDlgTag& d) { Values("A", "-5", kTypeWord, 2)(d); }, kUnusableAddress},
+        {"register address that is no number", [&](CDlgTag& d) { Values("A", "abc", kTypeWord, 2)(d); },
+         kUnusableAddress},
+        {"register address beyond any register",
+         [&](CDlgTag& d) { Values("A", "7000000000000000000000", kTypeWord, 2)(d); }, kUnusableAddress},
         {"empty name", [&](CDlgTag& d) { Values("", "6", kTypeWord, 2)(d); }, "Please input tag name"},
         {"name with a dot", [&](CDlgTag& d) { Values("A.B", "6", kTypeWord, 2)(d); }, "Name does not accept Dots!"},
         {"name with a control character", [&](CDlgTag& d) { Values("A\x01", "6", kTypeWord, 2)(d); },
@@ -275,7 +299,7 @@ TEST_F(TagDialog, RefusalsShowTheirMessageAndAddNothing) {
         EXPECT_EQ(device->Tags().GetCount(), 1u);
         EXPECT_EQ(doc->Model().GetTagCount(), count);
     }
-    EXPECT_EQ(beeps.Count(), 2) << "a control character beeps";
+    EXPECT_EQ(beeps.Count(), 6) << "a control character and an unusable register address beep";
     // The same address under another register kind, or with a mask, is another tag.
     EXPECT_NE(NewTag(*device, Values("Coil5", "5", kTypeBoolean, 2, kCoilRow)), nullptr);
     EXPECT_NE(NewTag(*device, [&](CDlgTag& d) {

@@ -131,7 +131,15 @@ TEST_F(VariableDialogs, RefusalsShowTheirMessageAndAddNothing) {
         std::function<void(CDlgNewVariable&)> fill;
         const char* message;
     } cases[] = {
-        {"address 0", Values("", kTypeWord, kModbusHoldingRegisters, 0), "Please enter an integer between 1 and 65535."},
+        {"address 0", Values("", kTypeWord, kModbusHoldingRegisters, 0), "Please enter an integer between 1 and 10000."},
+        {"address beyond the served block", Values("A", kTypeWord, kModbusHoldingRegisters, 10001),
+         "Please enter an integer between 1 and 10000."},
+        {"Word value that is no number", Values("A", kTypeWord, kModbusHoldingRegisters, 2, 1, "abc"),
+         "The value does not fit the data type!"},
+        {"Word value out of range", Values("A", kTypeWord, kModbusHoldingRegisters, 2, 1, "65536"),
+         "The value does not fit the data type!"},
+        {"Float value out of range", Values("A", kTypeFloat, kModbusHoldingRegisters, 2, 1, "1e39"),
+         "The value does not fit the data type!"},
         {"empty name", Values("", kTypeWord, kModbusHoldingRegisters, 2), "Please input tag name"},
         {"station of no device", Values("Other", kTypeWord, kModbusHoldingRegisters, 2, 9), "Invalid Modbus ID"},
         {"name with a dot", Values("A.B", kTypeWord, kModbusHoldingRegisters, 2), "Name does not accept Dots!"},

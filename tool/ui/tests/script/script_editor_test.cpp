@@ -274,6 +274,42 @@ TEST_F(ScriptEditorTest, AnOpenedScriptShowsItsSettingsAndTextAndOkStoresThem) {
     EXPECT_FALSE(taken);
 }
 
+TEST_F(ScriptEditorTest, AScriptNeedsANameOfItsOwnAndACycleNotBelowZero) {
+    auto morning = std::make_unique<CScriptItem>();
+    morning->JSName = "Morning";
+    CScriptItem* kept = morning.get();
+    doc.Model().Scripts().AddItem(std::move(morning));
+    const struct {
+        const char* name;
+        const char* cycle;
+        const char* message;  // empty when OK takes the values
+    } cases[] = {
+        {"", "1000", "Please input script name"},
+        {"MORNING", "1000", "The name is already exist, please rename another one."},
+        {"Evening", "-5", "The cycle cannot be negative."},
+        {"Evening", "0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.cycle);
+        CDlgJavaScript editor(nullptr, doc, BinDir());
+        Control<wxTextCtrl>(editor, IDC_JS_NAME).SetValue(c.name);
+        Control<wxTextCtrl>(editor, IDC_JS_CYCLE).SetValue(c.cycle);
+        std::string message;
+        bool taken = false;
+        if (*c.message) {
+            wxTEST_DIALOG(taken = editor.TakeValues(), ExpectMessage(message, wxID_OK));
+        } else {
+            taken = editor.TakeValues();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(taken, !*c.message);
+    }
+    // The script keeps its own name.
+    CDlgJavaScript same(nullptr, doc, BinDir(), kept);
+    EXPECT_TRUE(same.TakeValues());
+    EXPECT_EQ(kept->JSName, "Morning");
+}
+
 TEST_F(ScriptEditorTest, KeywordsAndCatalogueFunctionsAreColoured) {
     CDlgJavaScript editor(nullptr, doc, BinDir());
     CScriptEditor& text = editor.Editor();
