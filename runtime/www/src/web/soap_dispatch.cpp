@@ -5,6 +5,23 @@
 namespace velmora::www {
 namespace {
 
+constexpr const char* kPostOnlyRefusal = "This method changes the gateway and answers only a POST";
+constexpr const char* kHostRefusal = "Requests to this host name are refused";
+
+// The refusal of a request the method's rules turn away; none when they let it through.
+bool RefusedByRules(CWebRequest& request, const FormRules& rules) {
+    if (rules.serverHostOnly && request.HostIsForeign()) {
+        request.SendErrorPage(403, kHostRefusal);
+    } else if (rules.postOnly && request.Method() != "POST") {
+        request.SendErrorPage(405, kPostOnlyRefusal, "Allow: POST\r\n");
+    } else if (rules.sameSiteReferer && request.RefererIsForeign()) {
+        request.SendErrorPage(403, kCrossSiteRefusal);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 std::string CutAtSlash(std::string_view text, std::size_t nameStart) {
     const std::string_view name = text.substr(nameStart);
     return std::string(name.substr(0, name.find('/')));
@@ -20,10 +37,7 @@ void CallMethod(CWebRequest& request, const CFormTable& forms, const std::option
         request.SendErrorPage(200, "Form " + *name + " is not defined");
         return;
     }
-    if (entry->referer == RefererCheck::kSameSite && request.RefererIsForeign()) {
-        request.SendErrorPage(403, kCrossSiteRefusal);
-        return;
-    }
+    if (RefusedByRules(request, entry->rules)) return;
     entry->method(request, *name, request.RequestText());
 }
 

@@ -44,6 +44,10 @@ public:
     // another site; the methods that change the gateway refuse such requests.
     void SetRefererForeign(bool foreign) { m_refererForeign = foreign; }
     bool RefererIsForeign() const { return m_refererForeign; }
+    // Set by the server when the Host header names none of its names; the
+    // administration, user and file methods refuse such requests.
+    void SetHostForeign(bool foreign) { m_hostForeign = foreign; }
+    bool HostIsForeign() const { return m_hostForeign; }
 
     // Cookie text: the request's Cookie header.
     bool HasCookie() const { return m_cookie.has_value(); }
@@ -56,7 +60,7 @@ public:
     void Write(std::string_view bytes) { m_reply.append(bytes); }
     void Finish(int status) { m_status = status; }
     // The server's own replies, with the "Server:" line.
-    void SendErrorPage(int status, std::string_view text);
+    void SendErrorPage(int status, std::string_view text, std::string_view extraHeaders = {});
     void Redirect(std::string_view page);
     void SendKitReply(int status, std::string_view contentType, std::string_view body,
                       std::string_view extraHeaders = {});
@@ -78,6 +82,7 @@ private:
     std::string m_serverAddress;
     std::string m_remoteAddress;
     bool m_refererForeign = false;
+    bool m_hostForeign = false;
     std::optional<std::string> m_cookie;
     std::optional<std::string> m_replyCookie;
     std::string m_reply;

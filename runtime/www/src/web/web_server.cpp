@@ -212,6 +212,7 @@ int CWebServer::HandleRequest(mg_connection* connection) {
     // Before the body is read: a page of another site gets nothing from here.
     if (IsForeignOrigin(request, m_names)) return SendEarlyReply(connection, 403, kCrossSiteRefusal);
     request.SetRefererForeign(IsForeignReferer(request, m_names));
+    request.SetHostForeign(IsForeignHost(request, m_names));
 
     CBodyShare share(m_bodyBudget);
     std::string body;
