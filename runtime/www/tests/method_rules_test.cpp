@@ -1,11 +1,15 @@
-// What the dispatcher asks of a request before a method runs: the request
-// method, the Host, the Referer.
+// What the dispatcher asks of a request before a method runs (the request
+// method, the Host, the Referer), and how a request that fails ends alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+
+#include <pugixml.hpp>
 
 #include "http_client.h"
 #include "web/soap_reply.h"
@@ -15,6 +19,7 @@ namespace velmora::www::test {
 namespace {
 
 constexpr const char* kConfiguredName = "gateway.plant.example";
+constexpr std::size_t kReplyLimit = 4096;
 
 class MethodRulesTest : public ::testing::Test {
 protected:
@@ -34,6 +39,19 @@ protected:
                 SendSoapReply(request, 200, "<ok/>");
             }, rules);
         }
+        m_forms.Define("Fails", [](CWebRequest&, const std::string&, const std::string&) {
+            throw std::runtime_error("broken");
+        });
+        m_forms.Define("OutOfMemory", [](CWebRequest& request, const std::string&, const std::string&) {
+            request.Write("half a reply");
+            throw std::bad_alloc();
+        });
+        m_forms.Define("Fits", [](CWebRequest& request, const std::string&, const std::string&) {
+            SendSoapReply(request, 200, std::string(kReplyLimit, 'x'));
+        });
+        m_forms.Define("TooLarge", [](CWebRequest& request, const std::string&, const std::string&) {
+            SendSoapReply(request, 200, std::string(kReplyLimit + 1, 'x'));
+        });
 
         WebServerOptions options;
         options.port = 0;
@@ -41,7 +59,12 @@ protected:
         options.bindAddress = "127.0.0.1";
         options.webRoot = std::filesystem::temp_directory_path();
         options.workerThreads = 8;
+        options.maxReplyBytes = kReplyLimit;
         options.hostNames = {kConfiguredName};
+        options.isLoggedIn = [](const std::string& token) {
+            if (token == "throw") throw std::runtime_error("session table broken");
+            return false;
+        };
         m_server = std::make_unique<CWebServer>(m_forms, options);
         ASSERT_TRUE(m_server->Start());
         m_port = std::to_string(m_server->BoundPort());
@@ -57,6 +80,12 @@ protected:
     int Calls(const std::string& method) {
         std::lock_guard lock(m_mutex);
         return m_calls[method];
+    }
+
+    static std::string FaultCode(const HttpReply& reply) {
+        pugi::xml_document document;
+        document.load_string(reply.body.c_str());
+        return document.select_node("//soap:Fault/faultcode").node().child_value();
     }
 
     CFormTable m_forms;
@@ -117,6 +146,34 @@ TEST_F(MethodRulesTest, ChangesNeedAPostAndGatewayMethodsOneOfTheServersNames) {
     for (const char* method : {"Reading", "Change", "GatewayReading", "GatewayChange"}) {
         EXPECT_EQ(Calls(method), expectedCalls[method]) << method << ": a refused request never reaches the method";
     }
+}
+
+TEST_F(MethodRulesTest, AFailingRequestEndsAloneWithAFault) {
+    const struct {
+        const char* method;
+        const char* faultCode;
+    } cases[] = {
+        {"Fails", "soap:Server"},
+        {"OutOfMemory", "soap:Server"},
+        {"TooLarge", "soap:Client"},
+    };
+    for (const auto& c : cases) {
+        const HttpReply reply = Send("POST", std::string("/soap/") + c.method, "");
+        ASSERT_TRUE(reply.complete) << c.method << "\n" << reply.raw;
+        EXPECT_EQ(reply.status, 500) << c.method;
+        EXPECT_EQ(FaultCode(reply), c.faultCode) << c.method << "\n" << reply.body;
+        EXPECT_EQ(reply.body.find("half a reply"), std::string::npos) << c.method;
+        EXPECT_EQ(Send("POST", "/soap/Reading", "").status, 200) << "after " << c.method;
+    }
+    const HttpReply fits = Send("POST", "/soap/Fits", "");
+    EXPECT_EQ(fits.status, 200);
+    EXPECT_EQ(fits.body.size(), kReplyLimit);
+}
+
+TEST_F(MethodRulesTest, AFailureOutsideAnyMethodEndsItsRequestToo) {
+    const HttpReply page = Send("GET", "/page.html", "Cookie: VelmoraSession=throw\r\n");
+    EXPECT_EQ(page.status, 500) << page.raw;
+    EXPECT_EQ(Send("POST", "/soap/Reading", "").status, 200);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "web/reply_limit.h"
+
 namespace velmora::www {
 
 inline constexpr const char* kServerName = "Tessaly-Webs";
@@ -48,6 +50,9 @@ public:
     // administration, user and file methods refuse such requests.
     void SetHostForeign(bool foreign) { m_hostForeign = foreign; }
     bool HostIsForeign() const { return m_hostForeign; }
+    // The most bytes of a SOAP reply's text.
+    void SetReplyLimit(std::size_t bytes) { m_replyLimit = bytes; }
+    std::size_t ReplyLimit() const { return m_replyLimit; }
 
     // Cookie text: the request's Cookie header.
     bool HasCookie() const { return m_cookie.has_value(); }
@@ -72,6 +77,12 @@ public:
 
     const std::string& Reply() const { return m_reply; }
     int Status() const { return m_status; }
+    // Forgets what a method wrote before it failed, so that another reply can
+    // take its place.
+    void ClearReply() {
+        m_reply.clear();
+        m_status = 0;
+    }
 
 private:
     std::string m_method;
@@ -83,6 +94,7 @@ private:
     std::string m_remoteAddress;
     bool m_refererForeign = false;
     bool m_hostForeign = false;
+    std::size_t m_replyLimit = kDefaultMaxReplyBytes;
     std::optional<std::string> m_cookie;
     std::optional<std::string> m_replyCookie;
     std::string m_reply;
