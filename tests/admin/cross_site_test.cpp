@@ -155,8 +155,9 @@ TEST_F(CrossSiteTest, NoGetChangesTheGateway) {
         "/goform/AddUser?" +
             InQuery("<AddUser><User Name=\"intruder\" Password=\"pw\" Purview=\"Administrator\"/></AddUser>"),
         "/goform/GetUser?" + InQuery("<GetUser><User Name=\"admin\" Password=\"pw\"/></GetUser>"),
-        "/soap/Write?" + InQuery(www::test::Envelope(
-                             "<Write><ItemList><Items ItemName=\"Counter\"><Value>9</Value></Items></ItemList></Write>")),
+        "/soap/Write?" +
+            InQuery(www::test::Envelope("<Write><ItemList><Items ItemName=\"Counter\"><Value>9</Value></Items>"
+                                        "</ItemList></Write>")),
     };
     const std::string ownPage = self + "Referer: http://127.0.0.1:" + Port() + "/users.html\r\n";
     for (const std::string& target : targets) {

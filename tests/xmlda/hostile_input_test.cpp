@@ -10,6 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 using www::test::PostRequest;
 using www::test::RawExchange;
+using www::test::Repeated;
 
 constexpr int kBodyCap = 64 * 1024;
 
@@ -86,12 +87,6 @@ protected:
         m_runtime.SetRunTimeSetting("WebServer", "MaxReplyBytes", std::to_string(kReplyCap));
         Launch();
     }
-
-    static std::string Repeated(int count, const std::string& element) {
-        std::string text;
-        for (int i = 0; i < count; ++i) text += element;
-        return text;
-    }
 };
 
 TEST_F(ReplyCapTest, AReplyPastTheCapIsAFaultAndTheRuntimeGoesOn) {
@@ -127,7 +122,8 @@ TEST_F(ReplyCapTest, ARefreshReportsASubscriptionNamedManyTimesOnce) {
     const HttpReply subscribed =
         Soap("Subscribe", "<Subscribe><ItemList>" + ItemXml("Counter") + ItemXml("Temperature") +
                               "</ItemList></Subscribe>");
-    const std::string handle = Xml(subscribed)->select_node("//SubscribeResponse").node().attribute("ServerSubHandle").value();
+    const std::string handle =
+        Xml(subscribed)->select_node("//SubscribeResponse").node().attribute("ServerSubHandle").value();
     ASSERT_FALSE(handle.empty()) << subscribed.body;
     const HttpReply refreshed =
         Soap("SubscriptionPolledRefresh", "<SubscriptionPolledRefresh ReturnAllItems=\"true\">" +

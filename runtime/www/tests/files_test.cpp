@@ -114,7 +114,8 @@ TEST_F(UploadTest, AProjectIsStoredByteExactThenTheRuntimeStopsAndQuits) {
     EXPECT_TRUE(velmora::testing::WaitUntil([this] { return m_quits == 1; }, std::chrono::seconds(5)));
 
     const HttpReply download =
-        RawExchange(m_port, "GET /goform/download?" + std::string(300, 'n') + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " +
+        RawExchange(m_port, "GET /goform/download?" + std::string(300, 'n') +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " +
                                 session + "\r\n\r\n",
                     kReplyWaitMs);
     EXPECT_EQ(download.status, 200);

@@ -13,12 +13,6 @@ constexpr std::size_t kSmallLimit = 64 * 1024;
 
 using Operation = std::string (CXmlDaService::*)(const CSoapRequest&);
 
-std::string Repeated(int count, const std::string& element) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += element;
-    return text;
-}
-
 class ReplyLimitTest : public ::testing::Test {
 protected:
     void SetUp() override {
