@@ -17,12 +17,19 @@ namespace {
 struct Case {
     const char* name;
     AttackCase run;
-    int historyRows;  // rows of the runtime's history database
+    int historyRows;      // rows of the runtime's history database
+    int memoryTags = 0;   // of the runtime's project
 };
+
+constexpr int kTags = 500;
 
 const Case kCases[] = {
     {"history flood: GetHistoryList, 100 elements", &HistoryFlood, 200000},
     {"body flood: 48 x 16 MiB POST", &BodyFlood, 0},
+    {"GetProperties: 10,000 ItemIDs x 10,000 names", &PropertiesFlood, 0, kTags},
+    {"Browse: 2,000 PropertyNames", &BrowseFlood, 0, kTags},
+    {"refresh: one handle named 500 times", &RefreshFlood, 0, kTags},
+    {"Read: 9 rounds of 8 x 99,990 items", &ParallelReads, 0, kTags},
 };
 
 struct Series {
@@ -42,7 +49,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> order;
         std::map<std::string, Series> series;
         for (int run = 0; run < runs; ++run) {
-            CAttackRunTime runtime(c.historyRows);
+            CAttackRunTime runtime(c.historyRows, c.memoryTags);
             if (!runtime.Start()) {
                 std::fprintf(stderr, "the runtime did not start:\n%s\n", runtime.Process().Output().c_str());
                 return 1;
