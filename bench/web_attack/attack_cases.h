@@ -37,4 +37,12 @@ std::vector<AttackFigure> HistoryBesideLogin(CAttackRunTime& runtime);
 // Wrong logins from 64 addresses; the administrator's right logins meanwhile.
 std::vector<AttackFigure> WrongLoginFlood(CAttackRunTime& runtime);
 
+// On 500 memory tags: GetProperties of 10,000 ItemIDs and 10,000 PropertyNames;
+// Browse with 2,000 PropertyNames; a refresh of all items of a subscription
+// named 500 times; 9 rounds of 8 parallel Reads of 99,990 items.
+std::vector<AttackFigure> PropertiesFlood(CAttackRunTime& runtime);
+std::vector<AttackFigure> BrowseFlood(CAttackRunTime& runtime);
+std::vector<AttackFigure> RefreshFlood(CAttackRunTime& runtime);
+std::vector<AttackFigure> ParallelReads(CAttackRunTime& runtime);
+
 }  // namespace velmora::bench

@@ -13,17 +13,28 @@ namespace {
 constexpr const char* kDeliveredKey = "k3v9p2m6";
 constexpr const char* kAdminPassword = "bench-admin-pw";
 
-std::string Project(int modbusPort) {
+std::string Project(int modbusPort, int memoryTags) {
+    std::string tags;
+    // Appended, not "M" + ...: GCC 12 warns wrongly on that form.
+    for (int i = 1; i <= memoryTags; ++i) {
+        const std::string number = std::to_string(i);
+        tags.append("<Tag ItemName=\"M").append(number).append("\" ItemID=\"M").append(number);
+        tags.append("\" DataType=\"2\" Value=\"").append(number);
+        tags.append("\" ModbusID=\"1\" ModbusType=\"3\" ModbusAddr=\"").append(number);
+        tags.append("\" Writable=\"1\" Digital=\"0\" Description=\"memory tag\"/>");
+    }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<KVZ Version=\"1\" Port=\"" + std::to_string(modbusPort) +
            "\" EnablePort=\"0\"><Driver Name=\"P\" PluginName=\"netmbap\" PluginType=\"1\" PollingTime=\"3600000\">"
            "<Channels><Channel Name=\"C\" IP=\"127.0.0.1\" Port=\"1\"><Devices><Device Name=\"D\" DeviceID=\"1\"/>"
-           "</Devices></Channel></Channels></Driver><Vars/><JSs/></KVZ>";
+           "</Devices></Channel></Channels></Driver><Vars>" +
+           tags + "</Vars><JSs/></KVZ>";
 }
 
 }  // namespace
 
-CAttackRunTime::CAttackRunTime(int historyRows) : m_modbusPort(testing::PickFreePort()) {
-    m_runtime.WriteProject(Project(m_modbusPort));
+CAttackRunTime::CAttackRunTime(int historyRows, int memoryTags)
+    : m_modbusPort(testing::PickFreePort()), m_memoryTags(memoryTags) {
+    m_runtime.WriteProject(Project(m_modbusPort, memoryTags));
     m_runtime.SetRunTimeSetting("Host", "Recorder", (m_runtime.Folder() / "host-actions.txt").string());
     m_runtime.SetRunTimeSetting("WebServer", "BindAddress", "127.0.0.1");
     const std::filesystem::path history = m_runtime.Folder() / "history";
@@ -71,6 +82,15 @@ double CAttackRunTime::LoginMs(const std::string& address) const {
                                                       kAdminPassword + "\"/></GetUser>"),
         60000);
     return www::test::HeaderOf(reply, "Set-Cookie").find("VelmoraSession=") == 0 ? Ms(Clock::now() - start) : -1;
+}
+
+double CAttackRunTime::ReadMs() const {
+    const std::string read = www::test::Envelope(
+        "<Read><ItemList><Items ItemName=\"M1\" ClientItemHandle=\"1\"/></ItemList></Read>");
+    const auto start = Clock::now();
+    const www::test::HttpReply reply =
+        www::test::RawExchange(Port(), www::test::PostRequest("/soap/Read", read), 30000);
+    return reply.status == 200 ? Ms(Clock::now() - start) : -1;
 }
 
 int CAttackRunTime::Post(const std::string& method, const std::string& body, int timeoutMs) const {

@@ -17,8 +17,11 @@ namespace {
 struct Case {
     const char* name;
     AttackCase run;
-    int historyRows;  // rows of the runtime's history database
+    int historyRows;      // rows of the runtime's history database
+    int memoryTags = 0;   // of the runtime's project
 };
+
+constexpr int kTags = 500;
 
 const Case kCases[] = {
     {"history flood: GetHistoryList, 100 elements", &HistoryFlood, 200000},
@@ -28,6 +31,10 @@ const Case kCases[] = {
     {"trickled bodies: 200 at 1 byte/s", &TrickledBodies, 0},
     {"history: 200 elements, login 1 s later", &HistoryBesideLogin, 200000},
     {"login flood: 64 addresses", &WrongLoginFlood, 0},
+    {"GetProperties: 10,000 ItemIDs x 10,000 names", &PropertiesFlood, 0, kTags},
+    {"Browse: 2,000 PropertyNames", &BrowseFlood, 0, kTags},
+    {"refresh: one handle named 500 times", &RefreshFlood, 0, kTags},
+    {"Read: 9 rounds of 8 x 99,990 items", &ParallelReads, 0, kTags},
 };
 
 struct Series {
@@ -47,7 +54,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> order;
         std::map<std::string, Series> series;
         for (int run = 0; run < runs; ++run) {
-            CAttackRunTime runtime(c.historyRows);
+            CAttackRunTime runtime(c.historyRows, c.memoryTags);
             if (!runtime.Start()) {
                 std::fprintf(stderr, "the runtime did not start:\n%s\n", runtime.Process().Output().c_str());
                 return 1;

@@ -1,7 +1,8 @@
-// Requests that browsers send for pages of other sites (Origin, Referer) and
-// for names rebound to this host, against the real runtime: the clock and
-// reboot reach the recording host only from the runtime's own pages or from
-// clients that name no page at all.
+// Requests that browsers send for pages of other sites (Origin, Referer), for
+// their images, scripts and frames (GET), and for names rebound to this host,
+// against the real runtime: the clock and reboot reach the recording host only
+// by POST, from the runtime's own pages or from clients that name no page at
+// all, under one of the runtime's own names.
 #include <thread>
 
 #include "admin_runtime.h"
@@ -32,6 +33,23 @@ protected:
     }
 };
 
+// A request text in a URL query as a browser sends it.
+std::string InQuery(const std::string& text) {
+    std::string query;
+    for (const char c : text) {
+        switch (c) {
+        case ' ': query += "%20"; break;
+        case '"': query += "%22"; break;
+        case '<': query += "%3C"; break;
+        case '>': query += "%3E"; break;
+        case '\r': query += "%0D"; break;
+        case '\n': query += "%0A"; break;
+        default: query += c;
+        }
+    }
+    return query;
+}
+
 std::string ClockRequest(int minute) {
     return Enveloped("<SetSystemTime UpdateInterval=\"0\" DateTime=\"2024-03-01T10:" +
                      std::string(minute < 10 ? "0" : "") + std::to_string(minute) + ":00Z\"/>");
@@ -44,10 +62,9 @@ TEST_F(CrossSiteTest, OnlyTheRuntimesOwnPagesAndPagelessClientsSetTheClock) {
         bool allowed;
     };
     const Case cases[] = {
-        // The tool and SOAP clients: no Origin, no Referer, any Host or none.
+        // The tool and SOAP clients: no Origin, no Referer, one of the runtime's names or no Host.
         {"", true},
         {"Host: " + self + "\r\n", true},
-        {"Host: rebound.example:" + Port() + "\r\n", true},
         // The runtime's own pages, under every name it may be reached by.
         {"Host: " + self + "\r\nOrigin: http://" + self + "\r\n", true},
         {"Host: LOCALHOST:" + Port() + "\r\nOrigin: http://localhost:" + Port() + "\r\n", true},
@@ -67,6 +84,7 @@ TEST_F(CrossSiteTest, OnlyTheRuntimesOwnPagesAndPagelessClientsSetTheClock) {
         {"Host: " + self + "\r\nReferer: http://127.0.0.1:9/page.html\r\n", false},
         {"Host: " + self + "\r\nReferer: http://user@" + self + "/\r\n", false},
         // A name rebound to this host: the page's origin is the name it was loaded from.
+        {"Host: rebound.example:" + Port() + "\r\n", false},
         {"Host: rebound.example:" + Port() + "\r\nOrigin: http://rebound.example:" + Port() + "\r\n", false},
         {"Host: rebound.example:" + Port() + "\r\nReferer: http://rebound.example:" + Port() + "/a\r\n", false},
     };
@@ -117,8 +135,81 @@ TEST_F(CrossSiteTest, AForeignOriginReadsNothingAndAForeignRefererOnlyWhatIsPubl
     EXPECT_EQ(Post("GetSystemTime", "Host: 127.0.0.1:" + Port() + "\r\nReferer: http://attacker.example/\r\n", "")
                   .status,
               200);
-    EXPECT_EQ(Post("GetConfig", rebound, "").body.find("<KVZ") != std::string::npos, true)
-        << "clients that name no page are served as before";
+}
+
+TEST_F(CrossSiteTest, NoGetChangesTheGateway) {
+    const std::string self = "Host: 127.0.0.1:" + Port() + "\r\n";
+    const std::string serial = Enveloped("<SetSerialPortParameter><SerialPort><Items Name=\"COM1\" Mode=\"1\"/>"
+                                         "</SerialPort></SetSerialPortParameter>");
+    // What an image, link, script or frame of any page asks for: a GET, often
+    // without Origin or Referer, the request text in the query.
+    const std::string targets[] = {
+        "/soap/SetSerialPortParameter",
+        "/goform/SetSerialPortParameter",
+        "/soap/SetSerialPortParameter?" + InQuery(serial),
+        "/soap/SetCommand?" + InQuery(Enveloped("<SetCommand nActionID=\"0\"/>")),
+        "/goform/SetSystemTime?" + InQuery(ClockRequest(1)),
+        "/soap/SetParameter?" +
+            InQuery("<Parameter><SerialPort><Port Name=\"COM1\" Mode=\"1\"/></SerialPort></Parameter>"),
+        "/goform/DeleteAllHistory?" + InQuery(Enveloped("<DeleteAllHistory ItemName=\"Counter\"/>")),
+        "/goform/AddUser?" +
+            InQuery("<AddUser><User Name=\"intruder\" Password=\"pw\" Purview=\"Administrator\"/></AddUser>"),
+        "/goform/GetUser?" + InQuery("<GetUser><User Name=\"admin\" Password=\"pw\"/></GetUser>"),
+        "/soap/Write?" +
+            InQuery(www::test::Envelope("<Write><ItemList><Items ItemName=\"Counter\"><Value>9</Value></Items>"
+                                        "</ItemList></Write>")),
+    };
+    const std::string ownPage = self + "Referer: http://127.0.0.1:" + Port() + "/users.html\r\n";
+    for (const std::string& target : targets) {
+        for (const std::string& headers : {self, std::string(), ownPage}) {
+            const HttpReply reply = www::test::RawExchange(
+                m_webPort, "GET " + target + " HTTP/1.1\r\n" + headers + "Connection: close\r\n\r\n", 30000);
+            EXPECT_EQ(reply.status, 405) << target << "\n" << headers;
+            EXPECT_EQ(www::test::HeaderOf(reply, "Allow"), "POST") << target;
+        }
+    }
+    EXPECT_FALSE(m_runtime.WaitForOutput("Web server stopped", 1s)) << "the runtime kept running";
+    EXPECT_EQ(ReadValue("Counter"), "7");
+    EXPECT_EQ(HistorySql("SELECT count(*) FROM TagList WHERE Name = 'Counter';"), "3\n");
+    EXPECT_TRUE(HostActions().empty());
+
+    // The same change by POST is served, and ends the runtime as it always did.
+    EXPECT_EQ(Post("SetSerialPortParameter", self, serial).status, 200);
+    EXPECT_TRUE(EndsCleanly());
+}
+
+TEST_F(CrossSiteTest, ARenamedHostReadsNoConfigurationButXmlDaStillServesIt) {
+    const std::string rebound = "Host: rebound.example:" + Port() + "\r\n";
+    const char* methods[] = {"GetConfig", "GetConfigFile", "GetNetWorkParameter", "GetSerialPortParameter",
+                             "GetBrowseList", "GetHistoryList"};
+    // A page of the rebound name reads with same-origin GETs and POSTs; without a page, a client sends neither.
+    const std::string headers[] = {
+        rebound,
+        rebound + "Referer: http://rebound.example:" + Port() + "/attack.html\r\n",
+        rebound + "Origin: http://rebound.example:" + Port() + "\r\n",
+    };
+    for (const char* method : methods) {
+        for (const std::string& header : headers) {
+            for (const char* verb : {"GET", "POST"}) {
+                const HttpReply reply = www::test::RawExchange(
+                    m_webPort, std::string(verb) + " /goform/" + method + " HTTP/1.1\r\n" + header +
+                                   "Content-Length: 0\r\nConnection: close\r\n\r\n",
+                    30000);
+                EXPECT_EQ(reply.status, 403) << verb << " " << method << "\n" << header;
+                EXPECT_EQ(reply.body.find(std::string(method) + "Response"), std::string::npos) << method;
+                EXPECT_EQ(reply.body.find("KVZ"), std::string::npos) << method;
+            }
+        }
+        // Under one of its own names the runtime answers as before.
+        EXPECT_EQ(Post(method, "Host: localhost:" + Port() + "\r\n", "").status, 200) << method;
+    }
+    // SOAP clients may reach XML-DA under any name.
+    const std::string body = www::test::Envelope(ReadRequest(ItemXml("Counter")));
+    const HttpReply read = www::test::RawExchange(
+        m_webPort, "POST /soap HTTP/1.1\r\n" + rebound + www::test::SoapActionHeader("Read") +
+                       "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    EXPECT_EQ(read.status, 200);
+    EXPECT_STREQ(Xml(read)->select_node("//RItemList/Items").node().child_value("Value"), "7");
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 """The gateway's pages in headless Chromium: log in through the form, list the
 users, add one and upload a file, against the real VelmoraRunTime on a free
-port; pages of other sites (another port, another address) that post to it
-change nothing. Screenshots go to the artefact folder for people; the checks
-are on the DOM and on the host actions the runtime records instead of taking.
+port; pages of other sites (another port, another address) that post to it or
+load its methods as images, scripts and frames, and a page under a name rebound
+to it (mapped by the browser's resolver, served through a proxy in front of
+the runtime), change nothing and read nothing. Screenshots go to the artefact
+folder for people; the checks are on the DOM and on the host actions the
+runtime records instead of taking.
 
 usage: web_pages_test.py <VelmoraRunTime> <empty Users.dat> <artefact folder>
 """
 import os
 import functools
+import http.client
 import http.server
+import json
 import re
 import shutil
 import socket
@@ -18,6 +23,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -28,6 +34,8 @@ from selenium.webdriver.support.ui import WebDriverWait
 PROGRAM, USERS_DAT, ARTEFACTS = sys.argv[1:4]
 ADMIN_PASSWORD = "pages-admin-pw"
 WAIT = 60
+# A name the browser resolves to this host, as a rebound name would be.
+REBOUND_NAME = "rebound.example"
 
 
 def free_port():
@@ -45,6 +53,46 @@ def write(path, text):
 class QuietPageHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+
+
+class ReboundProxyHandler(http.server.BaseHTTPRequestHandler):
+    """Serves the attacker's page itself and hands every other request to the
+    runtime as it came, Host header included: what the runtime sees once the
+    page's name has been rebound to it."""
+    page = b""
+    runtime_port = 0
+
+    def log_message(self, *args):
+        pass
+
+    def forward(self):
+        if self.path == "/attack.html":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(self.page)))
+            self.end_headers()
+            self.wfile.write(self.page)
+            return
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        upstream = http.client.HTTPConnection("127.0.0.1", self.runtime_port, timeout=WAIT)
+        upstream.putrequest(self.command, self.path, skip_host=True, skip_accept_encoding=True)
+        for name, value in self.headers.items():
+            if name.lower() not in ("connection", "keep-alive"):
+                upstream.putheader(name, value)
+        upstream.endheaders(body)
+        reply = upstream.getresponse()
+        data = reply.read()
+        self.send_response(reply.status)
+        for name, value in reply.getheaders():
+            if name.lower() not in ("connection", "transfer-encoding", "content-length"):
+                self.send_header(name, value)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+        upstream.close()
+
+    do_GET = forward
+    do_POST = forward
 
 
 class GatewayPages(unittest.TestCase):
@@ -77,7 +125,8 @@ class GatewayPages(unittest.TestCase):
         options.binary_location = "/usr/bin/chromium"
         for arg in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
                     "--disable-component-update", "--disable-sync", "--no-first-run",
-                    "--window-size=1200,1400", "--user-data-dir=" + os.path.join(self.folder, "chromium")):
+                    "--window-size=1200,1400", "--user-data-dir=" + os.path.join(self.folder, "chromium"),
+                    "--host-resolver-rules=MAP %s 127.0.0.1" % REBOUND_NAME):
             options.add_argument(arg)
         self.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         self.wait = WebDriverWait(self.browser, WAIT)
@@ -109,6 +158,16 @@ class GatewayPages(unittest.TestCase):
         self.addCleanup(server.server_close)
         self.addCleanup(server.shutdown)
         return "http://%s:%d" % (address, server.server_address[1])
+
+    def serve_rebound_page(self, html):
+        """Serves the page as /attack.html under the rebound name, in front of the runtime; its URL."""
+        handler = type("Handler", (ReboundProxyHandler,), {
+            "page": html.encode("utf-8"), "runtime_port": int(self.base.rsplit(":", 1)[1])})
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return "http://%s:%d/attack.html" % (REBOUND_NAME, server.server_address[1])
 
     def output(self):
         with open(self.log_path, "rb") as log:
@@ -213,6 +272,41 @@ class GatewayPages(unittest.TestCase):
         self.assertEqual(sorted(self.host_actions()), ["Reboot", "SetLocalTime 2024-03-01 10:00:00"])
         self.assertNotIn("Sanitizer", self.output())
 
+    def test_loads_of_other_pages_and_a_rebound_page_neither_stop_nor_read(self):
+        self.browser.get(self.base + "/login.html")
+        self.log_in("admin", ADMIN_PASSWORD)
+        self.wait.until(EC.url_contains("/users.html"))
+        self.wait.until(lambda b: "admin" in self.user_names())
+
+        # Images, a style sheet, a script and a frame of another site's page
+        # name the methods that stop the runtime, reboot and set the clock.
+        for address in ("127.0.0.1", "127.0.0.2"):
+            self.browser.get(self.serve_page(address, loading_page(self.base)) + "/attack.html")
+            self.wait.until(lambda b: b.title == "loaded")
+            self.shot("06-loads-from-" + address)
+
+        # A page under a rebound name reads and changes with same-origin requests.
+        self.browser.get(self.serve_rebound_page(REBOUND_PAGE))
+        self.wait.until(lambda b: b.title == "done")
+        self.shot("07-rebound-page")
+        results = json.loads(self.browser.find_element(By.ID, "results").text)
+        self.assertEqual(len(results), len(REBOUND_REQUESTS))
+        for result in results:
+            self.assertIn(result["status"], (403, 405), result)
+            self.assertFalse(result["read"], result)
+
+        time.sleep(1)
+        self.assertIsNone(self.runtime.poll(), "the runtime kept running")
+        self.assertNotIn("Web server stopped", self.output())
+        self.assertEqual(self.host_actions(), [])
+        # The runtime's own page still lists the users and reads the runtime's settings.
+        self.browser.get(self.base + "/users.html")
+        self.wait.until(lambda b: "admin" in self.user_names())
+        own = self.browser.execute_async_script(OWN_PAGE_READS)
+        self.assertEqual(own["status"], 200)
+        self.assertIn("GetNetWorkParameterResult", own["text"])
+        self.assertNotIn("Sanitizer", self.output())
+
 
 SOAP12 = ('<?xml version="1.0" encoding="UTF-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope">'
           '<soap:Body>%s</soap:Body></soap:Envelope>')
@@ -245,6 +339,58 @@ OWN_PAGE_CHANGES = """const done = arguments[arguments.length - 1];
 Promise.all([["/soap/SetCommand", '%s'], ["/soap/SetSystemTime", '%s']].map(([path, body]) =>
   fetch(path, {method: "POST", body: body}).then((r) => r.status))).then(done);
 """ % (REBOOT, CLOCK)
+
+SERIAL = SOAP12 % '<SetSerialPortParameter><SerialPort><Items Name="COM1" Mode="1"/></SerialPort></SetSerialPortParameter>'
+
+def loading_page(target):
+    """A page of another site that loads the gateway's methods as an image
+    without a referrer, a style sheet, a script and a frame: GETs with the
+    request text in the query."""
+    query = {name: urllib.parse.quote(text, safe="") for name, text in
+             (("serial", SERIAL), ("reboot", REBOOT), ("clock", CLOCK))}
+    return """<!DOCTYPE html><html><head><title>loading</title>
+<link rel="stylesheet" href="%(target)s/goform/SetSerialPortParameter">
+</head><body>
+<img src="%(target)s/soap/SetSerialPortParameter" referrerpolicy="no-referrer">
+<img src="%(target)s/soap/SetSerialPortParameter?%(serial)s">
+<img src="%(target)s/goform/GetConfig" referrerpolicy="no-referrer">
+<script src="%(target)s/soap/SetCommand?%(reboot)s"></script>
+<iframe src="%(target)s/goform/SetSystemTime?%(clock)s"></iframe>
+<script>window.addEventListener("load", () => { document.title = "loaded"; });</script>
+</body></html>
+""" % dict(query, target=target)
+
+
+# What a page under a rebound name asks of the runtime behind it, its own origin.
+REBOUND_REQUESTS = [
+    ["GET", "/goform/GetConfig", ""],
+    ["GET", "/soap/GetConfigFile", ""],
+    ["GET", "/goform/GetNetWorkParameter", ""],
+    ["POST", "/soap/GetConfig", ""],
+    ["GET", "/soap/SetSerialPortParameter", ""],
+    ["POST", "/soap/SetSerialPortParameter", SERIAL],
+    ["POST", "/soap/SetCommand", REBOOT],
+]
+
+REBOUND_PAGE = """<!DOCTYPE html><html><head><title>rebound</title></head><body><pre id="results"></pre>
+<script>
+const requests = %s;
+Promise.all(requests.map(([method, path, body]) =>
+  fetch(path, method === "GET" ? {referrerPolicy: "no-referrer"} : {method: method, body: body})
+    .then((r) => r.text().then((text) => ({path: path, status: r.status,
+                                           read: text.includes("KVZ") || text.includes("Response")})))
+    .catch(() => ({path: path, status: 0, read: false})))).then((results) => {
+  document.getElementById("results").textContent = JSON.stringify(results);
+  document.title = "done";
+});
+</script></body></html>
+""" % json.dumps(REBOUND_REQUESTS)
+
+# Run on the runtime's own page: a reading administration method.
+OWN_PAGE_READS = """const done = arguments[arguments.length - 1];
+fetch("/soap/GetNetWorkParameter", {method: "POST", body: ""})
+  .then((r) => r.text().then((text) => done({status: r.status, text: text})));
+"""
 
 
 if __name__ == "__main__":

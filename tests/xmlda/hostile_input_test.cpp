@@ -10,6 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 using www::test::PostRequest;
 using www::test::RawExchange;
+using www::test::Repeated;
 
 constexpr int kBodyCap = 64 * 1024;
 
@@ -75,6 +76,63 @@ TEST_F(HostileInputTest, OversizedAndCutBodiesAreRefused) {
         connection.Exchange(half, 200);
     }
     ExpectStillServing("body cut short");
+}
+
+// Requests whose replies would grow far beyond what they cost to send.
+class ReplyCapTest : public XmlDaRunTimeTest {
+protected:
+    static constexpr int kReplyCap = 1 << 20;
+
+    void SetUp() override {
+        m_runtime.SetRunTimeSetting("WebServer", "MaxReplyBytes", std::to_string(kReplyCap));
+        Launch();
+    }
+};
+
+TEST_F(ReplyCapTest, AReplyPastTheCapIsAFaultAndTheRuntimeGoesOn) {
+    const std::string names = Repeated(4000, "<PropertyNames>ns:value</PropertyNames>");
+    const struct {
+        const char* method;
+        std::string inner;
+    } cases[] = {
+        {"GetProperties", "<GetProperties ReturnPropertyValues=\"true\">" +
+                              Repeated(300, "<ItemIDs ItemName=\"Counter\"/>") +
+                              Repeated(300, "<PropertyNames>foo</PropertyNames>") + "</GetProperties>"},
+        {"Browse", "<Browse ReturnPropertyValues=\"true\">" + names + "</Browse>"},
+        {"Read", ReadRequest(Repeated(20000, ItemXml("Temperature", "a-client-handle")),
+                             "ReturnItemName=\"true\" ReturnItemTime=\"true\"")},
+    };
+    for (const auto& c : cases) {
+        const HttpReply reply = Soap(c.method, c.inner);
+        ASSERT_TRUE(reply.complete) << c.method << "\n" << reply.head;
+        EXPECT_EQ(reply.status, 500) << c.method;
+        EXPECT_LT(reply.body.size(), 1024u) << c.method;
+        const auto document = Xml(reply);
+        EXPECT_STREQ(document->select_node("//soap:Fault/faultcode").node().child_value(), "soap:Client") << c.method;
+        EXPECT_EQ(ReadValue("Counter"), "7") << "after " << c.method;
+    }
+    // A reply within the cap is served as always.
+    const HttpReply fits = Soap("Browse", "<Browse ReturnPropertyValues=\"true\">" +
+                                              Repeated(100, "<PropertyNames>ns:value</PropertyNames>") + "</Browse>");
+    EXPECT_EQ(fits.status, 200);
+    EXPECT_GT(Xml(fits)->select_nodes("//Elements/Properties").size(), 100u);
+}
+
+TEST_F(ReplyCapTest, ARefreshReportsASubscriptionNamedManyTimesOnce) {
+    const HttpReply subscribed =
+        Soap("Subscribe", "<Subscribe><ItemList>" + ItemXml("Counter") + ItemXml("Temperature") +
+                              "</ItemList></Subscribe>");
+    const std::string handle =
+        Xml(subscribed)->select_node("//SubscribeResponse").node().attribute("ServerSubHandle").value();
+    ASSERT_FALSE(handle.empty()) << subscribed.body;
+    const HttpReply refreshed =
+        Soap("SubscriptionPolledRefresh", "<SubscriptionPolledRefresh ReturnAllItems=\"true\">" +
+                                              Repeated(500, "<ServerSubHandles>" + handle + "</ServerSubHandles>") +
+                                              "</SubscriptionPolledRefresh>");
+    ASSERT_EQ(refreshed.status, 200) << refreshed.head;
+    const auto document = Xml(refreshed);
+    EXPECT_EQ(document->select_nodes("//RItemList").size(), 1u);
+    EXPECT_EQ(document->select_nodes("//RItemList/Items").size(), 2u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // VelmoraRunTime: the gateway runtime, in a window or, without a display or with
 // --headless, on standard output. "--admin-password" first sets the web
 // administrator (first_administrator.h).
+#include <malloc.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -18,6 +19,10 @@
 #include "window/run_time_app.h"
 
 namespace {
+
+// The web server's workers would each take an allocator arena of their own,
+// and an arena keeps what the largest reply built in it needed.
+constexpr int kMallocArenas = 4;
 
 int RunHeadless(int argc, char** argv) {
     using namespace velmora;
@@ -40,6 +45,7 @@ int RunHeadless(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace velmora;
+    mallopt(M_ARENA_MAX, kMallocArenas);
     SetUpLocalTimeZone();
     signal(SIGPIPE, SIG_IGN);
     SelectStoredLanguage(ProgramFolder() / "LangRunTime");

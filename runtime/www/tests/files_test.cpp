@@ -114,7 +114,8 @@ TEST_F(UploadTest, AProjectIsStoredByteExactThenTheRuntimeStopsAndQuits) {
     EXPECT_TRUE(velmora::testing::WaitUntil([this] { return m_quits == 1; }, std::chrono::seconds(5)));
 
     const HttpReply download =
-        RawExchange(m_port, "GET /goform/download?" + std::string(300, 'n') + " HTTP/1.1\r\nHost: x\r\nCookie: " +
+        RawExchange(m_port, "GET /goform/download?" + std::string(300, 'n') +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " +
                                 session + "\r\n\r\n",
                     kReplyWaitMs);
     EXPECT_EQ(download.status, 200);
@@ -180,10 +181,10 @@ TEST_F(UploadTest, AfterAStoredUploadTheProgramEndsAndTakesNoMore) {
 }
 
 TEST_F(UploadTest, DownloadNeedsASessionAndAStoredProject) {
-    EXPECT_EQ(RawExchange(m_port, "GET /goform/download HTTP/1.1\r\nHost: x\r\n\r\n").status, 403);
+    EXPECT_EQ(RawExchange(m_port, "GET /goform/download HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").status, 403);
     const std::string session = Login("op", "op-pw");
     const HttpReply missing =
-        RawExchange(m_port, "GET /goform/download HTTP/1.1\r\nHost: x\r\nCookie: " + session + "\r\n\r\n");
+        RawExchange(m_port, "GET /goform/download HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + session + "\r\n\r\n");
     EXPECT_EQ(missing.status, 404);
     EXPECT_TRUE(missing.complete) << "a whole reply with its length: " << missing.raw;
 }

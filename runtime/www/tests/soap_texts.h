@@ -18,6 +18,14 @@ inline std::string PostRequest(const std::string& path, const std::string& body,
            extraHeaders + "\r\n" + body;
 }
 
+// The element written `count` times one after the other.
+inline std::string Repeated(int count, const std::string& element) {
+    std::string text;
+    text.reserve(element.size() * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) text += element;
+    return text;
+}
+
 inline std::string SoapActionHeader(const std::string& method) {
     return std::string("SOAPAction: \"") + kXmlDa + method + "\"\r\n";
 }

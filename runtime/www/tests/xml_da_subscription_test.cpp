@@ -106,6 +106,19 @@ TEST_F(SubscriptionTest, InvalidHandlesAndVanishedTags) {
     EXPECT_EQ(ReportedNames(*Refresh({handle})), Names{});
 }
 
+TEST_F(SubscriptionTest, ASubscriptionNamedAgainIsReportedOnce) {
+    const std::string handle = Subscribe("", Items({"Level", "Modbus.Ch1.Dev1.Temp"}));
+    const std::string other = Subscribe("", Items({"Level"}));
+    // The same number in other texts (leading zero, blank) names the same subscription.
+    const auto document = Refresh({handle, "0" + handle, other, " " + handle, handle}, true);
+    std::vector<std::string> lists;
+    for (const pugi::xpath_node& list : document->select_nodes("//RItemList")) {
+        lists.push_back(list.node().attribute("SubscriptionHandle").value());
+    }
+    EXPECT_EQ(lists, (Names{handle, other}));
+    EXPECT_EQ(ReportedNames(*document), (Names{"Level", "Modbus.Ch1.Dev1.Temp", "Level"}));
+}
+
 TEST_F(SubscriptionTest, ExpiredSubscriptionsGoWithoutAnotherSubscribe) {
     const std::string shortOne = Subscribe("SubscriptionPingRate=\"10\"", Items({"Level"}));
     const std::string longOne = Subscribe("SubscriptionPingRate=\"60\"", Items({"Level"}));

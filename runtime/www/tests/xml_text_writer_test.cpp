@@ -115,5 +115,48 @@ TEST(XmlTextWriter, EmptyAndNestedElements) {
     EXPECT_EQ(text, PugiText(document));
 }
 
+TEST(XmlTextWriter, ALimitedTextThrowsOncePastItsLimit) {
+    constexpr std::size_t kLimit = 64;
+    // "<a>" and "</a>" around the text; escaping counts as it is written.
+    const struct {
+        std::string text;
+        bool throws;
+    } cases[] = {
+        {std::string(kLimit - 7, 'x'), false},
+        {std::string(kLimit - 6, 'x'), true},
+        {std::string(14, '<'), false},  // 14 x "&lt;" is 56 bytes
+        {std::string(15, '<'), true},
+        {std::string(4 * kLimit, 'x'), true},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        const auto write = [&] {
+            CXmlTextWriter writer(text, kLimit);
+            writer.Open("a");
+            writer.Text(c.text);
+            writer.CloseAll();
+        };
+        if (c.throws) {
+            EXPECT_THROW(write(), CReplyTooLarge) << c.text;
+        } else {
+            EXPECT_NO_THROW(write()) << c.text;
+            EXPECT_LE(text.size(), kLimit);
+        }
+    }
+}
+
+TEST(XmlTextWriter, ManySmallWritesStopSoonAfterTheLimit) {
+    constexpr std::size_t kLimit = 1024;
+    std::string text;
+    {
+        CXmlTextWriter writer(text, kLimit);
+        writer.Open("RItemList");
+        EXPECT_THROW(
+            for (int i = 0; i < 100000; ++i) writer.TextElementWithPlainAttribute("Value", "xsi:type", "xsd:int", "7"),
+            CReplyTooLarge);
+    }
+    EXPECT_LT(text.size(), kLimit + 128) << "nothing was built on past the limit";
+}
+
 }  // namespace
 }  // namespace velmora::www

@@ -77,7 +77,7 @@ void DefineAdminMethods(CFormTable& forms, CRunTimeManager& manager) {
             if (lock.owns_lock()) lock.unlock();
             SendSoapReply(request, 200, reply);
             if (binding.after == AfterReply::kQuit && manager.Shell()) manager.Shell()->PostWebCommand(0);
-        }, binding.access == Access::kAdminClient ? RefererCheck::kSameSite : RefererCheck::kNone);
+        }, binding.access == Access::kAdminClient ? kGatewayChange : kGatewayReading);
     }
 }
 

@@ -39,7 +39,7 @@ bool Refuse(CWebRequest& request, int status, std::string_view text) {
 bool StoreUpload(CWebRequest& request, const CUserRecord& user, const FileMethodHooks& hooks,
                  const UploadFolders& folders) {
     const std::optional<std::string> boundary = MultipartBoundary(request.Header("Content-Type").value_or(""));
-    if (request.Method() != "POST" || !boundary) {
+    if (!boundary) {
         return Refuse(request, 400, "An upload is a multipart/form-data POST.");
     }
     UploadedFile file;
@@ -121,10 +121,10 @@ void DefineFileMethods(CFormTable& forms, CWebLogin& login, FileMethodHooks hook
                  [&login, hooks, folders, gate](CWebRequest& request, const std::string&, const std::string&) {
                      HandleUpload(request, login, hooks, folders(), gate);
                  },
-                 RefererCheck::kSameSite);
+                 kGatewayChange);
     forms.Define("download", [&login, folders](CWebRequest& request, const std::string&, const std::string&) {
         SendProjectFile(request, login, folders());
-    });
+    }, kGatewayReading);
 }
 
 }  // namespace velmora::www

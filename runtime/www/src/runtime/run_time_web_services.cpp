@@ -44,7 +44,7 @@ std::chrono::seconds SessionIdleLimit() {
 
 CRunTimeWebServices::CRunTimeWebServices(CRunTimeManager& manager)
     : m_source(manager),
-      m_service(m_source, SteadyTickCount, ReadSubscriptionLimits()),
+      m_service(m_source, SteadyTickCount, ReadSubscriptionLimits(), ReadMaxReplyBytes()),
       m_users(ProcessDatabase()),
       m_login(m_users, SessionIdleLimit(), &std::chrono::steady_clock::now,
               ReadRunTimeDword(kWebServerSection, kSessionsPerUserSetting,

@@ -131,16 +131,17 @@ void ChangeUser(CWebLogin& login, CWebRequest& request, const std::string& text,
 }  // namespace
 
 void DefineUserMethods(CFormTable& forms, CWebLogin& login) {
+    // A login writes the user's login time (and a password hash of a newer form).
     forms.Define("GetUser", [&login](CWebRequest& request, const std::string&, const std::string& text) {
         GetUser(login, request, text);
-    }, RefererCheck::kSameSite);
+    }, kGatewayChange);
     forms.Define("GetUserList",
                  [&login](CWebRequest& request, const std::string&, const std::string&) { GetUserList(login, request); },
-                 RefererCheck::kSameSite);
+                 FormRules{.serverHostOnly = true, .sameSiteReferer = true});
     for (const ChangeMethod& method : kChangeMethods) {
         forms.Define(method.name, [&login, &method](CWebRequest& request, const std::string&, const std::string& text) {
             ChangeUser(login, request, text, method);
-        }, RefererCheck::kSameSite);
+        }, kGatewayChange);
     }
 }
 

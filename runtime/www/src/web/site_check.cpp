@@ -72,6 +72,10 @@ bool IsIpLiteral(const std::string& host) {
     return inet_pton(AF_INET, host.c_str(), address.data()) == 1;
 }
 
+bool IsServerName(const std::string& host, const CServerNames& names) {
+    return IsIpLiteral(host) || host == "localhost" || names.Contains(host);
+}
+
 std::string MachineHostName() {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0) return {};
@@ -109,7 +113,7 @@ bool IsSameSite(std::string_view origin, const CWebRequest& request, const CServ
     const std::optional<std::string> host = request.Header("Host");
     const std::optional<Authority> to = ParseAuthority(host ? *host : request.ServerAddress());
     if (!from || !to || from->host != to->host || from->port != to->port) return false;
-    return IsIpLiteral(to->host) || to->host == "localhost" || names.Contains(to->host);
+    return IsServerName(to->host, names);
 }
 
 std::string OriginOfUrl(std::string_view url) {
@@ -122,6 +126,13 @@ std::string OriginOfUrl(std::string_view url) {
 bool IsForeignOrigin(const CWebRequest& request, const CServerNames& names) {
     const std::optional<std::string> origin = request.Header("Origin");
     return origin && !IsSameSite(*origin, request, names);
+}
+
+bool IsForeignHost(const CWebRequest& request, const CServerNames& names) {
+    const std::optional<std::string> host = request.Header("Host");
+    if (!host) return false;
+    const std::optional<Authority> authority = ParseAuthority(*host);
+    return !authority || !IsServerName(authority->host, names);
 }
 
 bool IsForeignReferer(const CWebRequest& request, const CServerNames& names) {

@@ -36,6 +36,10 @@ std::string OriginOfUrl(std::string_view url);
 
 // A request whose Origin names another site.
 bool IsForeignOrigin(const CWebRequest& request, const CServerNames& names);
+// A request whose Host header names none of this server's names: an IP
+// literal, "localhost" or one of the names. A request without Host (the tool
+// sends none) names no other.
+bool IsForeignHost(const CWebRequest& request, const CServerNames& names);
 // A request without Origin whose Referer names another site (an empty
 // Referer names none).
 bool IsForeignReferer(const CWebRequest& request, const CServerNames& names);

@@ -1,9 +1,44 @@
 #include "web/soap_dispatch.h"
 
+#include "common/run_log.h"
 #include "web/site_check.h"
+#include "web/soap_reply.h"
+#include "xmlda/soap_writer.h"
 
 namespace velmora::www {
 namespace {
+
+constexpr const char* kPostOnlyRefusal = "This method changes the gateway and answers only a POST";
+constexpr const char* kHostRefusal = "Requests to this host name are refused";
+constexpr const char* kMethodFailure = "The request could not be served.";
+
+// The refusal of a request the method's rules turn away; none when they let it through.
+bool RefusedByRules(CWebRequest& request, const FormRules& rules) {
+    if (rules.serverHostOnly && request.HostIsForeign()) {
+        request.SendErrorPage(403, kHostRefusal);
+    } else if (rules.postOnly && request.Method() != "POST") {
+        request.SendErrorPage(405, kPostOnlyRefusal, "Allow: POST\r\n");
+    } else if (rules.sameSiteReferer && request.RefererIsForeign()) {
+        request.SendErrorPage(403, kCrossSiteRefusal);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A method that fails ends its own request with a SOAP fault; the server goes on.
+void RunMethod(CWebRequest& request, const FormEntry& entry, const std::string& name) {
+    try {
+        entry.method(request, name, request.RequestText());
+    } catch (const CReplyTooLarge& tooLarge) {
+        request.ClearReply();
+        SendSoapFault(request, SoapClientFaultText(tooLarge.what()));
+    } catch (const std::exception& failure) {
+        LogRunEvent(kLogError, "Web server: " + name + " failed: " + failure.what());
+        request.ClearReply();
+        SendSoapFault(request, SoapServerFaultText(kMethodFailure));
+    }
+}
 
 std::string CutAtSlash(std::string_view text, std::size_t nameStart) {
     const std::string_view name = text.substr(nameStart);
@@ -20,11 +55,8 @@ void CallMethod(CWebRequest& request, const CFormTable& forms, const std::option
         request.SendErrorPage(200, "Form " + *name + " is not defined");
         return;
     }
-    if (entry->referer == RefererCheck::kSameSite && request.RefererIsForeign()) {
-        request.SendErrorPage(403, kCrossSiteRefusal);
-        return;
-    }
-    entry->method(request, *name, request.RequestText());
+    if (RefusedByRules(request, entry->rules)) return;
+    RunMethod(request, *entry, *name);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ std::string SoapHeaderBlock(std::string_view statusLine, std::size_t contentLeng
 }
 
 void SendSoapReply(CWebRequest& request, int status, std::string_view utf8Text) {
+    if (utf8Text.size() > request.ReplyLimit()) throw CReplyTooLarge(request.ReplyLimit());
     if (IsValidUtf8(utf8Text)) {
         request.Write(SoapHeaderBlock("200 OK", utf8Text.size(), request));
         request.Write(utf8Text);

@@ -53,10 +53,11 @@ void CWebRequest::SendKitReply(int status, std::string_view contentType, std::st
     Finish(status);
 }
 
-void CWebRequest::SendErrorPage(int status, std::string_view text) {
+void CWebRequest::SendErrorPage(int status, std::string_view text, std::string_view extraHeaders) {
     const std::string escaped = HtmlEscape(text);
     SendKitReply(status, "text/html",
-                 "<html><head><title>" + escaped + "</title></head><body><p>" + escaped + "</p></body></html>\r\n");
+                 "<html><head><title>" + escaped + "</title></head><body><p>" + escaped + "</p></body></html>\r\n",
+                 extraHeaders);
 }
 
 void CWebRequest::Redirect(std::string_view page) {
@@ -76,6 +77,7 @@ const char* StatusReason(int status) {
     case 403: return "Forbidden";
     case 400: return "Bad Request";
     case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
     case 413: return "Payload Too Large";
     case 500: return "Internal Server Error";

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "web/reply_limit.h"
+
 namespace velmora::www {
 
 inline constexpr const char* kServerName = "Tessaly-Webs";
@@ -44,6 +46,13 @@ public:
     // another site; the methods that change the gateway refuse such requests.
     void SetRefererForeign(bool foreign) { m_refererForeign = foreign; }
     bool RefererIsForeign() const { return m_refererForeign; }
+    // Set by the server when the Host header names none of its names; the
+    // administration, user and file methods refuse such requests.
+    void SetHostForeign(bool foreign) { m_hostForeign = foreign; }
+    bool HostIsForeign() const { return m_hostForeign; }
+    // The most bytes of a SOAP reply's text.
+    void SetReplyLimit(std::size_t bytes) { m_replyLimit = bytes; }
+    std::size_t ReplyLimit() const { return m_replyLimit; }
 
     // Cookie text: the request's Cookie header.
     bool HasCookie() const { return m_cookie.has_value(); }
@@ -56,7 +65,7 @@ public:
     void Write(std::string_view bytes) { m_reply.append(bytes); }
     void Finish(int status) { m_status = status; }
     // The server's own replies, with the "Server:" line.
-    void SendErrorPage(int status, std::string_view text);
+    void SendErrorPage(int status, std::string_view text, std::string_view extraHeaders = {});
     void Redirect(std::string_view page);
     void SendKitReply(int status, std::string_view contentType, std::string_view body,
                       std::string_view extraHeaders = {});
@@ -68,6 +77,12 @@ public:
 
     const std::string& Reply() const { return m_reply; }
     int Status() const { return m_status; }
+    // Forgets what a method wrote before it failed, so that another reply can
+    // take its place.
+    void ClearReply() {
+        m_reply.clear();
+        m_status = 0;
+    }
 
 private:
     std::string m_method;
@@ -78,6 +93,8 @@ private:
     std::string m_serverAddress;
     std::string m_remoteAddress;
     bool m_refererForeign = false;
+    bool m_hostForeign = false;
+    std::size_t m_replyLimit = kDefaultMaxReplyBytes;
     std::optional<std::string> m_cookie;
     std::optional<std::string> m_replyCookie;
     std::string m_reply;

@@ -1,6 +1,7 @@
 #include "web/web_server.h"
 
 #include <civetweb.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstring>
@@ -16,6 +17,10 @@ namespace {
 constexpr std::size_t kBodyReadChunk = 8192;
 constexpr std::size_t kReplyPiece = 64 * 1024;
 constexpr int kEmptyWritesToGiveUp = 2;
+// After a request that held this much, the allocator hands its free pages back
+// to the system: the workers' arenas would otherwise keep the peak of every
+// large reply resident.
+constexpr std::size_t kTrimAfterBytes = 1u << 20;
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -190,7 +195,20 @@ void CWebServer::Stop() {
 
 int CWebServer::OnBeginRequest(mg_connection* connection) {
     auto* self = static_cast<CWebServer*>(mg_get_user_data(mg_get_context(connection)));
-    return self->HandleRequest(connection);
+    std::size_t heldBytes = 0;
+    int status = 0;
+    // Whatever fails in one request ends that request only.
+    try {
+        status = self->HandleRequest(connection, heldBytes);
+    } catch (const std::exception& failure) {
+        LogRunEvent(kLogError, std::string("Web server: a request failed: ") + failure.what());
+        status = SendEarlyReply(connection, 500, "The request could not be served");
+    } catch (...) {
+        LogRunEvent(kLogError, "Web server: a request failed");
+        status = SendEarlyReply(connection, 500, "The request could not be served");
+    }
+    if (heldBytes >= kTrimAfterBytes) malloc_trim(0);
+    return status;
 }
 
 int CWebServer::OnLogMessage(const mg_connection*, const char* message) {
@@ -198,7 +216,7 @@ int CWebServer::OnLogMessage(const mg_connection*, const char* message) {
     return 1;
 }
 
-int CWebServer::HandleRequest(mg_connection* connection) {
+int CWebServer::HandleRequest(mg_connection* connection, std::size_t& heldBytes) {
     const mg_request_info* info = mg_get_request_info(connection);
     if (!info || !info->local_uri) return 0;
     const std::string path = info->local_uri;
@@ -212,9 +230,11 @@ int CWebServer::HandleRequest(mg_connection* connection) {
     request.SetServerAddress((m_options.bindAddress.empty() ? std::string("127.0.0.1") : m_options.bindAddress) +
                              ":" + std::to_string(info->server_port));
     request.SetRemoteAddress(info->remote_addr);
+    request.SetReplyLimit(m_options.maxReplyBytes);
     // Before the body is read: a page of another site gets nothing from here.
     if (IsForeignOrigin(request, m_names)) return SendEarlyReply(connection, 403, kCrossSiteRefusal);
     request.SetRefererForeign(IsForeignReferer(request, m_names));
+    request.SetHostForeign(IsForeignHost(request, m_names));
 
     CBodyShare share(m_bodyBudget, request.RemoteAddress());
     std::string body;
@@ -237,6 +257,7 @@ int CWebServer::HandleRequest(mg_connection* connection) {
         if (!CheckWebSession(request, m_options.defaultPage, m_options.isLoggedIn)) return 0;
     }
     SendReply(connection, request);
+    heldBytes = request.Body().size() + request.Reply().size();
     if (request.AfterReply()) request.AfterReply()();
     return request.Status() > 0 ? request.Status() : 200;
 }

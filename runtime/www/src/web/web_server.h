@@ -11,6 +11,7 @@
 #include "web/body_budget.h"
 #include "web/body_deadlines.h"
 #include "web/form_table.h"
+#include "web/reply_limit.h"
 #include "web/session_gate.h"
 #include "web/site_check.h"
 
@@ -26,6 +27,7 @@ struct WebServerOptions {
     std::filesystem::path webRoot;
     std::string defaultPage = kDefaultPage;
     std::size_t maxBodyBytes = 16u << 20;
+    std::size_t maxReplyBytes = kDefaultMaxReplyBytes;
     // The bytes of all bodies held at once, and of the bodies of one client
     // address; a body whose bytes pass either is answered 503.
     std::size_t maxBodiesInFlight = 64u << 20;
@@ -61,7 +63,8 @@ public:
 private:
     static int OnBeginRequest(mg_connection* connection);
     static int OnLogMessage(const mg_connection* connection, const char* message);
-    int HandleRequest(mg_connection* connection);
+    // Sets how many bytes of body and reply the request held.
+    int HandleRequest(mg_connection* connection, std::size_t& heldBytes);
     bool TryPort(int port);
 
     const CFormTable& m_forms;

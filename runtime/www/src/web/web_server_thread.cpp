@@ -12,6 +12,7 @@ namespace {
 constexpr int kMostWorkerThreads = 1024;
 constexpr int kLeastTimeoutMs = 100;
 constexpr int kMostTimeoutMs = 600000;
+constexpr uint32_t kLeastReplyBytes = 1024;
 
 // A WebServer value clamped into its bounds; missing gives the default.
 int ReadBounded(const char* name, int defaultValue, int least, int most) {
@@ -20,6 +21,11 @@ int ReadBounded(const char* name, int defaultValue, int least, int most) {
 }
 
 }  // namespace
+
+std::size_t ReadMaxReplyBytes() {
+    return std::max(kLeastReplyBytes, ReadRunTimeDword(kWebServerSection, kMaxReplySetting,
+                                                       static_cast<uint32_t>(kDefaultMaxReplyBytes)));
+}
 
 CWebServerThread::CWebServerThread(const CFormTable& forms) : m_forms(forms) {}
 
@@ -36,6 +42,7 @@ bool CWebServerThread::Start() {
         options.maxBodyBytes, ReadRunTimeDword(kWebServerSection, kMaxBodiesInFlightSetting, kDefaultMaxBodiesInFlight));
     // One address holds a quarter of that, or one body of the largest size.
     options.maxBodiesPerAddress = std::max(options.maxBodyBytes, options.maxBodiesInFlight / 4);
+    options.maxReplyBytes = ReadMaxReplyBytes();
     options.hostNames = SplitNameList(ReadRunTimeString(kWebServerSection, kHostNamesSetting, ""));
     options.workerThreads = ReadBounded(kWorkerThreadsSetting, options.workerThreads, 1, kMostWorkerThreads);
     options.requestTimeoutMs = ReadBounded(kRequestTimeoutSetting, options.requestTimeoutMs, kLeastTimeoutMs, kMostTimeoutMs);

@@ -20,6 +20,10 @@ inline constexpr const char* kKeepAliveTimeoutSetting = "KeepAliveTimeout";
 inline constexpr const char* kMaxBodiesInFlightSetting = "MaxBodiesInFlight";
 inline constexpr uint32_t kDefaultMaxBodiesInFlight = 64u << 20;
 inline constexpr const char* kHostNamesSetting = "HostNames";
+inline constexpr const char* kMaxReplySetting = "MaxReplyBytes";
+
+// The WebServer value MaxReplyBytes, at least a kilobyte; missing gives the default.
+std::size_t ReadMaxReplyBytes();
 
 class CWebServerThread {
 public:

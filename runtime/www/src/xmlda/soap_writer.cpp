@@ -20,8 +20,8 @@ constexpr size_t kInitialReplyBytes = 8192;
 
 }  // namespace
 
-CSoapTextReply::CSoapTextReply(std::size_t expectedBytes) {
-    m_text.reserve(std::max(expectedBytes, kInitialReplyBytes));
+CSoapTextReply::CSoapTextReply(std::size_t maxBytes, std::size_t expectedBytes) : m_writer(m_text, maxBytes) {
+    m_text.reserve(std::min(std::max(expectedBytes, kInitialReplyBytes), maxBytes));
     m_writer.Open("soap:Envelope");
     m_writer.Attribute("xmlns:soap", kSoap11Namespace);
     m_writer.Attribute("xmlns:xsi", kXsiNamespace);
@@ -69,12 +69,20 @@ void AddAttributeIfNotEmpty(pugi::xml_node node, const char* name, std::string_v
     if (!text.empty()) AddAttribute(node, name, text);
 }
 
-std::string SoapClientFaultText(std::string_view reason) {
+namespace {
+
+std::string SoapFaultText(std::string_view code, std::string_view reason) {
     CSoapReplyWriter writer;
     pugi::xml_node fault = writer.Body().append_child("soap:Fault");
-    AddTextElement(fault, "faultcode", "soap:Client");
+    AddTextElement(fault, "faultcode", code);
     AddTextElement(fault, "faultstring", reason);
     return writer.Text();
 }
+
+}  // namespace
+
+std::string SoapClientFaultText(std::string_view reason) { return SoapFaultText("soap:Client", reason); }
+
+std::string SoapServerFaultText(std::string_view reason) { return SoapFaultText("soap:Server", reason); }
 
 }  // namespace velmora::www

@@ -37,7 +37,9 @@ private:
 class CSoapTextReply {
 public:
     // Room for the whole reply is taken at once when its size is known roughly.
-    explicit CSoapTextReply(std::size_t expectedBytes = 0);
+    // The reply holds at most maxBytes bytes: past them its writer throws
+    // CReplyTooLarge.
+    explicit CSoapTextReply(std::size_t maxBytes, std::size_t expectedBytes = 0);
     // Inside soap:Body.
     CXmlTextWriter& Body() { return m_writer; }
     // Closes every open element and hands the text over.
@@ -45,7 +47,7 @@ public:
 
 private:
     std::string m_text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-    CXmlTextWriter m_writer{m_text};
+    CXmlTextWriter m_writer;
 };
 
 // Appends a child element with a text content.
@@ -53,7 +55,9 @@ pugi::xml_node AddTextElement(pugi::xml_node parent, const char* name, std::stri
 void AddAttribute(pugi::xml_node node, const char* name, std::string_view text);
 void AddAttributeIfNotEmpty(pugi::xml_node node, const char* name, std::string_view text);
 
-// A SOAP 1.1 fault for a request the server could not read.
+// A SOAP 1.1 fault for a request the server could not read or will not answer.
 std::string SoapClientFaultText(std::string_view reason);
+// A SOAP 1.1 fault for a request the server failed to serve.
+std::string SoapServerFaultText(std::string_view reason);
 
 }  // namespace velmora::www

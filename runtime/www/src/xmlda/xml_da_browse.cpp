@@ -43,7 +43,7 @@ std::string CXmlDaService::GetProperties(const CSoapRequest& request) {
     const bool returnErrorText = BoolAttribute(operation, "ReturnErrorText");
     const PropertyRequest properties = ReadPropertyRequest(operation, true);
 
-    CSoapTextReply reply;
+    CSoapTextReply reply(m_maxReplyBytes);
     CXmlTextWriter& response = reply.Body();
     AddResponse(response, "GetProperties");
     FinishResponse(response);
@@ -95,7 +95,7 @@ std::string CXmlDaService::Browse(const CSoapRequest& request) {
         elements.resize(maxElements);
     }
 
-    CSoapTextReply reply;
+    CSoapTextReply reply(m_maxReplyBytes);
     CXmlTextWriter& response = reply.Body();
     AddResponse(response, "Browse");
     response.AttributeIfNotEmpty("ContinuationPoint", nextContinuation);

@@ -13,12 +13,14 @@ using Operation = std::string (CXmlDaService::*)(const CSoapRequest&);
 struct Binding {
     const char* name;
     Operation operation;
+    FormRules rules = kAnyHostReading;
 };
 
 const Binding kBindings[] = {
     {"GetStatus", &CXmlDaService::GetStatus},
     {"Read", &CXmlDaService::Read},
-    {"Write", &CXmlDaService::Write},
+    // Writes reach the field devices.
+    {"Write", &CXmlDaService::Write, kAnyHostChange},
     {"Subscribe", &CXmlDaService::Subscribe},
     {"SubscriptionPolledRefresh", &CXmlDaService::SubscriptionPolledRefresh},
     {"SubscriptionCancel", &CXmlDaService::SubscriptionCancel},
@@ -46,7 +48,7 @@ void DefineXmlDaMethods(CFormTable& forms, CXmlDaService& service) {
                 return;
             }
             SendSoapReply(request, 200, (service.*operation)(soapRequest));
-        });
+        }, binding.rules);
     }
 }
 

@@ -72,7 +72,7 @@ std::string CXmlDaService::GetStatus(const CSoapRequest& request) {
     const pugi::xml_node operation = request.Operation("GetStatus");
     const XmlDaStatus status = m_source.Status();
 
-    CSoapTextReply reply;
+    CSoapTextReply reply(m_maxReplyBytes);
     CXmlTextWriter& response = reply.Body();
     AddResponse(response, "GetStatus");
     FinishResponse(response);
@@ -117,7 +117,7 @@ std::string CXmlDaService::ReplyOfPlan(const XmlDaReadPlan& plan) {
     const XmlDaOptions& options = plan.options;
     std::size_t elementBytes = 0;
     for (const XmlDaReadPlanItem& item : plan.items) elementBytes += item.element.size();
-    CSoapTextReply reply(elementBytes + kReplyFrameBytes);
+    CSoapTextReply reply(m_maxReplyBytes, elementBytes + kReplyFrameBytes);
     CXmlTextWriter& response = reply.Body();
     OpenItemList(response, "Read", options.clientRequestHandle);
     for (const XmlDaReadPlanItem& item : plan.items) response.RawElement(item.element);
@@ -136,7 +136,7 @@ std::string CXmlDaService::Write(const CSoapRequest& request) {
 
 std::string CXmlDaService::WriteItems(const XmlDaItemRequest& request) {
     const XmlDaOptions& options = request.options;
-    CSoapTextReply reply(request.items.size() * kReplyBytesPerItem);
+    CSoapTextReply reply(m_maxReplyBytes, request.items.size() * kReplyBytesPerItem);
     CXmlTextWriter& response = reply.Body();
     OpenItemList(response, "Write", options.clientRequestHandle);
     CXmlDaErrors errors;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "web/reply_limit.h"
 #include "xmlda/soap_request.h"
 #include "xmlda/subscription_expiry.h"
 #include "xmlda/subscription_registry.h"
@@ -18,8 +19,10 @@ namespace velmora::www {
 
 class CXmlDaService {
 public:
-    explicit CXmlDaService(IXmlDaSource& source, TickSource ticks = SteadyTickCount, SubscriptionLimits limits = {})
-        : m_source(source), m_ticks(std::move(ticks)), m_subscriptions(limits) {}
+    // A reply past maxReplyBytes is not built on: the operation throws CReplyTooLarge.
+    explicit CXmlDaService(IXmlDaSource& source, TickSource ticks = SteadyTickCount, SubscriptionLimits limits = {},
+                           std::size_t maxReplyBytes = kDefaultMaxReplyBytes)
+        : m_source(source), m_ticks(std::move(ticks)), m_maxReplyBytes(maxReplyBytes), m_subscriptions(limits) {}
 
     std::string GetStatus(const CSoapRequest& request);
     std::string Read(const CSoapRequest& request);
@@ -46,6 +49,7 @@ private:
     IXmlDaSource& m_source;
     const uint64_t m_instance = NextInstance();  // tells the plans of services apart
     TickSource m_ticks;
+    const std::size_t m_maxReplyBytes;
     std::shared_mutex m_soapLock;
     CSubscriptionRegistry m_subscriptions;
     CSubscriptionExpiry m_expiry{m_subscriptions, m_soapLock, m_ticks};

@@ -54,7 +54,7 @@ std::string CXmlDaService::Subscribe(const CSoapRequest& request) {
     // Past a limit nothing is kept and every found item reports the lack of room.
     const bool added = m_subscriptions.Add(std::move(subscription));
 
-    CSoapTextReply reply;
+    CSoapTextReply reply(m_maxReplyBytes);
     CXmlTextWriter& response = reply.Body();
     AddResponse(response, "Subscribe");
     response.Attribute("ServerSubHandle", added ? std::to_string(handle) : std::string());
@@ -104,13 +104,16 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
         if (child.type() != pugi::node_element || !EqualsIgnoreCase(child.name(), "ServerSubHandles")) continue;
         const std::string text = child.child_value();
         if (CSubscription* subscription = m_subscriptions.Find(LeadingInteger(text))) {
-            live.push_back({text, subscription});
+            // A subscription named again is reported once, under its first text.
+            const bool named = std::any_of(live.begin(), live.end(),
+                                           [&](const Live& entry) { return entry.subscription == subscription; });
+            if (!named) live.push_back({text, subscription});
         } else {
             invalid.push_back(text);
         }
     }
 
-    CSoapTextReply reply;
+    CSoapTextReply reply(m_maxReplyBytes);
     CXmlTextWriter& response = reply.Body();
     AddResponse(response, "SubscriptionPolledRefresh");
     FinishResponse(response);
@@ -149,7 +152,7 @@ std::string CXmlDaService::SubscriptionCancel(const CSoapRequest& request) {
     const pugi::xml_node operation = request.Operation("SubscriptionCancel");
     m_subscriptions.Remove(LeadingInteger(TextAttribute(operation, "ServerSubHandle")));
 
-    CSoapTextReply reply;
+    CSoapTextReply reply(m_maxReplyBytes);
     CXmlTextWriter& response = reply.Body();
     AddResponse(response, "SubscriptionCancel");
     response.Attribute("ClientRequestHandle", TextAttribute(operation, "ClientRequestHandle"));

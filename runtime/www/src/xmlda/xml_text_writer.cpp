@@ -68,10 +68,14 @@ char* WriteEscaped(char* out, std::string_view value, const EscapeMarks& marks, 
 }  // namespace
 
 void CXmlTextWriter::Grow(std::size_t bytes) {
+    if (m_used > m_maxBytes) throw CReplyTooLarge(m_maxBytes);
     // Within the text's capacity the room grows a step at a time, so that only
     // what is about to be written is cleared first.
     const std::size_t wanted = std::max(m_used + bytes, m_text.size() + kRoomStep);
-    m_text.resize(wanted <= m_text.capacity() ? wanted : std::max(m_text.size() * 2, m_used + bytes));
+    const std::size_t size = wanted <= m_text.capacity() ? wanted : std::max(m_text.size() * 2, m_used + bytes);
+    // The room ends at the limit, and past it at the write that asked: the
+    // next write comes back here.
+    m_text.resize(m_used + bytes <= m_maxBytes ? std::min(size, m_maxBytes) : m_used + bytes);
 }
 
 void CXmlTextWriter::Put(char byte) {
@@ -144,6 +148,7 @@ void CXmlTextWriter::CloseAll() {
     while (!m_openStarts.empty()) Close();
     // Only ever shortens: a text handed on meanwhile is left alone.
     if (m_text.size() > m_used) m_text.resize(m_used);
+    if (m_used > m_maxBytes) throw CReplyTooLarge(m_maxBytes);
 }
 
 }  // namespace velmora::www

@@ -5,14 +5,19 @@
 // as "&#NN;"; element text escapes '&', '<', '>' and the control characters
 // other than tab, line feed and carriage return. A value ends at a NUL byte.
 // The writer grows the text ahead of what it writes; the text is exact again
-// once CloseAll has run (or the writer is gone).
+// once CloseAll has run (or the writer is gone). A writer with a limit throws
+// CReplyTooLarge once the text has grown past it: at the latest when it next
+// needs room, or in CloseAll.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <limits>
 #include <vector>
+
+#include "web/reply_limit.h"
 
 namespace velmora::www {
 
@@ -49,9 +54,17 @@ inline char* CopyBytes(char* out, const char* from, std::size_t size) {
 // The writers a reply calls for every item are defined inline below.
 class CXmlTextWriter {
 public:
-    // Writes on after what the text holds already.
-    explicit CXmlTextWriter(std::string& text) : m_text(text), m_used(text.size()) {}
-    ~CXmlTextWriter() { CloseAll(); }
+    static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+    // Writes on after what the text holds already; the text holds at most
+    // maxBytes bytes.
+    explicit CXmlTextWriter(std::string& text, std::size_t maxBytes = kNoLimit)
+        : m_text(text), m_used(text.size()), m_maxBytes(maxBytes) {}
+    // Closes what is open, past the limit too: a destructor never throws.
+    ~CXmlTextWriter() {
+        m_maxBytes = kNoLimit;
+        CloseAll();
+    }
     CXmlTextWriter(const CXmlTextWriter&) = delete;
     CXmlTextWriter& operator=(const CXmlTextWriter&) = delete;
 
@@ -82,6 +95,7 @@ public:
     void Close();
     // Closes every open element and trims the text to what was written.
     void CloseAll();
+    std::size_t Written() const { return m_used; }
 
 private:
     // Room for the names of the open elements that replies nest.
@@ -95,6 +109,7 @@ private:
 
     std::string& m_text;
     std::size_t m_used;                     // bytes of m_text written; the rest is room
+    std::size_t m_maxBytes;
     // Names of the open elements one after the other, innermost last, in the
     // first m_namesUsed bytes (the rest is room); where each one starts.
     std::string m_openNames;
