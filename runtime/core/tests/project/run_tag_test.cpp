@@ -65,28 +65,59 @@ struct Recorder {
     }
 };
 
-TEST(RunTagUpdate, FloatWithinToleranceIsNoChangeButQualityIsStored) {
-    auto tree = LoadText(Project("", R"(<Tag ItemID="F" DataType="6"/>)"));
+TagValue Double(double d) {
+    TagValue value{};
+    value.type = kTypeDouble;
+    value.value.doubleValue = d;
+    return value;
+}
+
+// Each report in turn: any change of the bits is stored with a new time stamp
+// and an event; a report of the same bits only stores its quality.
+TEST(RunTagUpdate, EveryChangeOfAFloatOrDoubleIsStored) {
+    auto tree = LoadText(Project("", R"(<Tag ItemID="F" DataType="6"/><Tag ItemID="G" DataType="7"/>)"));
     Recorder recorder;
     recorder.Attach(*tree);
     auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1000));
     tree->Context().SetClock([&now] { return now; });
-    CRunTag& tag = DeviceOf(*tree).Tag(0);
-    EXPECT_EQ(tag.Quality(), kQualityUncertain);
-
-    const TagValue first = Float(1.0f);
-    tag.UpdateValue(&first, kQualityGood);
-    ASSERT_EQ(recorder.events, std::vector<std::string>{"P.C.D.F"});
-    const auto stamped = tag.Snapshot().timeStamp;
-    EXPECT_EQ(stamped, now);
-
-    now += std::chrono::seconds(5);
-    const TagValue close = Float(1.0000005f);
-    tag.UpdateValue(&close, 100);
-    EXPECT_EQ(recorder.events.size(), 1u);
-    EXPECT_EQ(tag.Snapshot().timeStamp, stamped);
-    EXPECT_EQ(tag.Quality(), 100);
-    EXPECT_EQ(ValueText(tag), "1.000000");
+    CRunTag& single = DeviceOf(*tree).Tag(0);
+    CRunTag& dbl = DeviceOf(*tree).Tag(1);
+    const float floatNan = std::numeric_limits<float>::quiet_NaN();
+    const double doubleNan = std::numeric_limits<double>::quiet_NaN();
+    struct Step {
+        const char* name;
+        CRunTag* tag;
+        TagValue value;
+        uint16_t quality;
+        bool changed;
+    };
+    const Step steps[] = {
+        {"float tiny after zero", &single, Float(1e-7f), kQualityGood, true},
+        {"float 2.5e-6", &single, Float(2.5e-6f), kQualityGood, true},
+        {"float 2.0e-6", &single, Float(2.0e-6f), kQualityGood, true},
+        {"float same, other quality", &single, Float(2.0e-6f), 100, false},
+        {"float zero", &single, Float(0.0f), kQualityGood, true},
+        {"float negative zero", &single, Float(-0.0f), kQualityGood, true},
+        {"float NaN", &single, Float(floatNan), kQualityGood, true},
+        {"float same NaN", &single, Float(floatNan), kQualityGood, false},
+        {"double 5e-7 after zero", &dbl, Double(5e-7), kQualityGood, true},
+        {"double change below 1e-6", &dbl, Double(5e-7 + 1e-9), kQualityGood, true},
+        {"double same", &dbl, Double(5e-7 + 1e-9), kQualityGood, false},
+        {"double negative zero", &dbl, Double(-0.0), kQualityGood, true},
+        {"double NaN", &dbl, Double(doubleNan), kQualityGood, true},
+        {"double same NaN", &dbl, Double(doubleNan), kQualityGood, false},
+    };
+    for (const Step& step : steps) {
+        now += std::chrono::seconds(1);
+        const auto stampBefore = step.tag->Snapshot().timeStamp;
+        recorder.events.clear();
+        step.tag->UpdateValue(&step.value, step.quality);
+        const TagSnapshot after = step.tag->Snapshot();
+        EXPECT_EQ(recorder.events.size(), step.changed ? 1u : 0u) << step.name;
+        EXPECT_EQ(after.timeStamp, step.changed ? now : stampBefore) << step.name;
+        EXPECT_EQ(after.value.Get().value.raw, step.value.value.raw) << step.name << ": the bits reported are kept";
+        EXPECT_EQ(step.tag->Quality(), step.quality) << step.name;
+    }
 }
 
 TEST(RunTagUpdate, BadReadKeepsOrClearsByResetValue) {
