@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command/clock_sync_command.h"
 #include "command/value_write_command.h"
 #include "command_fixture.h"
 #include "project/run_tag.h"
@@ -50,9 +51,9 @@ TEST_F(ValueWriteTest, MemoryTagIsUpdatedAndServedInItsRegisters) {
 TEST_F(ValueWriteTest, CurrentValueIsSkippedOnlyWhileOthersWait) {
     Load("fakeplain");
     CRunTag& tag = D1().Tag(0);
-    AddValueWrite(queue, nullptr, "a");
+    AddClockSync(queue, {}, nullptr);
     Execute(&tag, "0");  // equal, one other waits: written
-    AddValueWrite(queue, nullptr, "b");
+    AddClockSync(queue, {}, nullptr);
     Execute(&tag, "0");  // equal, two wait: skipped
     Execute(&tag, "9");  // differs: written
     EXPECT_EQ(Writes(), (Strings{"SetTagValue 40001 4:0", "SetTagValue 40001 4:9"}));
