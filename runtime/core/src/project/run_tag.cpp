@@ -254,6 +254,7 @@ void CRunTag::InitCommStatus() {
 }
 
 void CRunTag::ApplyCommStatus(bool good) {
+    const SlaveDeviceHandle unit = ServerUnit();
     {
         std::lock_guard lock(m_lock);
         const double status = ValueAsDouble(m_value.Get());
@@ -264,6 +265,8 @@ void CRunTag::ApplyCommStatus(bool good) {
         m_quality = kQualityGood;
         m_timeStamp = Context().Now();
         ChangedLocked();
+        // Masters watch the device through the status tag's register.
+        if (unit) WriteServerRegistersLocked(unit);
     }
     Context().NotifyTagChanged(m_name);
 }

@@ -70,7 +70,8 @@ public:
     bool StoreValue(const TagValue& value, uint16_t quality);
     // Clears the value to zero, keeping its type.
     void ResetValue();
-    // Status tag: 0 becomes 1 when good, 1 becomes 0 when not good.
+    // Status tag: 0 becomes 1 when good, 1 becomes 0 when not good; a change is
+    // written into the tag's register.
     void ApplyCommStatus(bool good);
     // Status tag after loading: value 0, quality 192, new time stamp.
     void InitCommStatus();
@@ -143,6 +144,8 @@ private:
     CRunContext& Context() const;
     // The details, made on first use.
     CRunTagDetails& Details();
+    // Writes the value into the tag's registers in the unit, under the held lock.
+    void WriteServerRegistersLocked(SlaveDeviceHandle unit) const;
     std::string FormatLocked() const;
     std::string ValueTextLocked() const;
     TagSnapshot SnapshotLocked() const;
