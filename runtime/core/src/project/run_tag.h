@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -77,7 +78,7 @@ public:
     void InitCommStatus();
 
     void FormatValue(std::string& text) const;
-    // FormatValue when the quality is 192 or ResetValue is off, else "0".
+    // FormatValue when the served quality is 192 or ResetValue is off, else "0".
     void GetValueText(std::string& text) const;
     // Local time "%d-%02d-%02dT%02d:%02d:%02d".
     void GetTimeStampText(std::string& text) const;
@@ -106,9 +107,12 @@ public:
     // when the written registers do not cover the whole tag.
     bool ValueFromRegisters(int start, std::span<const uint16_t> values, TagValue& output) const;
 
+    // The state as readers are served it: a value shown as no finite number
+    // (NaN or infinite, scaled or not) has quality 0 instead of 192.
     TagSnapshot Snapshot() const;
     // Snapshot with the text of GetValueText, both taken under one lock.
     TagSnapshot SnapshotWithText(std::string& valueText) const;
+    // The quality as stored, whatever the value (the status rule reads it).
     uint16_t Quality() const;
     // Moves on with every change of value, quality or time stamp (never 0). A
     // reader that kept what a snapshot of this version gave may compare it
@@ -146,6 +150,11 @@ private:
     CRunTagDetails& Details();
     // Writes the value into the tag's registers in the unit, under the held lock.
     void WriteServerRegistersLocked(SlaveDeviceHandle unit) const;
+    // The value in engineering units; none without scaling or for a type that is not scaled.
+    std::optional<double> EngineeringLocked() const;
+    // True when the number the tag shows is NaN or infinite.
+    bool ShowsNonFiniteLocked() const;
+    uint16_t ServedQualityLocked() const;
     std::string FormatLocked() const;
     std::string ValueTextLocked() const;
     TagSnapshot SnapshotLocked() const;

@@ -45,6 +45,13 @@ TagValue Float(float f) {
     return value;
 }
 
+TagValue Double(double d) {
+    TagValue value{};
+    value.type = kTypeDouble;
+    value.value.doubleValue = d;
+    return value;
+}
+
 TagValue Text(const char* text) {
     TagValue value{};
     value.type = kTypeString;
@@ -64,13 +71,6 @@ struct Recorder {
         tree.Context().SetTagChangedHook([this](const std::string& name) { events.push_back(name); });
     }
 };
-
-TagValue Double(double d) {
-    TagValue value{};
-    value.type = kTypeDouble;
-    value.value.doubleValue = d;
-    return value;
-}
 
 // Each report in turn: any change of the bits is stored with a new time stamp
 // and an event; a report of the same bits only stores its quality.
@@ -294,6 +294,84 @@ TEST(RunTagText, ScalingBothWays) {
     CTagScaling flat;
     flat.MinRawRange = flat.MaxRawRange = 3;
     EXPECT_FALSE(std::isfinite(flat.ToEngineering(5)));
+}
+
+// A range whose bounds are equal has no conversion: the tag is served as an
+// unscaled one (its text, its one register, EnableScaling 0 in its element).
+TEST(RunTagScaling, AnEmptyRangeIsNoScaling) {
+    struct Case {
+        const char* conversion;
+        bool scaled;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"(MinRawRange="0" MaxRawRange="10" MinEngRange="0" MaxEngRange="1000")", true, "500.000000"},
+        {R"(MinRawRange="10" MaxRawRange="10" MinEngRange="0" MaxEngRange="1000")", false, "5"},
+        {R"(MinRawRange="0" MaxRawRange="10" MinEngRange="7" MaxEngRange="7")", false, "5"},
+        {R"(MinRawRange="-2" MaxRawRange="-2" MinEngRange="3" MaxEngRange="3" Bias="1")", false, "5"},
+        {"", false, "5"},  // every bound missing reads 0
+        {R"(MinRawRange="10" MaxRawRange="0" MinEngRange="1000" MaxEngRange="0")", true, "500.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.conversion);
+        auto tree = LoadText(Project("", std::string(R"(<Tag ItemID="W" DataType="2" EnableScaling="1"><Conversion )") +
+                                             c.conversion + "/></Tag>"));
+        CRunTag& tag = DeviceOf(*tree).Tag(0);
+        EXPECT_EQ(tag.Scaling() != nullptr, c.scaled);
+        EXPECT_EQ(tag.GetRegisterCount(), c.scaled ? 2 : 1);
+        const TagValue five = Word(5);
+        tag.UpdateValue(&five, kQualityGood);
+        EXPECT_EQ(ValueText(tag), c.text);
+        EXPECT_EQ(tag.Snapshot().quality, kQualityGood);
+        CXmlDocument doc;
+        tag.SaveXml(doc);
+        EXPECT_NE(doc.GetText().find(c.scaled ? "EnableScaling=\"1\"" : "EnableScaling=\"0\""), std::string::npos);
+    }
+}
+
+// A value shown as NaN or infinity (delivered so, or made so by a scaling) is
+// served with quality 0; the status rule still sees the reported quality.
+TEST(RunTagScaling, NoNonFiniteNumberIsServedAsGood) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The tag of the project below, the value it reports, the quality it is served with.
+    struct Case {
+        const char* name;
+        int tag;
+        TagValue value;
+        uint16_t served;
+    } const cases[] = {
+        {"float NaN", 0, Float(std::numeric_limits<float>::quiet_NaN()), kQualityBad},
+        {"float infinity", 0, Float(-std::numeric_limits<float>::infinity()), kQualityBad},
+        {"float largest", 0, Float(std::numeric_limits<float>::max()), kQualityGood},
+        {"double NaN", 1, Double(nan), kQualityBad},
+        {"double infinity", 1, Double(inf), kQualityBad},
+        {"double tiny", 1, Double(4.9e-324), kQualityGood},
+        {"scaled beyond double range", 2, Word(5), kQualityBad},
+        {"scaled zero", 2, Word(0), kQualityGood},
+        {"scaled NaN", 3, Double(nan), kQualityBad},
+        {"scaled double", 3, Double(12), kQualityGood},
+    };
+    for (const int reset : {0, 1}) {
+        auto tree = LoadText(Project(
+            "",
+            R"(<Tag ItemID="F" DataType="6"/><Tag ItemID="D" DataType="7"/>)"
+            R"(<Tag ItemID="W" DataType="2" EnableScaling="1"><Conversion MinRawRange="0" MaxRawRange="1e-300" MinEngRange="0" MaxEngRange="1e300"/></Tag>)"
+            R"(<Tag ItemID="S" DataType="7" EnableScaling="1"><Conversion MinRawRange="4" MaxRawRange="20" MinEngRange="0" MaxEngRange="100"/></Tag>)",
+            "", "Version=\"1\" ResetValue=\"" + std::to_string(reset) + "\""));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (reset ? ", ResetValue" : ""));
+            CRunTag& tag = DeviceOf(*tree).Tag(c.tag);
+            tag.UpdateValue(&c.value, kQualityGood);
+            std::string text;
+            EXPECT_EQ(tag.SnapshotWithText(text).quality, c.served);
+            EXPECT_EQ(tag.Snapshot().quality, c.served);
+            EXPECT_EQ(tag.Quality(), kQualityGood);
+            std::string shown;
+            tag.FormatValue(shown);
+            EXPECT_EQ(text, reset && c.served != kQualityGood ? "0" : shown);
+        }
+    }
 }
 
 TEST(RunTagText, StringWithoutTextReadsEmpty) {
