@@ -23,6 +23,8 @@ void CTagScaling::SaveXml(CXmlDocument& doc) const {
     doc.SetChildAttribute("MaxEngRange", FormatGeneral(MaxEngRange));
 }
 
+bool CTagScaling::HasEmptyRange() const { return MinRawRange == MaxRawRange || MinEngRange == MaxEngRange; }
+
 double CTagScaling::ToEngineering(double raw) const {
     return MinEngRange + (raw - MinRawRange) / (MaxRawRange - MinRawRange) * (MaxEngRange - MinEngRange) + Bias;
 }

@@ -1,6 +1,7 @@
 // The road of a value and of a write through the real program: netmbap polls
 // a libmodbus server, a script copies the device tag and its status tag into
-// memory tags that a master reads, and a master's write to the device tag's
+// memory tags that a master reads, the master watches the status tag's own
+// discrete input as well, and a master's write to the device tag's
 // register reaches the server through the command queue. The server then goes
 // away and comes back; with ResetValue the copied value reads 0 meanwhile.
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ using drivers::testing::CLibmodbusTcpServer;
 constexpr int kFollow = 1;      // memory tag: the device tag's value
 constexpr int kLink = 2;        // memory tag: the device's status
 constexpr int kDeviceTag = 5;   // where the device tag is mapped in unit 1
+constexpr int kStatusInput = 1;  // the status tag's discrete input in unit 1
 
 std::unique_ptr<CLibmodbusTcpServer> StartDevice(uint16_t port, uint16_t firstRegister) {
     auto device = std::make_unique<CLibmodbusTcpServer>();
@@ -55,6 +57,7 @@ TEST_P(DeviceRoad, ValuesWritesAndStatusFollowTheDevice) {
 
     ASSERT_TRUE(master.WaitForRegisters(kFollow, {123})) << runtime.Output();
     EXPECT_TRUE(master.WaitForRegisters(kLink, {1}));
+    EXPECT_TRUE(master.WaitForInput(kStatusInput, true));
     device->SetHolding(0, 456);
     EXPECT_TRUE(master.WaitForRegisters(kFollow, {456}));
 
@@ -64,11 +67,13 @@ TEST_P(DeviceRoad, ValuesWritesAndStatusFollowTheDevice) {
 
     device.reset();  // the device goes away
     EXPECT_TRUE(master.WaitForRegisters(kLink, {0}, 30s)) << runtime.Output();
+    EXPECT_TRUE(master.WaitForInput(kStatusInput, false));
     EXPECT_TRUE(master.WaitForRegisters(kFollow, {static_cast<uint16_t>(resetValue ? 0 : 77)}));
 
     device = StartDevice(devicePort, 99);  // and comes back
     ASSERT_TRUE(device);
     EXPECT_TRUE(master.WaitForRegisters(kLink, {1}, 30s)) << runtime.Output();
+    EXPECT_TRUE(master.WaitForInput(kStatusInput, true));
     EXPECT_TRUE(master.WaitForRegisters(kFollow, {99}));
 }
 

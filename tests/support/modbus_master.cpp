@@ -35,6 +35,12 @@ std::optional<std::vector<uint16_t>> CModbusMaster::ReadRegisters(int modbusAddr
     return values;
 }
 
+std::optional<bool> CModbusMaster::ReadInput(int modbusAddr) {
+    uint8_t bit = 0;
+    if (!m_connected || modbus_read_input_bits(m_context, modbusAddr - 1, 1, &bit) != 1) return std::nullopt;
+    return bit != 0;
+}
+
 bool CModbusMaster::WriteRegister(int modbusAddr, uint16_t value) {
     return m_connected && modbus_write_register(m_context, modbusAddr - 1, value) == 1;
 }
@@ -52,6 +58,10 @@ bool CModbusMaster::WaitForRegisters(int modbusAddr, const std::vector<uint16_t>
                                      std::chrono::milliseconds limit) {
     const int count = static_cast<int>(values.size());
     return WaitUntil([&] { return ReadRegisters(modbusAddr, count) == values; }, limit);
+}
+
+bool CModbusMaster::WaitForInput(int modbusAddr, bool value, std::chrono::milliseconds limit) {
+    return WaitUntil([&] { return ReadInput(modbusAddr) == value; }, limit);
 }
 
 }  // namespace velmora::testing

@@ -189,7 +189,7 @@ TEST_F(ReplyFormsTest, FloatAndDoubleTextsReadBackAsTheirValues) {
         {"Big", "123456789"},           // "%g" would give 1.23457e+08
         {"Half", "2.5"},
     };
-    // A value as a client writes it (a change below 1e-6 would not count).
+    // A value as a client writes it.
     Body("Write", WriteRequest(WriteItemXml("Tiny", "-1.25e-07")));
     ASSERT_TRUE(WaitForValue("Tiny", "-1.25e-07", 5s)) << ReadValue("Tiny");
     for (const Case& c : cases) {

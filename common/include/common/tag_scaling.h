@@ -18,6 +18,10 @@ public:
     // Adds the "Conversion" child to the current tag element.
     void SaveXml(CXmlDocument& doc) const;
 
+    // True when the raw or the engineering range is empty (its bounds are equal):
+    // the conversions would then divide by zero.
+    bool HasEmptyRange() const;
+
     // No range is checked: equal bounds give an infinite or undefined number.
     double ToEngineering(double raw) const;
     double ToRaw(double engineering) const;

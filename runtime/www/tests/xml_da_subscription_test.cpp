@@ -1,6 +1,8 @@
 // Subscriptions over HTTP: subscribe, polled refresh, cancel and expiry.
 #include "www_fixture.h"
 
+#include <limits>
+
 #include "support/wait_until.h"
 
 namespace velmora::www::test {
@@ -68,10 +70,39 @@ TEST_F(SubscriptionTest, WithoutValuesFirstRefreshReportsAllThenOnlyChanges) {
     EXPECT_EQ(ReportedNames(*changed), (Names{"Level"}));
     EXPECT_STREQ(changed->select_node("//RItemList/Items").node().child_value("Value"), "9");
     EXPECT_STREQ(changed->select_node("//RItemList").node().attribute("SubscriptionHandle").value(), handle.c_str());
-    // Quality alone counts as a change; a float change below 1e-6 does not.
+    // Quality alone counts as a change.
     m_source.SetTag("Level", MakeWordTag(9, 0));
-    m_source.SetTag("Modbus.Ch1.Dev1.Temp", MakeFloatTag(21.5000001));
     EXPECT_EQ(ReportedNames(*Refresh({handle})), (Names{"Level"}));
+}
+
+// Every change of a floating-point value is reported, however small; the same
+// bits again are not.
+TEST_F(SubscriptionTest, EveryFloatChangeIsReported) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Step {
+        const char* name;
+        double value;
+        bool reported;
+    };
+    const Step steps[] = {
+        {"zero", 0.0, true},
+        {"tiny", 1e-7, true},
+        {"2.5e-6", 2.5e-6, true},
+        {"2.0e-6", 2.0e-6, true},
+        {"same again", 2.0e-6, false},
+        {"21.5", 21.5, true},
+        {"21.5 plus 1e-7", 21.5000001, true},
+        {"zero again", 0.0, true},
+        {"negative zero", -0.0, true},
+        {"NaN", nan, true},
+        {"same NaN", nan, false},
+    };
+    const std::string handle = Subscribe("ReturnValuesOnReply=\"true\"", Items({"Modbus.Ch1.Dev1.Temp"}));
+    for (const Step& step : steps) {
+        m_source.SetTag("Modbus.Ch1.Dev1.Temp", MakeFloatTag(step.value));
+        EXPECT_EQ(ReportedNames(*Refresh({handle})), step.reported ? Names{"Modbus.Ch1.Dev1.Temp"} : Names{})
+            << step.name;
+    }
 }
 
 TEST_F(SubscriptionTest, WithValuesOnReplyOnlyChangesAreReported) {

@@ -90,7 +90,7 @@ void CRunTag::SetServerValue(const TagValue& value) {
         std::lock_guard lock(m_lock);
         m_quality = kQualityGood;
         if (!StoreLocked(value)) return;
-        if (unit) WriteServerWords(unit, m_modbusType, m_modbusAddr, ServerWords(value, Context().settings));
+        if (unit) WriteServerRegistersLocked(unit);
     }
     Context().NotifyTagChanged(ItemName());
 }
@@ -101,13 +101,17 @@ void CRunTag::StoreMemoryValue(const TagValue& value) {
     if (!unit) return;
     std::lock_guard lock(m_lock);
     CopyTagValue(m_value.Get(), value);
-    WriteServerWords(unit, m_modbusType, m_modbusAddr, ServerWords(value, Context().settings));
+    WriteServerRegistersLocked(unit);
 }
 
 void CRunTag::WriteServerRegisters() const {
     const SlaveDeviceHandle unit = ServerUnit();
     if (!unit) return;
     std::lock_guard lock(m_lock);
+    WriteServerRegistersLocked(unit);
+}
+
+void CRunTag::WriteServerRegistersLocked(SlaveDeviceHandle unit) const {
     WriteServerWords(unit, m_modbusType, m_modbusAddr, ServerWords(m_value.Get(), Context().settings));
 }
 

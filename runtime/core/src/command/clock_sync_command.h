@@ -29,7 +29,7 @@ public:
     void Execute(CCommandQueue& queue) override;
     CommandKind Kind() const override { return CommandKind::ClockSync; }
     // Clock synchronisations are always queued.
-    bool Repeats(const CQueuedCommand&) const override { return false; }
+    std::optional<CommandTarget> Target() const override { return std::nullopt; }
     bool HoldsRuntimeObjects() const override { return false; }
 
 private:

@@ -91,11 +91,8 @@ CRegisterWriteCommand::CRegisterWriteCommand(SlaveDeviceHandle unit, uint16_t ar
                                              std::vector<uint16_t> values)
     : m_unit(unit), m_area(area), m_start(start), m_values(std::move(values)) {}
 
-bool CRegisterWriteCommand::Repeats(const CQueuedCommand& newest) const {
-    if (newest.Kind() != CommandKind::RegisterWrite) return false;
-    const auto& other = static_cast<const CRegisterWriteCommand&>(newest);
-    return other.m_unit == m_unit && other.m_area == m_area && other.m_start == m_start &&
-           other.m_values == m_values;
+std::optional<CommandTarget> CRegisterWriteCommand::Target() const {
+    return CommandTarget{CommandKind::RegisterWrite, m_unit, m_area, m_start, static_cast<uint32_t>(m_values.size())};
 }
 
 void CRegisterWriteCommand::Execute(CCommandQueue& queue) {

@@ -17,8 +17,8 @@ public:
 
     void Execute(CCommandQueue& queue) override;
     CommandKind Kind() const override { return CommandKind::RegisterWrite; }
-    // Same unit, area, start and values.
-    bool Repeats(const CQueuedCommand& newest) const override;
+    // The written registers: unit, area, start and count.
+    std::optional<CommandTarget> Target() const override;
     // It points at a unit, and through it at tags and drivers.
     bool HoldsRuntimeObjects() const override { return true; }
 
@@ -29,8 +29,8 @@ private:
     std::vector<uint16_t> m_values;
 };
 
-// Queues a master's write (start counted from 0); false when it repeated the
-// newest waiting command and was dropped, or when the values are missing.
+// Queues a master's write (start counted from 0); false when it replaced a
+// waiting write of the same registers, or when the values are missing.
 bool AddRegisterWrite(CCommandQueue& queue, SlaveDeviceHandle unit, int area, int start, const uint16_t* values,
                       int count);
 

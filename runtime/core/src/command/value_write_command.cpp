@@ -12,10 +12,8 @@
 
 namespace velmora {
 
-bool CValueWriteCommand::Repeats(const CQueuedCommand& newest) const {
-    if (newest.Kind() != CommandKind::ValueWrite) return false;
-    const auto& other = static_cast<const CValueWriteCommand&>(newest);
-    return other.m_tag == m_tag && other.m_text == m_text;
+std::optional<CommandTarget> CValueWriteCommand::Target() const {
+    return CommandTarget{CommandKind::ValueWrite, m_tag};
 }
 
 void CValueWriteCommand::Execute(CCommandQueue& queue) {

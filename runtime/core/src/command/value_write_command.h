@@ -17,8 +17,8 @@ public:
 
     void Execute(CCommandQueue& queue) override;
     CommandKind Kind() const override { return CommandKind::ValueWrite; }
-    // Same tag and the same text.
-    bool Repeats(const CQueuedCommand& newest) const override;
+    // The tag.
+    std::optional<CommandTarget> Target() const override;
     bool HoldsRuntimeObjects() const override { return true; }
 
 private:
@@ -26,7 +26,7 @@ private:
     std::string m_text;
 };
 
-// Queues a value write; false when it repeated the newest waiting command.
+// Queues a value write; false when it replaced a waiting write of the same tag.
 bool AddValueWrite(CCommandQueue& queue, CRunTag* tag, std::string_view text);
 
 }  // namespace velmora

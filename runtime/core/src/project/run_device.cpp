@@ -73,7 +73,10 @@ void CRunDevice::WriteHistoryItems(CXmlDocument& doc) const {
 
 void CRunDevice::SetStatusTag(std::unique_ptr<CRunTag> tag) {
     m_statusTag = std::move(tag);
-    if (m_statusTag) m_statusTag->RegisterHandle(m_unit);
+    if (!m_statusTag) return;
+    m_statusTag->RegisterHandle(m_unit);
+    // A master reads the status from the first moment on.
+    m_statusTag->WriteServerRegisters();
 }
 
 bool CRunDevice::AnyDeviceTagGood() const {

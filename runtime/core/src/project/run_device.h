@@ -43,12 +43,13 @@ public:
     void SetDeviceHandle(uintptr_t handle) { m_deviceHandle = handle; }
 
     CRunTag* StatusTag() const { return m_statusTag.get(); }
-    // Replaces the status tag (the earlier one is deleted) and registers the new
-    // one in this device's unit.
+    // Replaces the status tag (the earlier one is deleted), registers the new one
+    // in this device's unit and writes its value there.
     void SetStatusTag(std::unique_ptr<CRunTag> tag);
     // After each poll cycle. Communication status rule: 0 -> 1 when some tag of
-    // the device or of its groups has quality 192, 1 -> 0 when none has. The log
-    // says when the device stops answering and when it answers again.
+    // the device or of its groups has quality 192, 1 -> 0 when none has; the
+    // status tag's register follows. The log says when the device stops
+    // answering and when it answers again.
     void UpdateStatusTag();
 
 private:

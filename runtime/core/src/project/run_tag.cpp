@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "common/number_text.h"
 #include "common/tag_scaling.h"
@@ -125,8 +127,10 @@ void CRunTag::LoadXml(CXmlDocument& doc) {
     ReadDescription(doc);
     m_saveToHistory = ReadIntAttribute(doc, "SaveToHistory");
     if (ReadIntAttribute(doc, "EnableScaling") != 0) {
-        Details().scaling = std::make_unique<CTagScaling>();
-        m_details->scaling->LoadXml(doc);
+        auto scaling = std::make_unique<CTagScaling>();
+        scaling->LoadXml(doc);
+        // An empty range has no conversion: such a tag is served unscaled.
+        if (!scaling->HasEmptyRange()) Details().scaling = std::move(scaling);
     }
 }
 
@@ -254,6 +258,7 @@ void CRunTag::InitCommStatus() {
 }
 
 void CRunTag::ApplyCommStatus(bool good) {
+    const SlaveDeviceHandle unit = ServerUnit();
     {
         std::lock_guard lock(m_lock);
         const double status = ValueAsDouble(m_value.Get());
@@ -264,16 +269,41 @@ void CRunTag::ApplyCommStatus(bool good) {
         m_quality = kQualityGood;
         m_timeStamp = Context().Now();
         ChangedLocked();
+        // Masters watch the device through the status tag's register.
+        if (unit) WriteServerRegistersLocked(unit);
     }
     Context().NotifyTagChanged(m_name);
 }
 
+std::optional<double> CRunTag::EngineeringLocked() const {
+    const CTagScaling* scaling = Scaling();
+    const TagValue& value = m_value.Get();
+    if (!scaling || !IsScalableType(value.type)) return std::nullopt;
+    return scaling->ToEngineering(ValueAsDouble(value));
+}
+
+bool CRunTag::ShowsNonFiniteLocked() const {
+    const TagValue& value = m_value.Get();
+    if (Scaling()) {
+        const std::optional<double> engineering = EngineeringLocked();
+        return engineering && !std::isfinite(*engineering);
+    }
+    if (value.type == kTypeFloat) return !std::isfinite(value.value.floatValue);
+    if (value.type == kTypeDouble) return !std::isfinite(value.value.doubleValue);
+    return false;
+}
+
+uint16_t CRunTag::ServedQualityLocked() const {
+    if (m_quality == kQualityGood && ShowsNonFiniteLocked()) return kQualityBad;
+    return m_quality;
+}
+
 std::string CRunTag::FormatLocked() const {
     const TagValue& value = m_value.Get();
-    if (const CTagScaling* scaling = Scaling()) {
-        if (!IsScalableType(value.type)) return {};
-        const double engineering = scaling->ToEngineering(ValueAsDouble(value));
-        return value.type == kTypeDouble ? FormatGeneral(engineering) : FormatFixed(engineering, 6);
+    if (Scaling()) {
+        const std::optional<double> engineering = EngineeringLocked();
+        if (!engineering) return {};
+        return value.type == kTypeDouble ? FormatGeneral(*engineering) : FormatFixed(*engineering, 6);
     }
     if (EnableSubAddr() != 0 && IsBitFieldType(value.type)) return FormatBitField(value, Mask(), Shift());
     return FormatPlain(value);
@@ -285,7 +315,7 @@ void CRunTag::FormatValue(std::string& text) const {
 }
 
 std::string CRunTag::ValueTextLocked() const {
-    return m_quality == kQualityGood || !Context().settings.ResetValue ? FormatLocked() : "0";
+    return ServedQualityLocked() == kQualityGood || !Context().settings.ResetValue ? FormatLocked() : "0";
 }
 
 void CRunTag::GetValueText(std::string& text) const {
@@ -301,7 +331,7 @@ void CRunTag::GetTimeStampText(std::string& text) const {
 TagSnapshot CRunTag::SnapshotLocked() const {
     TagSnapshot snapshot;
     snapshot.value = m_value;
-    snapshot.quality = m_quality;
+    snapshot.quality = ServedQualityLocked();
     snapshot.timeStamp = m_timeStamp;
     snapshot.version = m_version.load(std::memory_order_relaxed);
     return snapshot;

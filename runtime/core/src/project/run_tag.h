@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -70,13 +71,14 @@ public:
     bool StoreValue(const TagValue& value, uint16_t quality);
     // Clears the value to zero, keeping its type.
     void ResetValue();
-    // Status tag: 0 becomes 1 when good, 1 becomes 0 when not good.
+    // Status tag: 0 becomes 1 when good, 1 becomes 0 when not good; a change is
+    // written into the tag's register.
     void ApplyCommStatus(bool good);
     // Status tag after loading: value 0, quality 192, new time stamp.
     void InitCommStatus();
 
     void FormatValue(std::string& text) const;
-    // FormatValue when the quality is 192 or ResetValue is off, else "0".
+    // FormatValue when the served quality is 192 or ResetValue is off, else "0".
     void GetValueText(std::string& text) const;
     // Local time "%d-%02d-%02dT%02d:%02d:%02d".
     void GetTimeStampText(std::string& text) const;
@@ -105,9 +107,12 @@ public:
     // when the written registers do not cover the whole tag.
     bool ValueFromRegisters(int start, std::span<const uint16_t> values, TagValue& output) const;
 
+    // The state as readers are served it: a value shown as no finite number
+    // (NaN or infinite, scaled or not) has quality 0 instead of 192.
     TagSnapshot Snapshot() const;
     // Snapshot with the text of GetValueText, both taken under one lock.
     TagSnapshot SnapshotWithText(std::string& valueText) const;
+    // The quality as stored, whatever the value (the status rule reads it).
     uint16_t Quality() const;
     // Moves on with every change of value, quality or time stamp (never 0). A
     // reader that kept what a snapshot of this version gave may compare it
@@ -143,6 +148,13 @@ private:
     CRunContext& Context() const;
     // The details, made on first use.
     CRunTagDetails& Details();
+    // Writes the value into the tag's registers in the unit, under the held lock.
+    void WriteServerRegistersLocked(SlaveDeviceHandle unit) const;
+    // The value in engineering units; none without scaling or for a type that is not scaled.
+    std::optional<double> EngineeringLocked() const;
+    // True when the number the tag shows is NaN or infinite.
+    bool ShowsNonFiniteLocked() const;
+    uint16_t ServedQualityLocked() const;
     std::string FormatLocked() const;
     std::string ValueTextLocked() const;
     TagSnapshot SnapshotLocked() const;

@@ -1,12 +1,9 @@
 #include "project/tag_value.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace velmora {
 namespace {
-
-constexpr double kFloatTolerance = 1e-6;
 
 char* DuplicateText(std::string_view text) {
     char* copy = new char[text.size() + 1];
@@ -54,11 +51,10 @@ bool TagValuesEqual(const TagValue& a, const TagValue& b) {
         return a.value.word == b.value.word;
     case kTypeDWord:
     case kTypeLong:
-        return a.value.dword == b.value.dword;
     case kTypeFloat:
-        return std::fabs(static_cast<double>(a.value.floatValue) - b.value.floatValue) < kFloatTolerance;
+        return a.value.dword == b.value.dword;
     case kTypeDouble:
-        return std::fabs(a.value.doubleValue - b.value.doubleValue) < kFloatTolerance;
+        return a.value.raw == b.value.raw;
     case kTypeString:
         return a.value.text && b.value.text && std::strcmp(a.value.text, b.value.text) == 0;
     default:

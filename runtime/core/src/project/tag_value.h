@@ -11,7 +11,8 @@ namespace velmora {
 
 // Deep copy; the target's earlier text is released.
 void CopyTagValue(TagValue& target, const TagValue& source);
-// Same type and value; Float and Double within 1e-6; a String without text equals nothing.
+// Same type and the same bits (so any change of a Float or Double counts, and a
+// NaN equals only the same NaN); a String without text equals nothing.
 bool TagValuesEqual(const TagValue& a, const TagValue& b);
 // Value back to zero, type kept; a String's text is released.
 void ClearTagValue(TagValue& target);

@@ -35,9 +35,13 @@ inline std::string CommandProject(const std::string& plugin, const std::string& 
 class CommandTest : public ::testing::Test {
 protected:
     void Load(const std::string& plugin, const std::string& d1Attributes = "", WordOrder order = {1, 0}) {
+        LoadXml(plugin, CommandProject(plugin, d1Attributes), order);
+    }
+    // Another project on the plug-in; its first device is D1.
+    void LoadXml(const std::string& plugin, const std::string& xml, WordOrder order = {1, 0}) {
         control = std::make_unique<FakePluginControl>(plugin);
         ASSERT_TRUE(control->IsLoaded());
-        tree = LoadBindingProject(CommandProject(plugin, d1Attributes), order);
+        tree = LoadBindingProject(xml, order);
         control->ClearCalls();
     }
     void TearDown() override {

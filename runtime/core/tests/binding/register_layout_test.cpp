@@ -187,5 +187,39 @@ TEST(MemoryTagRegisters, StoredScriptValueIsServedAsSetServerValueServesIt) {
     }
 }
 
+// A master watches the device through the discrete input of its status tag:
+// 0 from the moment the project is read, then every change of the status.
+TEST(StatusTagRegister, FollowsTheStatusFromTheStart) {
+    const std::string project =
+        Project(ServerDevice("<Tag ItemID=\"A\" DataType=\"2\"/>"),
+                "<Tag ItemID=\"$.P.C.D.CommStatus\" DataType=\"1\" ModbusID=\"1\" ModbusType=\"1\" ModbusAddr=\"5\"/>");
+    const auto earlier = LoadBindingProject(project);
+    const SlaveDeviceHandle unit = ServerDeviceOf(*earlier).Unit();
+    SetModbusValue(unit, SLAVEKIT_AREA_DISCRETE_INPUTS, 5, 1);  // left by the earlier project
+    const auto tree = LoadBindingProject(project);
+    CRunDevice& device = ServerDeviceOf(*tree);
+    ASSERT_EQ(device.Unit(), unit) << "both projects' devices share the unit";
+    EXPECT_EQ(test::Register(unit, SLAVEKIT_AREA_DISCRETE_INPUTS, 5), 0);
+
+    struct Step {
+        const char* name;
+        uint16_t quality;
+        int served;
+    };
+    const Step steps[] = {
+        {"the device answers", kQualityGood, 1},
+        {"it goes on answering", kQualityGood, 1},
+        {"it stops answering", kQualityBad, 0},
+        {"it stays silent", kQualityBad, 0},
+        {"it answers again", kQualityGood, 1},
+    };
+    const TagValue value = Value(kTypeWord, 3);
+    for (const Step& step : steps) {
+        device.Tag(0).UpdateValue(step.quality == kQualityGood ? &value : nullptr, step.quality);
+        device.UpdateStatusTag();
+        EXPECT_EQ(test::Register(unit, SLAVEKIT_AREA_DISCRETE_INPUTS, 5), step.served) << step.name;
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -1,6 +1,6 @@
 // Register writes of a master reaching devices through the fake plug-ins:
-// batches, single writes, memory tags, the write-delay skip, de-duplication
-// and the cap of 64 waiting commands.
+// batches, single writes, memory tags, the write-delay skip, and writes that
+// wait behind a slow device: one per target, every target's in order.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -101,9 +101,9 @@ TEST_F(RegisterWriteTest, WriteDelaySkipsTheCurrentValueWhileOthersWait) {
     current.value.dword = 1;
     D1().Tag(0).UpdateValue(&current, kQualityGood);
 
-    AddValueWrite(queue, nullptr, "a");
+    AddClockSync(queue, {}, nullptr);
     Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {0, 1});  // one other waits: written
-    AddValueWrite(queue, nullptr, "b");
+    AddClockSync(queue, {}, nullptr);
     Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {0, 1});  // two wait: skipped
     Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {0, 2});  // a new value: written
     EXPECT_EQ(Writes(), (Strings{"SetTagValue 40001 4:1", "SetTagValue 40001 4:2"}));
@@ -111,62 +111,74 @@ TEST_F(RegisterWriteTest, WriteDelaySkipsTheCurrentValueWhileOthersWait) {
 
 TEST_F(RegisterWriteTest, WithoutWriteDelayTheCurrentValueIsWritten) {
     Load("fakeplain", "WriteDelay=\"0\"");
-    AddValueWrite(queue, nullptr, "a");
-    AddValueWrite(queue, nullptr, "b");
+    AddClockSync(queue, {}, nullptr);
+    AddClockSync(queue, {}, nullptr);
     Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {0, 0});
     EXPECT_EQ(Writes(), (Strings{"SetTagValue 40001 4:0"}));
 }
 
-TEST_F(RegisterWriteTest, RepeatsOfTheNewestCommandAreDropped) {
+TEST_F(RegisterWriteTest, AWriteTakesThePlaceOfTheWaitingWriteOfItsTarget) {
     Load("fakeplain");
     const uint16_t one[] = {0, 1};
     const uint16_t two[] = {0, 2};
     EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 3, 0, one, 2));
-    EXPECT_FALSE(AddRegisterWrite(queue, Unit1(), 3, 0, one, 2));
-    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 3, 2, one, 2));    // another start
-    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 3, 2, two, 2));    // other values
+    EXPECT_FALSE(AddRegisterWrite(queue, Unit1(), 3, 0, two, 2));     // same registers: replaced
+    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 3, 2, one, 2));      // another start
+    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 3, 0, one, 1));      // fewer registers
     EXPECT_TRUE(AddRegisterWrite(queue, D2().Unit(), 3, 2, two, 2));  // another unit
-    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 3, 0, one, 2));    // repeats an older one only
-    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 0, 0, one, 2));    // another area
-    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 0, 0, nullptr, 0));
-    EXPECT_FALSE(AddRegisterWrite(queue, Unit1(), 0, 0, nullptr, 0));  // two empty lists are equal
+    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 0, 0, one, 2));      // another area
+    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 0, 4, nullptr, 0));
+    EXPECT_FALSE(AddRegisterWrite(queue, Unit1(), 0, 4, nullptr, 0));
     EXPECT_FALSE(AddRegisterWrite(queue, Unit1(), 0, 0, nullptr, 3));  // values missing
-    EXPECT_EQ(queue.WaitingCount(), 7u);
+    EXPECT_EQ(queue.WaitingCount(), 6u);
 
     CRunTag* tag = &D1().Tag(0);
     EXPECT_TRUE(AddValueWrite(queue, tag, "5"));
-    EXPECT_FALSE(AddValueWrite(queue, tag, "5"));
-    EXPECT_TRUE(AddValueWrite(queue, tag, "5.0"));
+    EXPECT_FALSE(AddValueWrite(queue, tag, "6"));
     EXPECT_TRUE(AddValueWrite(queue, &D1().Tag(1), "5.0"));
     AddClockSync(queue, {}, nullptr);
     AddClockSync(queue, {}, nullptr);
-    EXPECT_EQ(queue.WaitingCount(), 12u);
+    EXPECT_EQ(queue.WaitingCount(), 10u);
 
     // Before a stop deletes what they point at, register and value writes go.
-    EXPECT_EQ(queue.DropRuntimeCommands(), 10u);
+    EXPECT_EQ(queue.DropRuntimeCommands(), 8u);
     EXPECT_EQ(queue.WaitingCount(), 2u);
 }
 
-TEST_F(RegisterWriteTest, SlowDeviceLeavesTheNewest64Waiting) {
-    Load("fakeplain");
+// While the worker waits for a device, a master writes 150 setpoints one
+// register at a time and rewrites one tag thrice: every setpoint reaches the
+// device in order, the rewritten tag once with its last value.
+TEST_F(RegisterWriteTest, EveryWriteBehindASlowDeviceArrivesInOrder) {
+    constexpr int kSetpoints = 150;
+    std::string tags;
+    for (int i = 1; i <= kSetpoints; ++i) {
+        const std::string n = std::to_string(i);
+        tags += "<Tag ItemID=\"S" + n + "\" RegisterID=\"3\" Address=\"" + std::to_string(40000 + i) +
+                "\" DataType=\"2\" ModbusType=\"3\" ModbusAddr=\"" + n + "\"/>";
+    }
+    LoadXml("fakeplain", test::Project(test::DriverElement(
+                             "fakeplain", "<Device DeviceID=\"1\" StationID=\"1\" Name=\"D1\"><Tags>" + tags +
+                                              "</Tags></Device>")));
     control->HoldWrites(true);
     queue.Start();
-    const uint16_t first[] = {1000};
-    AddRegisterWrite(queue, Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 4, first, 1);
+    const uint16_t first = 1000;
+    AddRegisterWrite(queue, Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, &first, 1);
     ASSERT_TRUE(control->WaitWrites(1));  // the worker is inside the device write
 
-    for (uint16_t value = 0; value < 100; ++value) {
-        AddRegisterWrite(queue, Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 4, &value, 1);
+    Strings expected{"SetTagValue 40001 2:3e8"};
+    for (uint16_t value = 0; value < 3; ++value) {
+        AddValueWrite(queue, &D1().Tag(kSetpoints - 1), std::to_string(value));
     }
-    control->HoldWrites(false);
-    ASSERT_TRUE(WaitForWrites(65));
-
-    Strings expected{"SetTagValue 40005 2:3e8"};
-    for (int value = 36; value < 100; ++value) {
+    expected.push_back("SetTagValue 40150 2:2");
+    for (int i = 1; i <= kSetpoints; ++i) {
+        const auto value = static_cast<uint16_t>(i + 500);
+        AddRegisterWrite(queue, Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, i - 1, &value, 1);
         char line[40];
-        std::snprintf(line, sizeof line, "SetTagValue 40005 2:%x", value);
+        std::snprintf(line, sizeof line, "SetTagValue %d 2:%x", 40000 + i, value);
         expected.push_back(line);
     }
+    control->HoldWrites(false);
+    ASSERT_TRUE(WaitForWrites(expected.size()));
     EXPECT_EQ(Writes(), expected);
     EXPECT_EQ(queue.WaitingCount(), 0u);
 }

@@ -2,9 +2,12 @@
 // a memory tag takes it with its event and serves it in its registers.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
+#include "command/clock_sync_command.h"
+#include "command/register_write_command.h"
 #include "command/value_write_command.h"
 #include "command_fixture.h"
 #include "project/run_tag.h"
@@ -47,12 +50,39 @@ TEST_F(ValueWriteTest, MemoryTagIsUpdatedAndServedInItsRegisters) {
     EXPECT_TRUE(Writes().empty());
 }
 
+// Small Float values written by XML-DA clients and by masters each change the
+// memory tag, and its registers serve the new bits.
+TEST_F(ValueWriteTest, EverySmallFloatChangeReachesTheMemoryTagAndItsRegisters) {
+    Load("fakeplain");
+    CRunTag& memory = tree->Variables().Tag(0);
+    struct Step {
+        const char* text;  // written by a client, or none for a master's write
+        float value;
+    };
+    const Step steps[] = {
+        {"5e-7", 5e-7f}, {nullptr, 3e-7f}, {"2.5e-6", 2.5e-6f}, {"2.0e-6", 2.0e-6f}, {nullptr, 1e-7f}, {"-0", -0.0f},
+    };
+    for (const Step& step : steps) {
+        const uint32_t bits = std::bit_cast<uint32_t>(step.value);
+        const std::vector<uint16_t> words{static_cast<uint16_t>(bits >> 16), static_cast<uint16_t>(bits)};
+        if (step.text) {
+            Execute(&memory, step.text);
+        } else {
+            CRegisterWriteCommand(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 19, words).Execute(queue);
+        }
+        SCOPED_TRACE(step.value);
+        EXPECT_EQ(std::bit_cast<uint32_t>(memory.Snapshot().value.Get().value.floatValue), bits);
+        EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 20), words[0]);
+        EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 21), words[1]);
+    }
+}
+
 TEST_F(ValueWriteTest, CurrentValueIsSkippedOnlyWhileOthersWait) {
     Load("fakeplain");
     CRunTag& tag = D1().Tag(0);
-    AddValueWrite(queue, nullptr, "a");
+    AddClockSync(queue, {}, nullptr);
     Execute(&tag, "0");  // equal, one other waits: written
-    AddValueWrite(queue, nullptr, "b");
+    AddClockSync(queue, {}, nullptr);
     Execute(&tag, "0");  // equal, two wait: skipped
     Execute(&tag, "9");  // differs: written
     EXPECT_EQ(Writes(), (Strings{"SetTagValue 40001 4:0", "SetTagValue 40001 4:9"}));

@@ -3,9 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "common/run_log.h"
 
 namespace velmora {
 namespace {
@@ -43,49 +48,154 @@ struct Recorder {
     }
 };
 
+// A command that records its id when executed; its target is the one given.
 class RecordingCommand : public CQueuedCommand {
 public:
-    RecordingCommand(Recorder& recorder, int id, int payload = 0, bool holdsRuntime = true)
-        : m_recorder(recorder), m_id(id), m_payload(payload), m_holdsRuntime(holdsRuntime) {}
+    RecordingCommand(Recorder& recorder, int id, std::optional<CommandTarget> target = std::nullopt,
+                     bool holdsRuntime = true)
+        : m_recorder(recorder), m_id(id), m_target(target), m_holdsRuntime(holdsRuntime) {}
     void Execute(CCommandQueue&) override { m_recorder.Record(m_id); }
-    CommandKind Kind() const override { return CommandKind::RegisterWrite; }
-    bool Repeats(const CQueuedCommand& newest) const override {
-        auto* other = dynamic_cast<const RecordingCommand*>(&newest);
-        return other && other->m_payload == m_payload && m_payload != 0;
-    }
+    CommandKind Kind() const override { return m_target ? m_target->kind : CommandKind::ClockSync; }
+    std::optional<CommandTarget> Target() const override { return m_target; }
     bool HoldsRuntimeObjects() const override { return m_holdsRuntime; }
 
 private:
     Recorder& m_recorder;
     int m_id;
-    int m_payload;
+    std::optional<CommandTarget> m_target;
     bool m_holdsRuntime;
 };
 
-TEST(CommandQueue, RepeatAtTheTailIsDropped) {
-    Recorder recorder;
-    CCommandQueue queue;
-    EXPECT_TRUE(queue.Add(std::make_unique<RecordingCommand>(recorder, 1, 7)));
-    EXPECT_FALSE(queue.Add(std::make_unique<RecordingCommand>(recorder, 2, 7)));
-    EXPECT_TRUE(queue.Add(std::make_unique<RecordingCommand>(recorder, 3, 8)));
-    EXPECT_TRUE(queue.Add(std::make_unique<RecordingCommand>(recorder, 4, 7)));  // not at the tail any more
-    EXPECT_EQ(queue.WaitingCount(), 3u);
+// Stand-ins for tags and units: only their addresses matter.
+const void* Object(int index) {
+    static const int objects[1000] = {};
+    return &objects[index];
 }
 
-TEST(CommandQueue, BurstBehindABusyWorkerKeepsTheNewest64InOrder) {
+CommandTarget TagTarget(int tag) { return {CommandKind::ValueWrite, Object(tag)}; }
+CommandTarget Registers(int unit, uint32_t area, uint32_t start, uint32_t count) {
+    return {CommandKind::RegisterWrite, Object(unit), area, start, count};
+}
+
+// Adds commands to a queue whose worker is held inside a first command.
+class BusyQueue {
+public:
+    BusyQueue() {
+        m_recorder.holdFirst = true;
+        m_queue.Start();
+        m_queue.Add(std::make_unique<RecordingCommand>(m_recorder, 0));
+        m_held = m_recorder.WaitForCount(1);
+    }
+    ~BusyQueue() {
+        m_recorder.Release();
+        m_queue.Stop();
+    }
+    bool Held() const { return m_held; }
+    bool Add(int id, std::optional<CommandTarget> target) {
+        return m_queue.Add(std::make_unique<RecordingCommand>(m_recorder, id, target));
+    }
+    size_t Waiting() const { return m_queue.WaitingCount(); }
+    // Lets the worker go; answers what it executed after the held command.
+    std::vector<int> RunAll(size_t count) {
+        m_recorder.Release();
+        EXPECT_TRUE(m_recorder.WaitForCount(count + 1));
+        std::lock_guard lock(m_recorder.mutex);
+        return {m_recorder.executed.begin() + 1, m_recorder.executed.end()};
+    }
+
+private:
+    Recorder m_recorder;
+    CCommandQueue m_queue;
+    bool m_held = false;
+};
+
+TEST(CommandQueue, EveryDistinctWriteBehindABusyWorkerRunsInOrder) {
+    BusyQueue queue;
+    ASSERT_TRUE(queue.Held());
+    std::vector<int> expected;
+    for (int id = 1; id <= 500; ++id) {
+        // Alternately a register of unit 0 and a tag.
+        const CommandTarget target = id % 2 ? Registers(0, 3, static_cast<uint32_t>(id), 1) : TagTarget(id);
+        EXPECT_TRUE(queue.Add(id, target));
+        expected.push_back(id);
+    }
+    EXPECT_EQ(queue.Waiting(), 500u);
+    EXPECT_EQ(queue.RunAll(500), expected);
+}
+
+TEST(CommandQueue, RepeatedWritesToOneTargetLeaveOneCommandWithTheLastValue) {
+    BusyQueue queue;
+    ASSERT_TRUE(queue.Held());
+    EXPECT_TRUE(queue.Add(1, TagTarget(1)));
+    EXPECT_TRUE(queue.Add(2, TagTarget(2)));
+    EXPECT_FALSE(queue.Add(3, TagTarget(1)));
+    EXPECT_FALSE(queue.Add(4, TagTarget(1)));
+    EXPECT_TRUE(queue.Add(5, Registers(1, 3, 0, 2)));
+    EXPECT_FALSE(queue.Add(6, Registers(1, 3, 0, 2)));
+    EXPECT_TRUE(queue.Add(7, Registers(1, 3, 0, 3))) << "more registers: another target";
+    EXPECT_TRUE(queue.Add(8, std::nullopt));
+    EXPECT_TRUE(queue.Add(9, std::nullopt)) << "commands without a target are always queued";
+    EXPECT_EQ(queue.Waiting(), 6u);
+    EXPECT_EQ(queue.RunAll(6), (std::vector<int>{4, 2, 6, 7, 8, 9}));
+}
+
+// A replacement keeps the waiting command's place unless a command queued
+// after it may write the same value; then it goes to the tail, so that the
+// newest value is still the last one written.
+TEST(CommandQueue, ReplacementGoesToTheTailWhenALaterWriteMayMeetIt) {
+    struct Case {
+        const char* name;
+        CommandTarget first;
+        std::optional<CommandTarget> between;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"registers, then an overlapping run", Registers(1, 3, 10, 4), Registers(1, 3, 13, 1), false},
+        {"registers, then the run before", Registers(1, 3, 10, 4), Registers(1, 3, 6, 4), true},
+        {"registers, then the run after", Registers(1, 3, 10, 4), Registers(1, 3, 14, 2), true},
+        {"registers, then another area", Registers(1, 3, 10, 4), Registers(1, 0, 10, 4), true},
+        {"registers, then another unit", Registers(1, 3, 10, 4), Registers(2, 3, 10, 4), true},
+        {"registers, then a tag", Registers(1, 3, 10, 4), TagTarget(1), false},
+        {"registers, then a clock synchronisation", Registers(1, 3, 10, 4), std::nullopt, true},
+        {"a tag, then another tag", TagTarget(1), TagTarget(2), true},
+        {"a tag, then registers", TagTarget(1), Registers(1, 3, 10, 4), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BusyQueue queue;
+        ASSERT_TRUE(queue.Held());
+        queue.Add(1, c.first);
+        queue.Add(2, c.between);
+        EXPECT_FALSE(queue.Add(3, c.first));
+        EXPECT_EQ(queue.RunAll(2), c.inPlace ? (std::vector<int>{3, 2}) : (std::vector<int>{2, 3}));
+    }
+}
+
+TEST(CommandQueue, BeyondTheCapTheOldestGoAndALogLineSaysHowManyAtMostOnceASecond) {
+    std::vector<std::string> logged;
+    std::mutex logLock;
+    SetRunLogSink([&](int, const std::string& text) {
+        std::lock_guard lock(logLock);
+        logged.push_back(text);
+    });
+    auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
     Recorder recorder;
-    recorder.holdFirst = true;
-    CCommandQueue queue;
+    CCommandQueue queue(4, [&now] { return now; });
+    for (int id = 1; id <= 6; ++id) queue.Add(std::make_unique<RecordingCommand>(recorder, id, TagTarget(id)));
+    EXPECT_EQ(queue.WaitingCount(), 4u);
+    now += std::chrono::milliseconds(999);
+    for (int id = 7; id <= 9; ++id) queue.Add(std::make_unique<RecordingCommand>(recorder, id, TagTarget(id)));
+    EXPECT_EQ(logged, std::vector<std::string>{"Command queue full (4 waiting): oldest commands dropped: 1"})
+        << "the first drop is told at once, the later ones within the second only counted";
+    now += std::chrono::milliseconds(1);
+    queue.Add(std::make_unique<RecordingCommand>(recorder, 10, TagTarget(10)));
     queue.Start();
-    queue.Add(std::make_unique<RecordingCommand>(recorder, 0));
-    ASSERT_TRUE(recorder.WaitForCount(1));
-    for (int id = 1; id <= 100; ++id) queue.Add(std::make_unique<RecordingCommand>(recorder, id));
-    recorder.Release();
-    ASSERT_TRUE(recorder.WaitForCount(65));
+    ASSERT_TRUE(recorder.WaitForCount(4));
     queue.Stop();
-    std::vector<int> expected{0};
-    for (int id = 37; id <= 100; ++id) expected.push_back(id);
-    EXPECT_EQ(recorder.executed, expected);
+    SetRunLogSink({});
+    EXPECT_EQ(recorder.executed, (std::vector<int>{7, 8, 9, 10}));
+    EXPECT_EQ(logged, (std::vector<std::string>{"Command queue full (4 waiting): oldest commands dropped: 1",
+                                                 "Command queue full (4 waiting): oldest commands dropped: 5"}));
 }
 
 TEST(CommandQueue, CommandsWaitAcrossStopAndRunAfterRestart) {
@@ -93,8 +203,8 @@ TEST(CommandQueue, CommandsWaitAcrossStopAndRunAfterRestart) {
     CCommandQueue queue;
     queue.Start();
     queue.Stop();
-    queue.Add(std::make_unique<RecordingCommand>(recorder, 1, 0, false));
-    queue.Add(std::make_unique<RecordingCommand>(recorder, 2, 0, true));
+    queue.Add(std::make_unique<RecordingCommand>(recorder, 1, std::nullopt, false));
+    queue.Add(std::make_unique<RecordingCommand>(recorder, 2, std::nullopt, true));
     EXPECT_EQ(queue.WaitingCount(), 2u);
     EXPECT_EQ(queue.DropRuntimeCommands(), 1u);
     queue.Start();

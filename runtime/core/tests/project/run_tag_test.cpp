@@ -45,6 +45,13 @@ TagValue Float(float f) {
     return value;
 }
 
+TagValue Double(double d) {
+    TagValue value{};
+    value.type = kTypeDouble;
+    value.value.doubleValue = d;
+    return value;
+}
+
 TagValue Text(const char* text) {
     TagValue value{};
     value.type = kTypeString;
@@ -65,28 +72,52 @@ struct Recorder {
     }
 };
 
-TEST(RunTagUpdate, FloatWithinToleranceIsNoChangeButQualityIsStored) {
-    auto tree = LoadText(Project("", R"(<Tag ItemID="F" DataType="6"/>)"));
+// Each report in turn: any change of the bits is stored with a new time stamp
+// and an event; a report of the same bits only stores its quality.
+TEST(RunTagUpdate, EveryChangeOfAFloatOrDoubleIsStored) {
+    auto tree = LoadText(Project("", R"(<Tag ItemID="F" DataType="6"/><Tag ItemID="G" DataType="7"/>)"));
     Recorder recorder;
     recorder.Attach(*tree);
     auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1000));
     tree->Context().SetClock([&now] { return now; });
-    CRunTag& tag = DeviceOf(*tree).Tag(0);
-    EXPECT_EQ(tag.Quality(), kQualityUncertain);
-
-    const TagValue first = Float(1.0f);
-    tag.UpdateValue(&first, kQualityGood);
-    ASSERT_EQ(recorder.events, std::vector<std::string>{"P.C.D.F"});
-    const auto stamped = tag.Snapshot().timeStamp;
-    EXPECT_EQ(stamped, now);
-
-    now += std::chrono::seconds(5);
-    const TagValue close = Float(1.0000005f);
-    tag.UpdateValue(&close, 100);
-    EXPECT_EQ(recorder.events.size(), 1u);
-    EXPECT_EQ(tag.Snapshot().timeStamp, stamped);
-    EXPECT_EQ(tag.Quality(), 100);
-    EXPECT_EQ(ValueText(tag), "1.000000");
+    CRunTag& single = DeviceOf(*tree).Tag(0);
+    CRunTag& dbl = DeviceOf(*tree).Tag(1);
+    const float floatNan = std::numeric_limits<float>::quiet_NaN();
+    const double doubleNan = std::numeric_limits<double>::quiet_NaN();
+    struct Step {
+        const char* name;
+        CRunTag* tag;
+        TagValue value;
+        uint16_t quality;
+        bool changed;
+    };
+    const Step steps[] = {
+        {"float tiny after zero", &single, Float(1e-7f), kQualityGood, true},
+        {"float 2.5e-6", &single, Float(2.5e-6f), kQualityGood, true},
+        {"float 2.0e-6", &single, Float(2.0e-6f), kQualityGood, true},
+        {"float same, other quality", &single, Float(2.0e-6f), 100, false},
+        {"float zero", &single, Float(0.0f), kQualityGood, true},
+        {"float negative zero", &single, Float(-0.0f), kQualityGood, true},
+        {"float NaN", &single, Float(floatNan), kQualityGood, true},
+        {"float same NaN", &single, Float(floatNan), kQualityGood, false},
+        {"double 5e-7 after zero", &dbl, Double(5e-7), kQualityGood, true},
+        {"double change below 1e-6", &dbl, Double(5e-7 + 1e-9), kQualityGood, true},
+        {"double same", &dbl, Double(5e-7 + 1e-9), kQualityGood, false},
+        {"double negative zero", &dbl, Double(-0.0), kQualityGood, true},
+        {"double NaN", &dbl, Double(doubleNan), kQualityGood, true},
+        {"double same NaN", &dbl, Double(doubleNan), kQualityGood, false},
+    };
+    for (const Step& step : steps) {
+        now += std::chrono::seconds(1);
+        const auto stampBefore = step.tag->Snapshot().timeStamp;
+        recorder.events.clear();
+        step.tag->UpdateValue(&step.value, step.quality);
+        const TagSnapshot after = step.tag->Snapshot();
+        EXPECT_EQ(recorder.events.size(), step.changed ? 1u : 0u) << step.name;
+        EXPECT_EQ(after.timeStamp, step.changed ? now : stampBefore) << step.name;
+        EXPECT_EQ(after.value.Get().value.raw, step.value.value.raw) << step.name << ": the bits reported are kept";
+        EXPECT_EQ(step.tag->Quality(), step.quality) << step.name;
+    }
 }
 
 TEST(RunTagUpdate, BadReadKeepsOrClearsByResetValue) {
@@ -263,6 +294,84 @@ TEST(RunTagText, ScalingBothWays) {
     CTagScaling flat;
     flat.MinRawRange = flat.MaxRawRange = 3;
     EXPECT_FALSE(std::isfinite(flat.ToEngineering(5)));
+}
+
+// A range whose bounds are equal has no conversion: the tag is served as an
+// unscaled one (its text, its one register, EnableScaling 0 in its element).
+TEST(RunTagScaling, AnEmptyRangeIsNoScaling) {
+    struct Case {
+        const char* conversion;
+        bool scaled;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"(MinRawRange="0" MaxRawRange="10" MinEngRange="0" MaxEngRange="1000")", true, "500.000000"},
+        {R"(MinRawRange="10" MaxRawRange="10" MinEngRange="0" MaxEngRange="1000")", false, "5"},
+        {R"(MinRawRange="0" MaxRawRange="10" MinEngRange="7" MaxEngRange="7")", false, "5"},
+        {R"(MinRawRange="-2" MaxRawRange="-2" MinEngRange="3" MaxEngRange="3" Bias="1")", false, "5"},
+        {"", false, "5"},  // every bound missing reads 0
+        {R"(MinRawRange="10" MaxRawRange="0" MinEngRange="1000" MaxEngRange="0")", true, "500.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.conversion);
+        auto tree = LoadText(Project("", std::string(R"(<Tag ItemID="W" DataType="2" EnableScaling="1"><Conversion )") +
+                                             c.conversion + "/></Tag>"));
+        CRunTag& tag = DeviceOf(*tree).Tag(0);
+        EXPECT_EQ(tag.Scaling() != nullptr, c.scaled);
+        EXPECT_EQ(tag.GetRegisterCount(), c.scaled ? 2 : 1);
+        const TagValue five = Word(5);
+        tag.UpdateValue(&five, kQualityGood);
+        EXPECT_EQ(ValueText(tag), c.text);
+        EXPECT_EQ(tag.Snapshot().quality, kQualityGood);
+        CXmlDocument doc;
+        tag.SaveXml(doc);
+        EXPECT_NE(doc.GetText().find(c.scaled ? "EnableScaling=\"1\"" : "EnableScaling=\"0\""), std::string::npos);
+    }
+}
+
+// A value shown as NaN or infinity (delivered so, or made so by a scaling) is
+// served with quality 0; the status rule still sees the reported quality.
+TEST(RunTagScaling, NoNonFiniteNumberIsServedAsGood) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The tag of the project below, the value it reports, the quality it is served with.
+    struct Case {
+        const char* name;
+        int tag;
+        TagValue value;
+        uint16_t served;
+    } const cases[] = {
+        {"float NaN", 0, Float(std::numeric_limits<float>::quiet_NaN()), kQualityBad},
+        {"float infinity", 0, Float(-std::numeric_limits<float>::infinity()), kQualityBad},
+        {"float largest", 0, Float(std::numeric_limits<float>::max()), kQualityGood},
+        {"double NaN", 1, Double(nan), kQualityBad},
+        {"double infinity", 1, Double(inf), kQualityBad},
+        {"double tiny", 1, Double(4.9e-324), kQualityGood},
+        {"scaled beyond double range", 2, Word(5), kQualityBad},
+        {"scaled zero", 2, Word(0), kQualityGood},
+        {"scaled NaN", 3, Double(nan), kQualityBad},
+        {"scaled double", 3, Double(12), kQualityGood},
+    };
+    for (const int reset : {0, 1}) {
+        auto tree = LoadText(Project(
+            "",
+            R"(<Tag ItemID="F" DataType="6"/><Tag ItemID="D" DataType="7"/>)"
+            R"(<Tag ItemID="W" DataType="2" EnableScaling="1"><Conversion MinRawRange="0" MaxRawRange="1e-300" MinEngRange="0" MaxEngRange="1e300"/></Tag>)"
+            R"(<Tag ItemID="S" DataType="7" EnableScaling="1"><Conversion MinRawRange="4" MaxRawRange="20" MinEngRange="0" MaxEngRange="100"/></Tag>)",
+            "", "Version=\"1\" ResetValue=\"" + std::to_string(reset) + "\""));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (reset ? ", ResetValue" : ""));
+            CRunTag& tag = DeviceOf(*tree).Tag(c.tag);
+            tag.UpdateValue(&c.value, kQualityGood);
+            std::string text;
+            EXPECT_EQ(tag.SnapshotWithText(text).quality, c.served);
+            EXPECT_EQ(tag.Snapshot().quality, c.served);
+            EXPECT_EQ(tag.Quality(), kQualityGood);
+            std::string shown;
+            tag.FormatValue(shown);
+            EXPECT_EQ(text, reset && c.served != kQualityGood ? "0" : shown);
+        }
+    }
 }
 
 TEST(RunTagText, StringWithoutTextReadsEmpty) {

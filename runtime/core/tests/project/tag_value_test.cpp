@@ -83,11 +83,6 @@ TEST(TagValueEquals, ComparesByTypeAndValue) {
         {Make(kTypeBoolean, 1), Make(kTypeBoolean, 1), true},
         {Make(kTypeDWord, 0x12345678), Make(kTypeDWord, 0x12345679), false},
         {Make(kTypeLong, 0xFFFFFFFF), Make(kTypeLong, 0xFFFFFFFF), true},
-        {MakeFloat(1.0f), MakeFloat(1.0000005f), true},
-        {MakeFloat(1.0f), MakeFloat(1.000002f), false},
-        {MakeDouble(100.0), MakeDouble(100.0 + 9e-7), true},
-        {MakeDouble(100.0), MakeDouble(100.0 + 2e-6), false},
-        {MakeDouble(NAN), MakeDouble(NAN), false},
         {Borrowed("a"), Borrowed("a"), true},
         {Borrowed("a"), Borrowed("b"), false},
         {Borrowed(nullptr), Borrowed(nullptr), false},
@@ -99,6 +94,41 @@ TEST(TagValueEquals, ComparesByTypeAndValue) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(TagValuesEqual(cases[i].a, cases[i].b), cases[i].equal) << "case " << i;
         EXPECT_EQ(TagValuesEqual(cases[i].b, cases[i].a), cases[i].equal) << "case " << i;
+    }
+}
+
+// Floating-point values are equal only bit for bit: a change below 1e-6 is a
+// change, negative zero differs from zero, and a NaN equals only the same NaN.
+TEST(TagValueEquals, EveryChangeOfAFloatOrDoubleCounts) {
+    const float floatNan = std::numeric_limits<float>::quiet_NaN();
+    const double doubleNan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        TagValue a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"float tiny vs zero", MakeFloat(1e-7f), MakeFloat(0.0f), false},
+        {"float below 1e-6", MakeFloat(2.5e-6f), MakeFloat(2.0e-6f), false},
+        {"float next to 1", MakeFloat(1.0f), MakeFloat(std::nextafter(1.0f, 2.0f)), false},
+        {"float same tiny", MakeFloat(3e-7f), MakeFloat(3e-7f), true},
+        {"float zero", MakeFloat(0.0f), MakeFloat(0.0f), true},
+        {"float negative zero", MakeFloat(-0.0f), MakeFloat(0.0f), false},
+        {"float same NaN", MakeFloat(floatNan), MakeFloat(floatNan), true},
+        {"float other NaN", MakeFloat(floatNan), MakeFloat(-floatNan), false},
+        {"float NaN vs zero", MakeFloat(floatNan), MakeFloat(0.0f), false},
+        {"double tiny vs zero", MakeDouble(5e-7), MakeDouble(0.0), false},
+        {"double below 1e-6", MakeDouble(100.0), MakeDouble(100.0 + 9e-7), false},
+        {"double same", MakeDouble(-2.5e-300), MakeDouble(-2.5e-300), true},
+        {"double zero", MakeDouble(0.0), MakeDouble(0.0), true},
+        {"double negative zero", MakeDouble(-0.0), MakeDouble(0.0), false},
+        {"double same NaN", MakeDouble(doubleNan), MakeDouble(doubleNan), true},
+        {"double other NaN", MakeDouble(doubleNan), MakeDouble(-doubleNan), false},
+        {"double infinity", MakeDouble(HUGE_VAL), MakeDouble(HUGE_VAL), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TagValuesEqual(c.a, c.b), c.equal) << c.name;
+        EXPECT_EQ(TagValuesEqual(c.b, c.a), c.equal) << c.name;
     }
 }
 

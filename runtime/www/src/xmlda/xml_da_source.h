@@ -19,8 +19,8 @@ struct XmlDaValue {
 };
 
 // Whether the value is the one of these parts (a String's text, or none), as a
-// reader keeps them: equal by type and value; Float and Double within 1e-6; a
-// String without text equals nothing.
+// reader keeps them: equal by type and value; Float and Double bit for bit (any
+// change counts, a NaN equals only the same NaN); a String without text equals nothing.
 bool ValueIs(const XmlDaValue& value, uint16_t type, long long integer, double real, const std::string* text);
 
 // One tag's state, copied under the tag's own lock.

@@ -1,3 +1,4 @@
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -49,7 +50,7 @@ bool ValueIs(const XmlDaValue& value, uint16_t type, long long integer, double r
     case 4:
     case 5: return value.integer == integer;
     case 6:
-    case 7: return std::fabs(value.real - real) < 1e-6;
+    case 7: return std::bit_cast<uint64_t>(value.real) == std::bit_cast<uint64_t>(real);
     case 8: return value.text && text && *value.text == *text;
     default: return false;  // None, Time and unknown codes carry no comparable value
     }
