@@ -1,12 +1,8 @@
 #pragma once
-// What the gateway can use of the texts and numbers a user enters for a tag,
-// a device or a channel; the dialogs, paste and import refuse the rest.
+// What the gateway can use of the texts a user enters for a tag, a device or
+// a memory tag; the dialogs, paste and import refuse the rest.
 #include <string>
 #include <string_view>
-
-namespace velmora {
-class CTagScaling;
-}
 
 namespace velmora::tool {
 
@@ -18,10 +14,8 @@ bool IsUsableStation(std::string_view text);
 // the data type holds (0 or 1 for a Boolean, whole numbers in range for the
 // integer types, a finite number the type can hold for Float and Double).
 bool IsUsableInitialValue(int dataType, std::string_view text);
-// A scaling whose raw and engineering ranges are both not empty.
-bool IsUsableScaling(const CTagScaling &scaling);
 
 // The log text of a field's value that cannot be used.
 std::string UnusableValueRefusal(std::string_view field, std::string_view text);
 
-} // namespace velmora::tool
+}  // namespace velmora::tool

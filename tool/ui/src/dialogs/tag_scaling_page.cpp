@@ -10,7 +10,6 @@
 #include "dialogs/dialog_ids.h"
 #include "dialogs/node_dialog_support.h"
 #include "dialogs/stock_buttons.h"
-#include "tag/usable_values.h"
 
 namespace velmora::tool {
 namespace {
@@ -62,7 +61,7 @@ bool CTagScalingPage::TakeValues(CTagScaling& values) {
         if (!number) return false;
         *value = *number;
     }
-    if (!RefuseUnusable(this, *m_maxRaw, IsUsableScaling(entered), IDS_EMPTY_SCALING_RANGE)) return false;
+    if (!RefuseUnusable(this, *m_maxRaw, !entered.HasEmptyRange(), IDS_EMPTY_SCALING_RANGE)) return false;
     values = entered;
     return true;
 }
