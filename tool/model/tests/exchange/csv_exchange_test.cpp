@@ -57,6 +57,7 @@ protected:
         valve.SubAddress = 0x80000001u;
         valve.Scaling.MinRawRange = 0.1234567;
         valve.Scaling.MaxRawRange = 1e7;
+        valve.Scaling.MaxEngRange = 123456.789;
         return flow;
     }
 };
@@ -65,7 +66,7 @@ TEST_F(CsvExchangeTest, TagExportIsTheFixedHeaderAndOneLinePerTagInListOrder) {
     FlowAndValve();
     EXPECT_EQ(ExportedTags(source),
               std::string(kTagHeader) +
-                  "1,Valve,0X,12,DWord,0X(Coil Status),3,\"a, \"\"b\"\"\",1,-2147483647,0,0.123457,1e+07,0,1000,0,"
+                  "1,Valve,0X,12,DWord,0X(Coil Status),3,\"a, \"\"b\"\"\",1,-2147483647,0,0.1234567,1e+07,0,123456.789,0,"
                   "D1.C1.Dev1.Valve\r\n"
                   "2,Flow,4X,40001,Float,4X(Holding Register),40,Main flow,0,0,1,0,10,0,1000,2,D1.C1.Dev1.Flow\r\n");
 }
@@ -99,6 +100,7 @@ TEST_F(CsvExchangeTest, ExportedTagsImportBackAsTheSameTags) {
         expected.replace(expected.rfind("Dev1"), 4, "Dev2");
         EXPECT_EQ(imported.WriteCsvRow(1), expected);
         EXPECT_EQ(imported.Scaling.MinRawRange, original.Scaling.MinRawRange);
+        EXPECT_EQ(imported.Scaling.MaxEngRange, original.Scaling.MaxEngRange);
         EXPECT_EQ(imported.GetOwner(), &target.owner);
     }
     const CTagItem& importedFlow = *target.list.GetAt(1);
