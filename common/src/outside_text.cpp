@@ -16,6 +16,7 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 std::atomic<uint16_t> g_language{kLangEnglish};
 
+// The code page of the language's row; a language without a row reads as English.
 int CodePageOf(uint16_t langId) {
     const LanguageRow* english = nullptr;
     for (const LanguageRow& row : LanguageTable()) {
