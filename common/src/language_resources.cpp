@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "common/language_table.h"
+#include "common/outside_text.h"
 
 namespace velmora {
 namespace {
@@ -118,11 +119,18 @@ void CLanguageResources::SetLanguageFolder(std::filesystem::path folder) {
 uint16_t CLanguageResources::SelectLanguage(uint16_t langId) {
     std::lock_guard guard(m_lock);
     if (!m_scanned) ScanFolder();
-    if (langId != 0 && Load(langId)) return m_selected = langId;
+    m_selected = LoadFirstOf(langId);
+    // Outside 8-bit text is read in the code page of the program's language.
+    SetOutsideTextLanguage(m_selected);
+    return m_selected;
+}
+
+uint16_t CLanguageResources::LoadFirstOf(uint16_t langId) {
+    if (langId != 0 && Load(langId)) return langId;
     const LanguageRow* local = FindLanguageByLocale(m_locale());
-    if (local && Load(local->langId)) return m_selected = local->langId;
+    if (local && Load(local->langId)) return local->langId;
     Load(kLangEnglish);
-    return m_selected = kLangEnglish;
+    return kLangEnglish;
 }
 
 uint16_t CLanguageResources::GetLanguage() const {

@@ -16,7 +16,7 @@ constexpr std::array<LanguageRow, 39> kRows{{
     {1030, "danish", "da_DK", "da_DK", 1252, "windows-1252"},
     {1031, "german", "de_DE", "de_DE", 1252, "windows-1252"},
     {1032, "greek", "el_GR", "el_GR", 1253, "windows-1253"},
-    {kLangEnglish, "english", "en_US", "en_US", 1233, "windows-1252"},
+    {kLangEnglish, "english", "en_US", "en_US", 1252, "windows-1252"},
     {1034, "spanish", "es_ES_T", "es_ES", 1252, "windows-1252"},
     {2305, "spanish", "es_AS", "es", 1252, "windows-1252"},
     {1061, "", "et_EE", "et_EE", 1257, "windows-1257"},
@@ -44,7 +44,7 @@ constexpr std::array<LanguageRow, 39> kRows{{
     {1053, "swedish", "sv_SE", "sv_SE", 1252, "windows-1252"},
     {1055, "turkish", "tr_TR", "tr_TR", 1254, "windows-1254"},
     {1058, "", "ua_UA", "uk_UA", 1251, "windows-1251"},
-    {2052, "chs", "zh_CN", "zh_CN", 2052, "gb2312"},
+    {2052, "chs", "zh_CN", "zh_CN", 936, "gb2312"},
     {1028, "cht", "zh_TW", "zh_TW", 950, "big5"},
     {1066, "", "vi_VN", "vi_VN", 1258, "windows-1258"},
 }};

@@ -16,11 +16,11 @@ void CTagScaling::LoadXml(CXmlDocument& doc) {
 
 void CTagScaling::SaveXml(CXmlDocument& doc) const {
     doc.AddChildElement("Conversion");
-    doc.SetChildAttribute("Bias", FormatGeneral(Bias));
-    doc.SetChildAttribute("MinRawRange", FormatGeneral(MinRawRange));
-    doc.SetChildAttribute("MaxRawRange", FormatGeneral(MaxRawRange));
-    doc.SetChildAttribute("MinEngRange", FormatGeneral(MinEngRange));
-    doc.SetChildAttribute("MaxEngRange", FormatGeneral(MaxEngRange));
+    doc.SetChildAttribute("Bias", FormatShortest(Bias));
+    doc.SetChildAttribute("MinRawRange", FormatShortest(MinRawRange));
+    doc.SetChildAttribute("MaxRawRange", FormatShortest(MaxRawRange));
+    doc.SetChildAttribute("MinEngRange", FormatShortest(MinEngRange));
+    doc.SetChildAttribute("MaxEngRange", FormatShortest(MaxEngRange));
 }
 
 bool CTagScaling::HasEmptyRange() const { return MinRawRange == MaxRawRange || MinEngRange == MaxEngRange; }

@@ -8,6 +8,7 @@
 
 #include "common/language_resources.h"
 #include "common/language_table.h"
+#include "common/outside_text.h"
 
 namespace velmora {
 namespace {
@@ -69,6 +70,14 @@ TEST_F(LanguageResources, SelectionFallsBackToTheLocaleThenEnglish) {
     EXPECT_EQ(language.SelectLanguage(2052), kLangEnglish);
     EXPECT_EQ(language.SelectLanguage(9999), kLangEnglish);
     EXPECT_EQ(language.LoadResString(kLog), "Log");
+}
+
+TEST_F(LanguageResources, TheSelectedLanguageReadsOutsideText) {
+    AddCatalog("zh_CN.mo");
+    EXPECT_EQ(language.SelectLanguage(2052), 2052);
+    EXPECT_EQ(OutsideTextLanguage(), 2052);
+    EXPECT_EQ(language.SelectLanguage(1031), kLangEnglish) << "no German catalog";
+    EXPECT_EQ(OutsideTextLanguage(), kLangEnglish);
 }
 
 TEST_F(LanguageResources, EnglishReleasesTheCatalog) {

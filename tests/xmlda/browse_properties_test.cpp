@@ -122,10 +122,10 @@ TEST_F(BrowsePropertiesTest, PropertiesDescribeDeviceAndMemoryTags) {
     EXPECT_EQ(temperature[6], "memory Temperature");
     EXPECT_STREQ(lists[2].node().attribute("ResultID").value(), "E_UNKNOWNITEMNAME");
     EXPECT_FALSE(lists[2].node().child("Properties"));
-    // A scaled Word reports Float as its canonical type and Word as its value's type.
+    // A scaled Word reports Float as its canonical type, and its value text, a Float's, as a Float.
     EXPECT_STREQ(lists[3].node().select_node("Properties[1]/Value").node().child_value(), "xsd:float");
     EXPECT_STREQ(lists[3].node().select_node("Properties[2]/Value").node().attribute("xsi:type").value(),
-                 "xsd:unsignedShort");
+                 "xsd:float");
     EXPECT_EQ(document->select_nodes("//GetPropertiesResponse/Errors").size(), 1u);
 
     // Named properties: a prefix is dropped, an unknown name is refused.

@@ -62,9 +62,14 @@ class ReplyFormsTest : public XmlDaRunTimeTest {
 protected:
     std::string ProjectXml(int modbusPort) const override {
         std::string project = XmlDaRunTimeTest::ProjectXml(modbusPort);
-        project.insert(project.find("</Vars>"), TypedTagsXml());
+        project.insert(project.find("</Vars>"), TypedTagsXml() + kInputTagXml);
         return project;
     }
+
+    // A memory tag on an input register: its accessRights say "readable".
+    static constexpr const char* kInputTagXml =
+        "<Tag ItemName=\"Input\" ItemID=\"Input\" DataType=\"2\" Value=\"3\" ModbusID=\"1\" ModbusType=\"2\" "
+        "ModbusAddr=\"100\" Writable=\"0\" Digital=\"0\" Description=\"an input register\"/>";
 
     std::string Body(const std::string& method, const std::string& inner) const {
         const HttpReply reply = Soap(method, inner);
@@ -104,7 +109,8 @@ TEST_F(ReplyFormsTest, EveryReplyKindValidatesAgainstTheXmlDaSchema) {
         {"read", Body("Read", ReadRequest(allItems, options))},
         {"read-plain", Body("Read", ReadRequest(allItems))},
         {"write", Body("Write", WriteRequest(WriteItemXml("Switch", "true") + WriteItemXml("Word", "abc") +
-                                             WriteItemXml("Short", "40000") + WriteItemXml("NoSuchTag", "1")))},
+                                             WriteItemXml("Short", "40000") + WriteItemXml("NoSuchTag", "1") +
+                                             WriteItemXml("Input", "4")))},
     };
     const std::string withValues = Body("Subscribe", "<Subscribe ReturnValuesOnReply=\"true\"><Options " + options +
                                                          "/><ItemList>" + allItems + "</ItemList></Subscribe>");
@@ -123,6 +129,8 @@ TEST_F(ReplyFormsTest, EveryReplyKindValidatesAgainstTheXmlDaSchema) {
                                                                   "\" ClientRequestHandle=\"c1\"/>"));
     std::string ids;
     for (const TypedTag& tag : kTypedTags) ids += "<ItemIDs ItemName=\"" + std::string(tag.name) + "\"/>";
+    // Device tags whose value text is not that of their register: scaled, and one bit of it.
+    for (const char* tag : {".Scaled", ".Bit"}) ids += "<ItemIDs ItemName=\"" + std::string(kDevice) + tag + "\"/>";
     ids += "<ItemIDs ItemName=\"NoSuchTag\"/>";
     for (const char* values : {"true", "false"}) {
         replies.emplace_back(std::string("properties-values-") + values,
@@ -202,6 +210,45 @@ TEST_F(ReplyFormsTest, FloatAndDoubleTextsReadBackAsTheirValues) {
                                  .c_str());
         EXPECT_STREQ(document.select_node("//Properties/Value").node().child_value(), c.text);
     }
+}
+
+TEST_F(ReplyFormsTest, TheValuePropertyHasTheTypeOfTheValueItCarries) {
+    ASSERT_TRUE(PrimeLoop(500)) << m_runtime.Output();
+    struct Case {
+        const char* tag;
+        const char* type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {".Echo", "xsd:unsignedShort", "500"},
+        {".Scaled", "xsd:float", "50.000000"},  // 500 of 0..1000 raw on 0..100
+        {".Bit", "xsd:boolean", "0"},           // the lowest bit of 500
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        pugi::xml_document document;
+        document.load_string(Body("GetProperties", "<GetProperties ReturnPropertyValues=\"true\"><ItemIDs ItemName=\"" +
+                                                       std::string(kDevice) + c.tag +
+                                                       "\"/><PropertyNames>value</PropertyNames></GetProperties>")
+                                 .c_str());
+        const pugi::xml_node value = document.select_node("//Properties/Value").node();
+        EXPECT_STREQ(value.attribute("xsi:type").value(), c.type);
+        EXPECT_STREQ(value.child_value(), c.text);
+    }
+}
+
+TEST_F(ReplyFormsTest, AWriteToAReadableItemIsRefusedAndChangesNothing) {
+    pugi::xml_document document;
+    document.load_string(
+        Body("Write", WriteRequest(WriteItemXml("Input", "4") + WriteItemXml("Word", "12"))).c_str());
+    const pugi::xpath_node_set items = document.select_nodes("//RItemList/Items");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_STREQ(items[0].node().attribute("ResultID").value(), "E_READONLY");
+    EXPECT_STREQ(items[1].node().attribute("ResultID").value(), "");
+    EXPECT_STREQ(document.select_node("//WriteResponse/Errors").node().attribute("ID").value(), "E_READONLY");
+    // The writes are worked off in order: once Word took its value, a queued Input would have too.
+    ASSERT_TRUE(WaitForValue("Word", "12", 5s)) << ReadValue("Word");
+    EXPECT_EQ(ReadValue("Input"), "3");
 }
 
 TEST_F(ReplyFormsTest, BooleanWritesTakeXmlSchemaBooleanTexts) {

@@ -33,7 +33,8 @@ public:
     // Set once at start-up, before the first selection (which scans it).
     void SetLanguageFolder(std::filesystem::path folder);
     // Loads the language; for 0, or when it cannot be loaded, the user's locale,
-    // else English. Answers the language selected.
+    // else English. Answers the language selected, which also becomes the one
+    // that reads outside text (common/outside_text.h).
     uint16_t SelectLanguage(uint16_t langId);
     uint16_t GetLanguage() const;
     // The languages whose catalogs were found (English always), in table order.
@@ -59,6 +60,9 @@ private:
 
     void ScanFolder();
     bool Load(uint16_t langId);
+    // Loads the language; for 0, or when it cannot be loaded, the user's
+    // locale, else English. Answers the language loaded.
+    uint16_t LoadFirstOf(uint16_t langId);
 
     const std::span<const StringEntry> m_builtIn;
     const LocaleSource m_locale;

@@ -8,7 +8,6 @@ namespace {
 XmlDaItem MakeTag(uint16_t type, std::string text, uint16_t quality) {
     XmlDaItem item;
     item.itemType = type;
-    item.valueType = type;
     item.valueText = std::move(text);
     item.quality = quality;
     item.timeStamp = "2024-05-06T07:08:09";

@@ -102,8 +102,10 @@ TEST_F(BrowseTest, ItemsCarryTheRequestedProperties) {
 }
 
 TEST_F(WwwServerTest, GetPropertiesAllOrByName) {
+    // A Word register scaled to engineering units: its text is that of a Float.
     XmlDaItem scaled = MakeWordTag(12);
     scaled.itemType = 6;
+    scaled.valueText = "1.200000";
     scaled.writable = false;
     scaled.description = "Tank <A>";
     m_source.SetTag("Scaled", scaled);
@@ -121,7 +123,7 @@ TEST_F(WwwServerTest, GetPropertiesAllOrByName) {
     };
     const Expected expected[] = {
         {"dataType", "Item Canonical Data Type", "xsd:float", "xsd:QName"},
-        {"value", "Item Value", "12", "xsd:unsignedShort"},
+        {"value", "Item Value", "1.200000", "xsd:float"},
         {"quality", "Item Quality", "", "OPCQuality"},
         {"timestamp", "Item Timestamp", "2024-05-06T07:08:09", "xsd:dateTime"},
         {"accessRights", "Item Access Rights", "readable", "xsd:string"},

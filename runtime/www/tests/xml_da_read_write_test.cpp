@@ -98,31 +98,40 @@ TEST_F(WwwServerTest, EnvelopePrefixCountsByItsNamespace) {
     }
 }
 
-TEST_F(WwwServerTest, WriteRefusedByTheSourceReportsTheErrorAndQueuesNothing) {
+// Refused by the source, or by the item's access rights ("readable").
+TEST_F(WwwServerTest, RefusedWritesReportTheirErrorAndQueueNothing) {
     m_source.RefuseWriteText("abc", XmlDaWriteResult::kBadType);
     m_source.RefuseWriteText("70000", XmlDaWriteResult::kOutOfRange);
+    XmlDaItem input = MakeWordTag(3);
+    input.writable = false;
+    m_source.SetTag("Input", input);
     const std::string write =
         "<Write><Options ReturnErrorText=\"true\"/><ItemList>"
         "<Items ItemName=\"Level\" ClientItemHandle=\"a\"><Value>abc</Value></Items>"
         "<Items ItemName=\"Level\"><Value>70000</Value></Items>"
         "<Items ItemName=\"Level\" ClientItemHandle=\"c\"><Value>abc</Value></Items>"
+        "<Items ItemName=\"Input\" ClientItemHandle=\"i\"><Value>4</Value></Items>"
         "<Items ItemName=\"Level\"><Value>6</Value></Items>"
         "</ItemList></Write>";
     const auto written = Xml(Soap("Write", write));
     const pugi::xpath_node_set items = written->select_nodes("//WriteResponse/RItemList/Items");
-    ASSERT_EQ(items.size(), 4u);
-    const char* results[] = {"E_BADTYPE", "E_RANGE", "E_BADTYPE", ""};
+    ASSERT_EQ(items.size(), 5u);
+    const char* results[] = {"E_BADTYPE", "E_RANGE", "E_BADTYPE", "E_READONLY", ""};
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_STREQ(items[i].node().attribute("ResultID").value(), results[i]) << i;
-        EXPECT_EQ(items[i].node().child("Value").empty(), i < 3) << "a refused item carries no value";
+        EXPECT_EQ(items[i].node().child("Value").empty(), i < 4) << "a refused item carries no value";
     }
     EXPECT_STREQ(items[0].node().attribute("ClientItemHandle").value(), "a");
     EXPECT_STREQ(items[1].node().attribute("ItemName").value(), "Level");
+    EXPECT_STREQ(items[3].node().attribute("ClientItemHandle").value(), "i");
+    EXPECT_STREQ(items[3].node().attribute("ItemName").value(), "Input");
     const pugi::xpath_node_set errors = written->select_nodes("//WriteResponse/Errors");
-    ASSERT_EQ(errors.size(), 2u) << "each code once";
+    ASSERT_EQ(errors.size(), 3u) << "each code once";
     EXPECT_STREQ(errors[0].node().attribute("ID").value(), "E_BADTYPE");
     EXPECT_STREQ(errors[1].node().attribute("ID").value(), "E_RANGE");
     EXPECT_STREQ(errors[1].node().child_value("Text"), "The value was out of range.");
+    EXPECT_STREQ(errors[2].node().attribute("ID").value(), "E_READONLY");
+    EXPECT_STREQ(errors[2].node().child_value("Text"), "The value is read only and may not be written to.");
     EXPECT_EQ(m_source.QueuedWrites(), (std::vector<std::pair<std::string, std::string>>{{"Level", "6"}}));
 }
 

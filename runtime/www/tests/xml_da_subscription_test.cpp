@@ -117,7 +117,7 @@ TEST_F(SubscriptionTest, WithValuesOnReplyOnlyChangesAreReported) {
 TEST_F(SubscriptionTest, NoneTimeAndUnknownTypesCountAsAChangeOnEveryRefresh) {
     for (const uint16_t type : {0, 9, 12}) {
         XmlDaItem item = MakeWordTag(0);
-        item.itemType = item.valueType = item.value.type = type;
+        item.itemType = item.value.type = type;
         m_source.SetTag("Odd" + std::to_string(type), item);
     }
     const std::string handle = Subscribe("ReturnValuesOnReply=\"true\"", Items({"Odd0", "Odd9", "Odd12", "Level"}));

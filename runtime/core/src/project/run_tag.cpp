@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "common/number_text.h"
+#include "common/outside_text.h"
 #include "common/tag_scaling.h"
+#include "common/text_convert.h"
 #include "common/time_text.h"
 #include "common/xml_attributes.h"
 #include "common/xml_document.h"
@@ -75,6 +77,14 @@ std::string FormatPlain(const TagValue& value) {
     default:
         return {};
     }
+}
+
+// A device's String may be in the code page of the plant's language.
+void MakeTextUtf8(TagValue& value) {
+    const std::string_view text = TagValueText(value);
+    if (IsValidUtf8(text)) return;
+    const std::string utf8 = OutsideTextToUtf8(text);
+    SetTagValueText(value, utf8);
 }
 
 }  // namespace
@@ -215,6 +225,7 @@ void CRunTag::UpdateValue(const TagValue* value, uint16_t quality) {
     OwnedTagValue ordered;
     CopyTagValue(ordered.Get(), *value);
     ApplyDeviceByteOrder(ordered.Get(), GetDevice().ByteOrder());
+    MakeTextUtf8(ordered.Get());
     StoreValue(ordered.Get(), quality);
 }
 

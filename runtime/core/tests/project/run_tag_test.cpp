@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/language_table.h"
+#include "common/outside_text.h"
 #include "common/tag_scaling.h"
 #include "common/xml_document.h"
 #include "project/run_channel.h"
@@ -177,6 +179,39 @@ TEST(RunTagUpdate, NoneTimeAndUnknownTypeCodesCountAsAChangeEveryTime) {
         DeviceOf(*tree).Tag(0).UpdateValue(&odd, kQualityGood);
         EXPECT_EQ(recorder.events.size(), 2u) << type;
     }
+}
+
+// A device String that is not UTF-8 is in the code page of the runtime's
+// language; it is stored and served as UTF-8.
+TEST(RunTagUpdate, DeviceTextsAreReadInTheCodePageOfTheLanguage) {
+    constexpr uint16_t kChinese = 2052;
+    const struct {
+        const char* what;
+        const char* bytes;
+        uint16_t language;
+        const char* text;
+    } cases[] = {
+        {"UTF-8 under English", "25\xC2\xB0" "C \xE6\xB8\xA9", kLangEnglish, "25°C 温"},
+        {"UTF-8 under Chinese", "25\xC2\xB0" "C \xE6\xB8\xA9", kChinese, "25°C 温"},
+        {"Latin-1 under English", "25\xB0" "C", kLangEnglish, "25°C"},
+        {"GB2312 under Chinese", "\xCE\xC2\xB6\xC8OK", kChinese, "温度OK"},
+        {"GB2312 under English", "\xCE\xC2OK", kLangEnglish, "ÎÂOK"},
+        {"a byte no character starts", "OK\xFF", kChinese, "OK\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        SetOutsideTextLanguage(c.language);
+        auto tree = LoadText(Project("", R"(<Tag ItemID="S" DataType="8"/>)"));
+        Recorder recorder;
+        recorder.Attach(*tree);
+        CRunTag& tag = DeviceOf(*tree).Tag(0);
+        const TagValue read = Text(c.bytes);
+        tag.UpdateValue(&read, kQualityGood);
+        EXPECT_EQ(ValueText(tag), c.text) << c.what;
+        EXPECT_EQ(TagValueText(tag.Snapshot().value.Get()), c.text) << c.what;
+        tag.UpdateValue(&read, kQualityGood);
+        EXPECT_EQ(recorder.events.size(), 1u) << c.what << ": the same bytes again are no change";
+    }
+    SetOutsideTextLanguage(kLangEnglish);
 }
 
 TEST(RunTagText, PlainValuesByType) {

@@ -75,7 +75,6 @@ void CRunTimeXmlDaSource::ReadTag(XmlDaTag handle, XmlDaItem& item) {
     // The value and its texts are taken at one moment, under the tag's lock.
     const TagSnapshot snapshot = tag->SnapshotWithText(item.valueText);
     item.itemType = ReportedType(*tag);
-    item.valueType = snapshot.value.Get().type;
     item.quality = snapshot.quality;
     item.version = snapshot.version;
     item.value = CopyValue(snapshot.value.Get());

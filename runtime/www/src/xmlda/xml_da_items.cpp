@@ -32,6 +32,7 @@ constexpr const char* kUnknownItemRefreshText =
 constexpr const char* kBadTypeText =
     "The server cannot convert the data between the specified format and the canonical data type.";
 constexpr const char* kOutOfRangeText = "The value was out of range.";
+constexpr const char* kReadOnlyText = "The value is read only and may not be written to.";
 constexpr const char* kOutOfMemoryText = "Not enough memory to complete the requested operation.";
 
 }  // namespace
@@ -154,6 +155,8 @@ void CXmlDaErrors::AddUnknownItemOfRefresh(bool withText) {
 void CXmlDaErrors::AddBadType(bool withText) { Add(kBadType, kBadTypeText, withText); }
 
 void CXmlDaErrors::AddOutOfRange(bool withText) { Add(kOutOfRange, kOutOfRangeText, withText); }
+
+void CXmlDaErrors::AddReadOnly(bool withText) { Add(kReadOnly, kReadOnlyText, withText); }
 
 void CXmlDaErrors::AddOutOfMemory(bool withText) { Add(kOutOfMemory, kOutOfMemoryText, withText); }
 

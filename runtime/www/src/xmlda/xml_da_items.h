@@ -17,6 +17,7 @@ inline constexpr const char* kInvalidContinuationPoint = "OPC_E_INVALIDCONTINUAT
 inline constexpr const char* kInvalidPropertyId = "E_INVALIDPID";
 inline constexpr const char* kBadType = "E_BADTYPE";
 inline constexpr const char* kOutOfRange = "E_RANGE";
+inline constexpr const char* kReadOnly = "E_READONLY";
 inline constexpr const char* kOutOfMemory = "E_OUTOFMEMORY";
 
 // The Options element of Read, Write, Subscribe and SubscriptionPolledRefresh.
@@ -96,6 +97,8 @@ public:
     // A Write value text that is no number of the tag's type, or outside its range.
     void AddBadType(bool withText);
     void AddOutOfRange(bool withText);
+    // A Write to an item that may only be read.
+    void AddReadOnly(bool withText);
     // A Subscribe past the subscription limits.
     void AddOutOfMemory(bool withText);
     void Write(CXmlTextWriter& response) const;

@@ -33,9 +33,10 @@ void WriteQuality(CXmlTextWriter& parent, const XmlDaItem& item) {
 
 const Property kProperties[] = {
     {"dataType", "Item Canonical Data Type", WriteDataType},
+    // The value text is that of a Read, so it has a Read's type.
     {"value", "Item Value",
      [](CXmlTextWriter& parent, const XmlDaItem& item) {
-         WriteTypedValue(parent, XsdTypeName(item.valueType), item.valueText);
+         WriteTypedValue(parent, XsdTypeName(item.itemType), item.valueText);
      }},
     {"quality", "Item Quality", WriteQuality},
     {"timestamp", "Item Timestamp",

@@ -146,6 +146,10 @@ std::string CXmlDaService::WriteItems(const XmlDaItemRequest& request) {
         if (!FindReplyItem(m_source, name, found)) {
             WriteUnknownItem(response, clientHandle, name);
             errors.AddUnknownItem(options.returnErrorText);
+        } else if (!found.writable) {
+            // Its accessRights say "readable": nothing is queued.
+            WriteItemError(response, clientHandle, name, kReadOnly);
+            errors.AddReadOnly(options.returnErrorText);
         } else if (QueueWrite(m_source, response, errors, options, clientHandle, name,
                               WriteTextFor(found, WriteValueText(element)))) {
             WriteItemValue(response, options, clientHandle, name, found);

@@ -26,7 +26,6 @@ bool ValueIs(const XmlDaValue& value, uint16_t type, long long integer, double r
 // One tag's state, copied under the tag's own lock.
 struct XmlDaItem {
     uint16_t itemType = 0;   // type code the service reports (1 for a bit tag, 6 when scaled)
-    uint16_t valueType = 0;  // type code of the stored value
     std::string valueText;
     uint16_t quality = 64;
     std::string timeStamp;  // "%d-%02d-%02dT%02d:%02d:%02d", local time

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/number_text.h"
+#include "common/outside_text.h"
 #include "common/text_convert.h"
-#include "text/windows_1252.h"
 
 namespace velmora::tool {
 namespace {
@@ -86,8 +86,7 @@ std::string CsvFileText(std::string_view bytes) {
     constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
     if (bytes.starts_with(kUtf8Mark) && IsValidUtf8(bytes.substr(kUtf8Mark.size())))
         return std::string(bytes.substr(kUtf8Mark.size()));
-    if (IsValidUtf8(bytes)) return std::string(bytes);
-    return Windows1252ToUtf8(bytes);
+    return OutsideTextToUtf8(bytes);
 }
 
 const std::string& CCsvRecord::Text(std::size_t column) const {

@@ -16,7 +16,8 @@ inline constexpr std::string_view kCsvLineEnd = "\r\n";
 std::string CsvField(std::string_view text);
 
 // A CSV file's bytes as UTF-8 text: UTF-8 without its byte-order mark, and
-// any file that is not valid UTF-8 read as Windows-1252.
+// any file that is not valid UTF-8 read in the code page of the program's
+// language (common/outside_text.h).
 std::string CsvFileText(std::string_view bytes);
 
 // The fields of one line: a missing field reads as the empty text.

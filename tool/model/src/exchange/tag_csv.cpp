@@ -16,7 +16,7 @@ class CCsvLine {
 public:
     CCsvLine& Text(std::string_view text) { return Add(CsvField(text)); }
     CCsvLine& Integer(long long value) { return Add(std::to_string(value)); }
-    CCsvLine& Double(double value) { return Add(FormatGeneral(value)); }
+    CCsvLine& Double(double value) { return Add(FormatShortest(value)); }
     std::string End() { return m_line + std::string(kCsvLineEnd); }
 
 private:

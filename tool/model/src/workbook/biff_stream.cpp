@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/outside_text.h"
 #include "common/text_convert.h"
 #include "workbook/biff_records.h"
 #include "workbook/little_endian.h"
@@ -124,6 +125,11 @@ bool CSegmentReader::ReadUnicodeString(int countBytes, std::string& utf8, bool& 
     if ((flags & biff::kStringExtended) && !ReadU32(phoneticBytes)) return false;
     wide = false;
     if (!ReadCharacters(count, flags, wide) || !Skip(4 * size_t{runs}) || !Skip(phoneticBytes)) return false;
+    if (!wide) {
+        // 8-bit text from another program: in the code page of the program's language.
+        utf8 = OutsideTextToUtf8(std::string(m_units.begin(), m_units.end()));
+        return true;
+    }
     auto text = WideToUtf8(m_units);
     if (!text) return false;
     utf8 = std::move(*text);

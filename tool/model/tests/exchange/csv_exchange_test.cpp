@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/language_table.h"
+#include "common/outside_text.h"
 #include "exchange_fixture.h"
 #include "tag/tag_item.h"
 
@@ -55,6 +57,7 @@ protected:
         valve.SubAddress = 0x80000001u;
         valve.Scaling.MinRawRange = 0.1234567;
         valve.Scaling.MaxRawRange = 1e7;
+        valve.Scaling.MaxEngRange = 123456.789;
         return flow;
     }
 };
@@ -63,7 +66,7 @@ TEST_F(CsvExchangeTest, TagExportIsTheFixedHeaderAndOneLinePerTagInListOrder) {
     FlowAndValve();
     EXPECT_EQ(ExportedTags(source),
               std::string(kTagHeader) +
-                  "1,Valve,0X,12,DWord,0X(Coil Status),3,\"a, \"\"b\"\"\",1,-2147483647,0,0.123457,1e+07,0,1000,0,"
+                  "1,Valve,0X,12,DWord,0X(Coil Status),3,\"a, \"\"b\"\"\",1,-2147483647,0,0.1234567,1e+07,0,123456.789,0,"
                   "D1.C1.Dev1.Valve\r\n"
                   "2,Flow,4X,40001,Float,4X(Holding Register),40,Main flow,0,0,1,0,10,0,1000,2,D1.C1.Dev1.Flow\r\n");
 }
@@ -97,6 +100,7 @@ TEST_F(CsvExchangeTest, ExportedTagsImportBackAsTheSameTags) {
         expected.replace(expected.rfind("Dev1"), 4, "Dev2");
         EXPECT_EQ(imported.WriteCsvRow(1), expected);
         EXPECT_EQ(imported.Scaling.MinRawRange, original.Scaling.MinRawRange);
+        EXPECT_EQ(imported.Scaling.MaxEngRange, original.Scaling.MaxEngRange);
         EXPECT_EQ(imported.GetOwner(), &target.owner);
     }
     const CTagItem& importedFlow = *target.list.GetAt(1);
@@ -238,28 +242,38 @@ TEST_F(CsvExchangeTest, ImportedTagsFollowTheMaskAndScalingRules) {
     EXPECT_EQ(odd->SubAddress, 0u) << "no mask without MaskBit";
 }
 
-// What a spreadsheet program on a Western PC writes: its code page, or UTF-8
-// with a byte-order mark.
-TEST_F(CsvExchangeTest, AFileThatIsNotUtf8IsReadAsWindows1252AndAByteOrderMarkIsSkipped) {
+// What a spreadsheet program writes: the code page of its PC's language, or
+// UTF-8 with or without a byte-order mark.
+TEST_F(CsvExchangeTest, AFileThatIsNotUtf8IsReadInTheLanguagesCodePageAndAByteOrderMarkIsSkipped) {
+    constexpr uint16_t kChinese = 2052;
     const std::string line = ",4X,1,Word,4X(Holding Register),1,\x80 5 \x93hot\x94,0,0,0,0,10,0,1000,0,x\r\n";
+    const std::string gbkLine = ",4X,1,Word,4X(Holding Register),1,\xCE\xC2\xB6\xC8 OK,0,0,0,0,10,0,1000,0,x\r\n";
+    const std::string utf8Line = ",4X,1,Word,4X(Holding Register),1,\u20AC 5,0,0,0,0,10,0,1000,0,x\r\n";
     const struct {
         const char* what;
+        uint16_t language;
         std::string text;
         const char* name;
         const char* description;
     } cases[] = {
-        {"Windows-1252", kTagHeader + std::string("1,K\xFChler") + line, "K\u00FChler", "\u20AC 5 \u201Chot\u201D"},
-        {"UTF-8 with its mark", "\xEF\xBB\xBF" + std::string(kTagHeader) + "1,K\u00FChler,4X,1,Word,4X(Holding Register),1,"
-                                "\u20AC 5,0,0,0,0,10,0,1000,0,x\r\n",
-         "K\u00FChler", "\u20AC 5"},
+        {"Windows-1252 under English", kLangEnglish, kTagHeader + std::string("1,K\xFChler") + line, "K\u00FChler",
+         "\u20AC 5 \u201Chot\u201D"},
+        {"GBK under Chinese", kChinese, kTagHeader + std::string("1,\xC1\xF7\xC1\xBF\xBC\xC6") + gbkLine,
+         "\u6D41\u91CF\u8BA1", "\u6E29\u5EA6 OK"},
+        {"UTF-8 with its mark under English", kLangEnglish,
+         "\xEF\xBB\xBF" + std::string(kTagHeader) + "1,K\u00FChler" + utf8Line, "K\u00FChler", "\u20AC 5"},
+        {"UTF-8 without a mark under Chinese", kChinese, kTagHeader + std::string("1,\u6D41\u91CF\u8BA1") + utf8Line,
+         "\u6D41\u91CF\u8BA1", "\u20AC 5"},
     };
     for (const auto& c : cases) {
+        SetOutsideTextLanguage(c.language);
         FakeTagTarget fresh(registry, "D1.C1.Dev3.", 3);
         ASSERT_EQ(ImportTagsCsv(Write(c.text), fresh), CsvImportResult::Imported) << c.what;
         ASSERT_EQ(fresh.list.GetCount(), 1u) << c.what;
         EXPECT_EQ(fresh.list.GetAt(0)->Name, c.name) << c.what;
         EXPECT_EQ(fresh.list.GetAt(0)->Description, c.description) << c.what;
     }
+    SetOutsideTextLanguage(kLangEnglish);
 }
 
 TEST_F(CsvExchangeTest, ARowWithAnUnusableRegisterAddressIsSkipped) {

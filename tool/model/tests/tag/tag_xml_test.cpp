@@ -70,7 +70,7 @@ TEST_F(TagXmlTest, DeviceTagWritesEveryAttributeInOrder) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("<Conversion Bias=\"0.5\" MinRawRange=\"0\" MaxRawRange=\"4095\" MinEngRange=\"0\" "
-                        "MaxEngRange=\"0.333333\"/>"),
+                        "MaxEngRange=\"0.3333333333333333\"/>"),
               std::string::npos)
         << text;
 
@@ -93,7 +93,7 @@ TEST_F(TagXmlTest, DeviceTagReadsBackWithTheDriversRegisterKind) {
     written.Description = "d";
     written.SaveToHistory = 7;
     written.EnableScaling = 1;
-    written.Scaling = {1.5, -10, 10, 0, 4095};
+    written.Scaling = {0.0001234567, -10, 123456.789, 0, 16777215};  // more than six digits
 
     CXmlDocument doc;
     ASSERT_TRUE(doc.SetText(Saved(written)));
@@ -116,10 +116,10 @@ TEST_F(TagXmlTest, DeviceTagReadsBackWithTheDriversRegisterKind) {
     EXPECT_EQ(read.Description, "d");
     EXPECT_EQ(read.SaveToHistory, 7);
     EXPECT_EQ(read.EnableScaling, 1);
-    EXPECT_EQ(read.Scaling.Bias, 1.5);
+    EXPECT_EQ(read.Scaling.Bias, 0.0001234567);
     EXPECT_EQ(read.Scaling.MinEngRange, -10);
-    EXPECT_EQ(read.Scaling.MaxEngRange, 10);
-    EXPECT_EQ(read.Scaling.MaxRawRange, 4095);
+    EXPECT_EQ(read.Scaling.MaxEngRange, 123456.789);
+    EXPECT_EQ(read.Scaling.MaxRawRange, 16777215);
 }
 
 TEST_F(TagXmlTest, UnknownRegisterKindKeepsWhatTheFileSays) {

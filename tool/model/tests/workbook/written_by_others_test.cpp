@@ -8,6 +8,8 @@
 
 #include "biff_builder.h"
 #include "cell_dump.h"
+#include "common/language_table.h"
+#include "common/outside_text.h"
 #include "workbook/biff_records.h"
 #include "workbook/workbook.h"
 
@@ -130,6 +132,40 @@ TEST_F(WrittenByOthersTest, HandMadeRecordsOfEveryCellKind) {
     EXPECT_EQ(sheet.Cell(5, 1)->Type(), CellType::Empty);
     EXPECT_EQ(sheet.Cell(7, 3)->Type(), CellType::Empty);
     EXPECT_EQ(book.GetWorksheet(1)->Cell(0, 0)->GetInteger(), 123);
+}
+
+// Another program's 8-bit texts are in the code page of the PC's language.
+TEST_F(WrittenByOthersTest, EightBitTextsAreReadInTheCodePageOfTheLanguage) {
+    constexpr uint16_t kChinese = 2052;
+    const struct {
+        const char* what;
+        std::u16string_view bytes;  // each unit one byte of the file
+        uint16_t language;
+        const char* text;
+    } cases[] = {
+        {"Windows-1252 under English", u"25\u00B0C \u0080", kLangEnglish, "25°C €"},
+        {"GBK under Chinese", u"\u00CE\u00C2\u00B6\u00C8OK", kChinese, "温度OK"},
+        {"GBK under English", u"\u00C1\u00F7", kLangEnglish, "Á÷"},
+        {"UTF-8 under Chinese", u"\u00E6\u00B8\u00A9", kChinese, "温"},
+        {"a byte no code page character starts", u"a\u00FF", kChinese, "a\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        CBiffBuilder builder;
+        builder.Global(Record(biff::kSst, U32(1) + U32(1) + UnicodeString(c.bytes, false)))
+            .Sheet("Sheet1", Record(biff::kLabel, CellStart(0, 0) + UnicodeString(c.bytes, false)) +
+                                 Record(biff::kLabelSst, CellStart(0, 1) + U32(0)));
+        const auto path = dir / "eight-bit.xls";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << CompoundFileOf(builder.Stream());
+        SetOutsideTextLanguage(c.language);
+        CWorkbook book;
+        ASSERT_TRUE(book.Load(path)) << c.what << ": " << book.LastError();
+        for (int column : {0, 1}) {
+            const CWorkbookCell& cell = *book.GetWorksheet(0)->Cell(0, column);
+            EXPECT_EQ(cell.Type(), CellType::String) << c.what;
+            EXPECT_EQ(cell.GetString(), c.text) << c.what << ", column " << column;
+        }
+    }
+    SetOutsideTextLanguage(kLangEnglish);
 }
 
 }  // namespace

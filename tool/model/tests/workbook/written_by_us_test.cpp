@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "cell_dump.h"
+#include "common/language_table.h"
+#include "common/outside_text.h"
 #include "workbook/little_endian.h"
 #include "workbook/workbook.h"
 
@@ -23,15 +25,20 @@ protected:
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // Saves the book, then expects xlrd and our reader to list the same cells.
+    // Saves the book, then expects xlrd and our reader, under a Western and
+    // a Chinese language, to list the same cells.
     void ExpectBothReadersAgree(CWorkbook& book, const std::string& file) {
         const auto path = dir / file;
         ASSERT_TRUE(book.SaveAs(path)) << book.LastError();
         const std::string written = DumpCells(book);
         EXPECT_EQ(DumpWithXlrd(path, dir), written);
-        CWorkbook loaded;
-        ASSERT_TRUE(loaded.Load(path)) << loaded.LastError();
-        EXPECT_EQ(DumpCells(loaded), written);
+        for (const uint16_t language : {kLangEnglish, uint16_t{2052}}) {
+            SetOutsideTextLanguage(language);
+            CWorkbook loaded;
+            ASSERT_TRUE(loaded.Load(path)) << loaded.LastError();
+            EXPECT_EQ(DumpCells(loaded), written) << "language " << language;
+        }
+        SetOutsideTextLanguage(kLangEnglish);
     }
 };
 

@@ -236,11 +236,11 @@ void CDlgTag::OnScalingSetting() {
     if (!EditTagScaling(this, m_scaling)) return;
     ShowScaling(m_scalingEnable->GetValue());
     const CDialogProfile profile(m_section);
-    profile.WriteText("Bias", FormatGeneral(m_scaling.Bias));
-    profile.WriteText("minRawRange", FormatGeneral(m_scaling.MinRawRange));
-    profile.WriteText("maxRawRange", FormatGeneral(m_scaling.MaxRawRange));
-    profile.WriteText("minEngRange", FormatGeneral(m_scaling.MinEngRange));
-    profile.WriteText("maxEngRange", FormatGeneral(m_scaling.MaxEngRange));
+    profile.WriteText("Bias", FormatShortest(m_scaling.Bias));
+    profile.WriteText("minRawRange", FormatShortest(m_scaling.MinRawRange));
+    profile.WriteText("maxRawRange", FormatShortest(m_scaling.MaxRawRange));
+    profile.WriteText("minEngRange", FormatShortest(m_scaling.MinEngRange));
+    profile.WriteText("maxEngRange", FormatShortest(m_scaling.MaxEngRange));
 }
 
 template <class Test>

@@ -15,7 +15,7 @@ namespace velmora::tool {
 namespace {
 
 wxTextCtrl* NumberEdit(wxWindow* parent, int id, double value) {
-    return new wxTextCtrl(parent, id, Wx(FormatGeneral(value)));
+    return new wxTextCtrl(parent, id, Wx(FormatShortest(value)));
 }
 
 }  // namespace

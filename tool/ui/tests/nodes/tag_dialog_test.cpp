@@ -247,6 +247,35 @@ TEST_F(TagDialog, NewTagProposesAFreeNameThatOkTakes) {
     }
 }
 
+TEST_F(TagDialog, TheScalingSheetKeepsEveryDigitOfItsValues) {
+    const std::pair<int, std::string> entered[] = {{IDC_SCALING_BIAS, "0.0001234567"},
+                                                   {IDC_SCALING_MIN_RAW, "0"},
+                                                   {IDC_SCALING_MAX_RAW, "16777215"},
+                                                   {IDC_SCALING_MIN_ENG, "-0.1"},
+                                                   {IDC_SCALING_MAX_ENG, "123456.789"}};
+    CTagItem* scaled = NewTag(*device, [&](CDlgTag& d) {
+        Values("Precise", "20", kTypeFloat, 40)(d);
+        SetCheck(d, IDC_TAG_SCALING_ENABLE, true);
+        wxTEST_DIALOG(Click(d, IDC_TAG_SCALING_SETTING), ExpectDialog<wxPropertySheetDialog>([&](wxPropertySheetDialog& s) {
+                          for (const auto& [id, text] : entered) SetText(s, id, text);
+                          return wxID_OK;
+                      }));
+        // Opened again and left with OK, the sheet shows and gives back the same values.
+        wxTEST_DIALOG(Click(d, IDC_TAG_SCALING_SETTING), ExpectDialog<wxPropertySheetDialog>([&](wxPropertySheetDialog& s) {
+                          for (const auto& [id, text] : entered) EXPECT_EQ(EditText(s, id), text);
+                          return wxID_OK;
+                      }));
+    });
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(scaled->Scaling.Bias, 0.0001234567);
+    EXPECT_EQ(scaled->Scaling.MaxRawRange, 16777215);
+    EXPECT_EQ(scaled->Scaling.MinEngRange, -0.1);
+    EXPECT_EQ(scaled->Scaling.MaxEngRange, 123456.789);
+    // What the next new tag proposes.
+    EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "netmbap", "Bias", ""), "0.0001234567");
+    EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "netmbap", "maxEngRange", ""), "123456.789");
+}
+
 constexpr const char* kUnusableAddress = "Please input a register address that the device has!";
 
 TEST_F(TagDialog, RefusalsShowTheirMessageAndAddNothing) {
