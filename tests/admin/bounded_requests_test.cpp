@@ -77,6 +77,8 @@ protected:
         std::filesystem::copy_file(std::filesystem::path(VELMORA_BIN_DIR) / "Users.dat", folder / "Users.dat");
         m_runtime.SetArguments({"--admin-password"});
         m_runtime.SetEnvironment("VELMORA_ADMIN_PASSWORD", kPassword);
+        // Room for what the time limit lets through, so that time alone cuts the reply.
+        m_runtime.SetRunTimeSetting("WebServer", "MaxReplyBytes", std::to_string(1u << 30));
         BoundedRequestsTest::SetUp();
     }
     // Milliseconds until a right login from another address set its cookie; -1 when it did not.

@@ -24,19 +24,22 @@ void CTagImport::Finish() {
 
 bool CTagImport::AcceptRow(std::string_view name, std::span<const RowText> texts) const {
     if (name.empty()) return false;
+    const std::string row = "Row " + std::to_string(m_rows) + ": ";
     for (const RowText& text : texts) {
-        if (HasControlCharacter(text.text)) {
-            LogEvent(kEventError, "Row " + std::to_string(m_rows) + ": " + ControlCharacterRefusal(text.field));
-            return false;
-        }
-        if (text.field == "RegAddress" && !IsUsableRegisterAddress(text.text)) {
-            LogEvent(kEventError, "Row " + std::to_string(m_rows) + ": " + UnusableValueRefusal(text.field, text.text));
-            return false;
-        }
+        if (!HasControlCharacter(text.text)) continue;
+        LogEvent(kEventError, row + ControlCharacterRefusal(text.field));
+        return false;
     }
-    if (name.find('.') == std::string_view::npos) return true;
-    LogEventId(kEventError, kStrNameHasDots);
-    return false;
+    if (name.find('.') != std::string_view::npos) {
+        LogEventId(kEventError, kStrNameHasDots);
+        return false;
+    }
+    for (const RowText& text : texts) {
+        if (text.field != "RegAddress" || IsUsableRegisterAddress(text.text)) continue;
+        LogEvent(kEventError, row + UnusableValueRefusal(text.field, text.text));
+        return false;
+    }
+    return true;
 }
 
 CTagItem* CTagImport::TagForRow(std::string_view name, std::span<const RowText> texts) {

@@ -88,6 +88,7 @@ TEST_F(HostileTextTest, NoImportFormMakesAFileThatAReaderRefuses) {
     // Clipboard records, as another program may put them there.
     CTagItem quoted;
     quoted.Name = "Quoted";
+    quoted.Address = "3";
     quoted.Description = "\"'<>&\u00A0\U0001F6B0";
     CTagItem vertical;
     vertical.Name = "Vertical";

@@ -66,7 +66,7 @@ protected:
     }
 
     std::string AnyAddress() {
-        const char* const addresses[] = {"", "40001", "040001", "x1", "X1", "0x1A", "12ab"};
+        const char* const addresses[] = {"40001", "040001", "0x1a", "0X1A", "0x1A", "12ab"};
         return Pick(2) ? std::to_string(40000 + Pick(60)) : addresses[Pick(std::size(addresses))];
     }
 

@@ -149,6 +149,7 @@ TEST_F(SheetExchangeTest, CellsOfOtherTypesReadAsTheImportDefines) {
     sheet.Cell(2, 1)->SetWString("Pump.1");      // refused
     sheet.Cell(3, 1)->SetDouble(7.0);            // a name from a floating-point number
     sheet.Cell(3, 2)->SetDouble(4.0);            // register name "4"
+    sheet.Cell(3, 3)->SetWString("40002");
     sheet.Cell(3, 6)->SetDouble(17.9);           // truncated
     sheet.Cell(3, 5)->SetWString("4X(Holding Register)");
     ImportTagSheet(sheet, target);
@@ -237,6 +238,7 @@ TEST_F(SheetExchangeTest, ARowWithAControlCharacterIsSkippedNamingItsField) {
     int row = 1;
     for (const auto& r : rows) {
         sheet.Cell(row, 1)->SetWString("Tag" + std::to_string(row));
+        sheet.Cell(row, 3)->SetWString(std::to_string(row));
         sheet.Cell(row, r.column)->SetWString(r.text);
         ++row;
     }

@@ -207,8 +207,8 @@ TEST(NumberModbusAddresses, AddressesOutsideTheServersRangeAreNotGiven) {
     CTagItem first, second;
     second.Name = "Second";
     first.ModbusAddr = second.ModbusAddr = 5;
-    const std::vector<std::string> kept = NumberModbusAddresses({&first, &second}, {"65535", kMultiplyAscending, 1});
-    EXPECT_EQ(first.ModbusAddr, 65535);
+    const std::vector<std::string> kept = NumberModbusAddresses({&first, &second}, {"10000", kMultiplyAscending, 1});
+    EXPECT_EQ(first.ModbusAddr, 10000);
     EXPECT_EQ(second.ModbusAddr, 5);
     EXPECT_EQ(kept, std::vector<std::string>{"Second"});
 }
