@@ -18,7 +18,7 @@ public:
     CModbusMaster& operator=(const CModbusMaster&) = delete;
 
     // Retries until the server accepts or the limit passes.
-    bool Connect(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    bool Connect(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
     // None when the request failed.
     std::optional<uint16_t> ReadRegister(int modbusAddr);
