@@ -23,7 +23,10 @@ constexpr const char* kUsage =
     "  -h, --help        print this help and exit\n"
     "  --version         print the version and exit\n";
 
-constexpr const char* kSwitches[] = {"headless", "Embedding", "Automation"};
+constexpr const char* kHeadless = "headless";
+constexpr const char* kEmbedding = "Embedding";
+constexpr const char* kAutomation = "Automation";
+constexpr const char* kSwitches[] = {kHeadless, kEmbedding, kAutomation};
 
 // The switch without its leading "-", "--" or "/".
 const char* SwitchName(const char* arg) {
@@ -60,11 +63,11 @@ bool IsRunTimeSwitch(std::string_view argument) {
 ProgramCommandLine RunTimeCommandLine() { return {"VelmoraRunTime", kUsage, IsRunTimeSwitch}; }
 
 bool IsSilent(int argc, char** argv) {
-    return HasSwitch(argc, argv, "Embedding") || HasSwitch(argc, argv, "Automation");
+    return HasSwitch(argc, argv, kEmbedding) || HasSwitch(argc, argv, kAutomation);
 }
 
 bool RunsHeadless(int argc, char** argv) {
-    return HasSwitch(argc, argv, "headless") || (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"));
+    return HasSwitch(argc, argv, kHeadless) || (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"));
 }
 
 }  // namespace velmora
