@@ -21,6 +21,13 @@ port() {
 modbus_port=$(port "${VELMORA_DEMO_MODBUS_PORT:-}" 15020)
 web_port=$(port "${VELMORA_DEMO_WEB_PORT:-}" 8080)
 
+# A demo already running holds its instance lock: leave its profile as it is.
+lock=$profile/VelmoraRunTime/VelmoraRunTime.lock
+if [ -e "$lock" ] && ! flock -n "$lock" true; then
+    echo "VelmoraRunTime is running already with the demo profile $profile" >&2
+    exit 1
+fi
+
 mkdir -p "$profile/Velmora-Tessaly" "$profile/VelmoraRunTime"
 # The demo project serves and polls port 15020; another port takes a copy of it.
 project=$top/examples/demo.zvp

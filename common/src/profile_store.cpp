@@ -18,12 +18,6 @@
 namespace velmora {
 namespace {
 
-std::filesystem::path ConfigHome() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".config";
-    return std::filesystem::temp_directory_path();
-}
-
 wxString ToWx(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 std::string FromWx(const wxString& text) {
@@ -105,8 +99,19 @@ std::optional<std::string> ReadEntry(std::string_view company, std::string_view 
 
 }  // namespace
 
+std::filesystem::path ProfileHome() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".config";
+    return std::filesystem::temp_directory_path();
+}
+
+bool CProfileHome::IsCurrent() const {
+    std::error_code ec;
+    return ProfileHome() == m_folder && std::filesystem::is_directory(m_folder, ec);
+}
+
 std::filesystem::path ProfileFilePath(std::string_view company, std::string_view application) {
-    return ConfigHome() / std::string(company) / (std::string(application) + ".ini");
+    return ProfileHome() / std::string(company) / (std::string(application) + ".ini");
 }
 
 std::filesystem::path RunTimeInstanceLockFile() {

@@ -32,7 +32,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 CStagedFile::~CStagedFile() { Discard(); }
 
-bool CStagedFile::Stage(const std::filesystem::path& target, std::string_view bytes) {
+bool CStagedFile::Stage(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
     Discard();
     std::string hidden = ".";
     hidden += target.filename().string();
@@ -42,7 +42,7 @@ bool CStagedFile::Stage(const std::filesystem::path& target, std::string_view by
     if (fd < 0) return false;
     m_temp = pattern;
     m_target = target;
-    const bool written = WriteAll(fd, bytes) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (written && closed) return true;
     Discard();

@@ -41,7 +41,7 @@ TEST(NumberText, LeadingNumberReadsLikeAtof) {
 
 TEST(NumberText, SameTextsUnderADecimalCommaLocale) {
     CommaLocale locale;
-    ASSERT_TRUE(locale.HasDecimalComma()) << "de_DE.UTF-8 is missing; run scripts/install-deps.sh";
+    ASSERT_TRUE(locale.HasDecimalComma()) << "de_DE.UTF-8 is missing; run scripts/install-deps.sh test";
     EXPECT_EQ(FormatFixed(3.14159, 2), "3.14");
     EXPECT_EQ(FormatFixed(-0.5, 3), "-0.500");
     EXPECT_EQ(FormatGeneral(1234567.0), "1.23457e+06");

@@ -32,6 +32,30 @@ def counter(port):
     return int(found.group(1)) if found else None
 
 
+def profile_files():
+    """The demo profile's files and their contents."""
+    profile = os.path.join(BUILD, "demo-profile")
+    found = {}
+    for folder, _, names in os.walk(profile):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                found[path] = f.read()
+    return found
+
+
+def second_run_leaves_the_profile_alone(env):
+    """A second run while the demo serves ends at once and writes nothing."""
+    before = profile_files()
+    other_modbus, other_web = free_ports(2)
+    second = subprocess.run(["sh", os.path.join(SOURCE, "scripts", "run-demo.sh"), BUILD], capture_output=True,
+                            text=True, timeout=30,
+                            env=dict(env, VELMORA_DEMO_MODBUS_PORT=str(other_modbus),
+                                     VELMORA_DEMO_WEB_PORT=str(other_web)))
+    assert second.returncode == 1 and "running already" in second.stderr, second
+    assert profile_files() == before, "the second run changed the running demo's profile"
+
+
 def main():
     modbus_port, web_port = free_ports(2)
     env = dict(os.environ, VELMORA_DEMO_MODBUS_PORT=str(modbus_port), VELMORA_DEMO_WEB_PORT=str(web_port))
@@ -51,6 +75,7 @@ def main():
             assert expected in output(), f"the log names {expected!r}:\n{output()}"
         value = wait_for(lambda: counter(modbus_port), 15)
         assert value is not None and value >= 7, f"the counter on port {modbus_port}: {value}"
+        second_run_leaves_the_profile_alone(env)
     finally:
         os.killpg(demo.pid, signal.SIGINT)
         code = demo.wait(timeout=30)

@@ -1,6 +1,6 @@
 // VelmoraRunTime: the gateway runtime, in a window or, without a display or with
 // --headless, on standard output. "--admin-password" first sets the web
-// administrator (first_administrator.h).
+// administrator (first_administrator.h); "--help" and "--version" answer and end.
 #include <malloc.h>
 #include <signal.h>
 
@@ -45,6 +45,7 @@ int RunHeadless(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace velmora;
+    if (const auto exitCode = AnswerCommandLine(RunTimeCommandLine(), argc, argv)) return *exitCode;
     mallopt(M_ARENA_MAX, kMallocArenas);
     SetUpLocalTimeZone();
     signal(SIGPIPE, SIG_IGN);

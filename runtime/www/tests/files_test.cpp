@@ -165,6 +165,15 @@ TEST_F(UploadTest, TraversalNamesStayInTheirFolder) {
     EXPECT_FALSE(std::filesystem::exists(m_folder.parent_path() / "outside.so"));
 }
 
+TEST_F(UploadTest, AnUploadedDataFileIsReadableByItsOwnerOnly) {
+    const std::string admin = Login("root", "root-pw");
+    EXPECT_EQ(Upload("Users.dat", "user rows", admin).status, 200);
+    EXPECT_EQ(ReadFile(m_folder / "Users.dat"), "user rows");
+    EXPECT_EQ(std::filesystem::status(m_folder / "Users.dat").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "it holds the password hashes";
+}
+
 TEST_F(UploadTest, BackslashTraversalNamesStayInTheirFolder) {
     const std::string admin = Login("root", "root-pw");
     EXPECT_EQ(Upload("..\\..\\proto.XML", "protocol", admin).status, 200);

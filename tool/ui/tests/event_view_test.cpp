@@ -2,6 +2,7 @@
 
 #include <wx/frame.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <fstream>
 #include <iterator>
@@ -24,7 +25,8 @@ using velmora::testing::PumpUntil;
 
 class EventViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { OpenView(); }
+    void OpenView() {
         m_host = new wxFrame(nullptr, wxID_ANY, "events", wxDefaultPosition, wxSize(600, 400));
         view = new CEventView(m_host);
         m_host->Show();
@@ -164,7 +166,21 @@ TEST_F(EventViewTest, FilterAndWidthsPersistInTheProfile) {
     auto* again = new CEventView(host);
     EXPECT_TRUE(again->ErrorsOnly());
     EXPECT_EQ(again->GetColumnWidth(2), 333);
+    wxWeakRef<wxFrame> gone(host);
     host->Destroy();
+    ASSERT_TRUE(PumpUntil([&gone] { return !gone; })) << "the view goes while its profile is there";
+}
+
+TEST_F(EventViewTest, AViewDestroyedAfterANewerOneLeavesTheNewerOneItsLines) {
+    auto* olderHost = new wxFrame(nullptr, wxID_ANY, "older");
+    new CEventView(olderHost);  // made after `view`: the sink for now
+    CloseView();
+    OpenView();  // the newer view
+    olderHost->Destroy();
+    velmora::testing::PumpFor(std::chrono::milliseconds(50));
+    LogEvent(kEventInfo, "for the newer view");
+    ASSERT_TRUE(WaitForLines(1));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"for the newer view"});
 }
 
 TEST_F(EventViewTest, WithoutAStoredWidthTheEventColumnTakesTheRestAndALanguageChangeRereadsTheWidths) {

@@ -4,7 +4,9 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "app/ui_strings.h"
 #include "common/language_table.h"
@@ -16,6 +18,7 @@
 #include "frame/command_ids.h"
 #include "desktop_window.h"
 #include "log/event_log.h"
+#include "projectfile/project_file.h"
 #include "support/wx_test_app.h"
 #include "ui_fixture.h"
 
@@ -283,12 +286,68 @@ TEST_F(HelpCommandsTest, HelpCommandsOpenTheDocumentsBesideTheProgramAndNameAMis
     EXPECT_EQ(shell.files.size(), 2u) << "nothing is opened";
 }
 
+TEST_F(UiTest, FileNewShowsTheNewProjectsGatewayAndKeepsNoServerSettings) {
+    CMainFrame& main = OpenFrame();
+    CProjectModel model;
+    model.Settings.GatewayIP = "10.7.7.7";
+    model.Servers.Port = 1502;
+    model.Servers.WhichPort = 1;
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(model, folder / "other.zvp", error)) << error;
+    ASSERT_TRUE(Doc().OnOpenDocument(folder / "other.zvp"));
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(Pane(CMainFrame::kPaneMode), "Monitor Mode:Remote GateWay 10.7.7.7");
+
+    ASSERT_TRUE(ClickMenuItem(main, ID_FILE_NEW));
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(Pane(CMainFrame::kPaneMode), "Monitor Mode:Remote GateWay 192.168.1.88");
+    EXPECT_EQ(Doc().Model().Servers.Port, 502);
+    EXPECT_EQ(Doc().Model().Servers.WhichPort, 2);
+}
+
+// HOME and XDG_CONFIG_HOME of one test, given back at its end.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::filesystem::path& home) {
+        if (const char* old = std::getenv("HOME")) m_old = old;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome() { m_old ? ::setenv("HOME", m_old->c_str(), 1) : ::unsetenv("HOME"); }
+
+private:
+    std::optional<std::string> m_old;
+};
+
+TEST_F(UiTest, AWindowClosedAfterItsProfileIsGoneWritesNothing) {
+    const std::filesystem::path emptyHome = folder / "home";
+    std::filesystem::create_directories(emptyHome);
+    ScopedHome scopedHome(emptyHome);
+    auto own = std::make_unique<velmora::testing::TempConfigHome>();
+    const std::filesystem::path ownFolder = own->Path();
+    CMainFrame& main = OpenFrame();
+    main.EventView().ToggleErrorsOnly();
+    own.reset();  // the profile the window was made under is gone
+    main.Close(true);
+    PumpUntil([this] { return !frame; });
+    EXPECT_TRUE(std::filesystem::is_empty(emptyHome)) << "nothing under HOME";
+    EXPECT_FALSE(std::filesystem::exists(ownFolder)) << "the gone profile is not made again";
+    EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "Main Window", "cx", "none"), "none");
+    EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "Item View", "Sort Column", "none"), "none");
+    EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "Event View", "Log Errors Only", "none"), "none");
+}
+
 TEST_F(UiTest, PlacementIsSavedOnClose) {
     CMainFrame& main = OpenFrame();
+    main.Move(-20, -30);  // partly off the screen's left and top edges
+    PumpUntil([&main] { return main.GetPosition() == wxPoint(-20, -30); });
+    const wxPoint position = main.GetPosition();
     main.Close(true);
     PumpUntil([this] { return !frame; });
     EXPECT_NE(ReadRegDword(kToolCompany, kToolApplication, "Main Window", "cx", 0), 0u);
     EXPECT_EQ(ReadRegDword(kToolCompany, kToolApplication, "Main Window", "Toolbar", 9), 1u);
+    EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "Main Window", "x", ""), std::to_string(position.x));
+    EXPECT_EQ(ReadRegString(kToolCompany, kToolApplication, "Main Window", "y", ""), std::to_string(position.y));
+    EXPECT_LT(position.x, 0) << "the window could not be placed off the edge";
 }
 
 }  // namespace

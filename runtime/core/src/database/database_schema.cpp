@@ -1,6 +1,9 @@
 #include "database/database_schema.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -15,8 +18,19 @@ constexpr const char* kCreateUserId =
     "CREATE TABLE IF NOT EXISTS USERID ("
     "USERNAME TEXT, PASSWORD TEXT, PURVIEW TEXT, LOGINDATE TEXT, LOGINTIME TEXT)";
 
+// The file readable by its owner only (it holds password hashes and the
+// history); SQLite's journals take the file's mode.
+int CreateOwnerOnlyFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return SQLITE_CANTOPEN;
+    const bool restricted = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return restricted ? SQLITE_OK : SQLITE_PERM;
+}
+
 int CreateKeyedDatabase(const std::filesystem::path& path, const std::string& key, const char* createTable,
                         const char* createIndex = nullptr) {
+    if (const int rc = CreateOwnerOnlyFile(path); rc != SQLITE_OK) return rc;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));

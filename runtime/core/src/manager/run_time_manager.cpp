@@ -147,9 +147,17 @@ void CRunTimeManager::LoadRecentProject() {
     std::error_code ec;
     if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
         LoadProject(path);
-    } else {
-        DiscardProject();
+        return;
     }
+    if (path.empty()) {
+        LogRunEvent(kLogError, "No project: [Recent File List] File1 of '" +
+                                   ProfileFilePath(kToolCompany, kToolApplication).string() + "' names none");
+    } else if (std::error_code missing; !std::filesystem::exists(path, missing)) {
+        LogRunEvent(kLogError, "Project file not found: '" + path + "'" + (missing ? ": " + missing.message() : ""));
+    } else {
+        LogRunEvent(kLogError, "The project '" + path + "' is not a file");
+    }
+    DiscardProject();
 }
 
 void CRunTimeManager::StartServers() {
@@ -157,7 +165,9 @@ void CRunTimeManager::StartServers() {
     SetMaxTCPConnections(MaxTcpConnections());
     const std::string tcpPort = std::to_string(m_settings.Port);
     errno = 0;
-    if (StartTCPServer(static_cast<uint16_t>(m_settings.Port)) == 1) {
+    if (m_settings.Port < 1 || m_settings.Port > 65535) {
+        LogRunEvent(kLogError, "Modbus TCP server not started: port " + tcpPort + " is outside 1-65535");
+    } else if (StartTCPServer(static_cast<uint16_t>(m_settings.Port)) == 1) {
         LogRunEvent(kLogInfo, "Modbus TCP server on port " + tcpPort);
     } else {
         LogRunEvent(kLogError, "Modbus TCP server not started: port " + tcpPort + ": " + StartFailure(errno));

@@ -1,7 +1,11 @@
 // History rows and users through CSqliteAccess, checked with the sqlcipher tool.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -42,6 +46,22 @@ TEST_F(HistoryTest, MissingFileGivesNothingAndCreatesNothing) {
     EXPECT_TRUE(users.empty());
     EXPECT_FALSE(std::filesystem::exists(db.HistoryPath()));
     EXPECT_FALSE(std::filesystem::exists(db.UserPath()));
+}
+
+TEST_F(HistoryTest, CreatedDatabasesAreTheOwnersOnlyWhateverTheUmask) {
+    std::ofstream(db.UserPath()) << "";
+    std::filesystem::permissions(db.UserPath(), std::filesystem::perms::all);  // an older, open file
+    const mode_t oldMask = ::umask(0);
+    const int history = CreateHistoryDatabase(db.HistoryPath(), kTestKey);
+    const int users = CreateUserDatabase(db.UserPath(), kTestKey);
+    ::umask(oldMask);
+    ASSERT_EQ(0, history);
+    ASSERT_EQ(0, users);
+    for (const std::filesystem::path& file : {db.HistoryPath(), db.UserPath()}) {
+        const auto perms = std::filesystem::status(file).permissions();
+        EXPECT_EQ(perms, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << file;
+    }
+    EXPECT_EQ("0\n", RunSqlcipher(db.UserPath(), kTestKey, "SELECT count(*) FROM USERID;"));
 }
 
 TEST_F(HistoryTest, HostileTextsAreStoredAsData) {

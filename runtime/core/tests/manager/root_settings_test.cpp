@@ -1,9 +1,13 @@
 // Root settings of the project file: serial server fallbacks, port names,
-// baud table, data bits and the web port.
+// baud table, data bits and the web port; a project that cannot be loaded and
+// a Modbus port out of range are logged.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "common/profile_store.h"
 #include "common/xml_document.h"
 #include "manager/run_time_settings.h"
 #include "manager_fixture.h"
@@ -97,6 +101,40 @@ TEST_F(ManagerSettings, WithoutAProjectTheDefaultsHold) {
     EXPECT_EQ(Manager().Settings().WebPort(), 80);
     EXPECT_EQ(Manager().Tree().DriverCount(), 0);
     for (const SerialServerSettings& server : Manager().Settings().Servers) EXPECT_EQ(server.EnablePort, 0);
+}
+
+TEST_F(ManagerSettings, AProjectFileThatCannotBeLoadedIsLoggedWithItsPath) {
+    Load(ProjectXml(port, "", ""));
+    const std::filesystem::path profile = ProfileFilePath(kToolCompany, kToolApplication);
+    const std::filesystem::path missing = folder / "missing.zvp";
+    const std::filesystem::path aFolder = folder / "folder.zvp";
+    std::filesystem::create_directories(aFolder);
+    const struct {
+        const char* what;
+        std::optional<std::string> file;
+        std::string line;
+    } cases[] = {
+        {"no File1", std::nullopt, "No project: [Recent File List] File1 of '" + profile.string() + "' names none"},
+        {"a missing file", missing.string(), "Project file not found: '" + missing.string() + "'"},
+        {"a folder", aFolder.string(), "The project '" + aFolder.string() + "' is not a file"},
+    };
+    for (const auto& c : cases) {
+        WriteRegString(kToolCompany, kToolApplication, "Recent File List", std::string_view("File1"), c.file);
+        Manager().LoadRecentProject();
+        EXPECT_TRUE(HasLogLine(c.line)) << c.what << ": " << ::testing::PrintToString(LogLines());
+    }
+}
+
+TEST_F(ManagerSettings, AModbusPortOutside1To65535IsRefusedWithALogLine) {
+    for (const int outside : {0, -1, 65536, 99999}) {
+        Load(ProjectXml(outside, "", ""));
+        Manager().Start();
+        const std::string port = std::to_string(outside);
+        EXPECT_TRUE(HasLogLine("Modbus TCP server not started: port " + port + " is outside 1-65535"))
+            << ::testing::PrintToString(LogLines());
+        EXPECT_FALSE(HasLogLine("Modbus TCP server on port " + port)) << "served on another port than the project's";
+        Manager().Stop();
+    }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ bool StoreUpload(CWebRequest& request, const CUserRecord& user, const FileMethod
         return Refuse(request, 403, "This kind of file needs an administrator.");
     }
     CStagedFile staged;
-    if (!staged.Stage(target->path, file.data)) {
+    if (!staged.Stage(target->path, file.data, target->ownerOnly ? 0600 : 0644)) {
         LogRunEvent(kLogError, "The uploaded file " + *name + " could not be written");
         return Refuse(request, 500, "The file could not be written.");
     }

@@ -39,7 +39,7 @@ std::optional<UploadTarget> UploadTargetFor(const std::string& storedName, const
     if (extension == "zvp") return UploadTarget{folders.files / kStoredProjectName, false, false};
     if (extension == "so" || extension == "dll") return UploadTarget{folders.files / "Plugin" / storedName, true, true};
     if (extension == "xml") return UploadTarget{folders.files / "Protocol" / storedName, false, false};
-    if (extension == "dat") return UploadTarget{folders.database / storedName, false, true};
+    if (extension == "dat") return UploadTarget{folders.database / storedName, false, true, true};
     return std::nullopt;
 }
 

@@ -22,6 +22,7 @@ struct UploadTarget {
     std::filesystem::path path;
     bool isPlugin = false;
     bool needsAdministrator = false;
+    bool ownerOnly = false;  // readable by the runtime's user only (data files hold password hashes)
 };
 
 // The sent name reduced to what follows its last "/" or "\"; none when that is

@@ -63,8 +63,12 @@ void CDoc::SetModified(bool modified) {
 bool CDoc::OnNewDocument() {
     DeleteContents();
     m_path.clear();
-    m_model.Settings.GatewayIP = ProfileGatewayIP();
-    m_model.Settings.Version = 0;
+    {
+        auto lock = LockModel();
+        m_model.Settings = CProjectSettings{};
+        m_model.Settings.GatewayIP = ProfileGatewayIP();
+        m_model.Servers = CServerSettings{};
+    }
     SetTitle(LoadToolString(kStrUntitled));
     SetModified(false);
     return true;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "document/doc.h"
+#include "projectfile/project_settings.h"
 #include "process/local_runtime.h"
 
 namespace velmora::tool {
@@ -13,16 +14,6 @@ constexpr auto kMonitorDrain = std::chrono::milliseconds(500);
 constexpr auto kBetweenSaves = std::chrono::milliseconds(10);
 constexpr int kSavesBeforeStart = 2;
 constexpr const char* kLoopback = "127.0.0.1";
-constexpr int kGatewayWebPort = 80;
-
-// The local runtime's web port by the project's choice.
-int LocalWebPort(int whichPort) {
-    switch (whichPort) {
-    case 1: return 81;
-    case 2: return 8080;
-    default: return 80;
-    }
-}
 
 }  // namespace
 
@@ -61,10 +52,9 @@ void CDoc::RestartLocalRunTime() {
 
 bool CDoc::SendStopCommand() {
     if (!m_services.stopCommand) return false;
-    if (m_localMode)
-        return m_services.stopCommand->SendStopCommand(kLoopback,
-                                                       LocalRunTimeWebPort(LocalWebPort(m_model.Servers.WhichPort)));
-    return m_services.stopCommand->SendStopCommand(m_model.Settings.GatewayIP, kGatewayWebPort);
+    const int choicePort = ChoiceWebPort(m_model.Servers.WhichPort);
+    if (m_localMode) return m_services.stopCommand->SendStopCommand(kLoopback, LocalRunTimeWebPort(choicePort));
+    return m_services.stopCommand->SendStopCommand(m_model.Settings.GatewayIP, choicePort);
 }
 
 }  // namespace velmora::tool

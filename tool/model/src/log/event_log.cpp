@@ -29,6 +29,11 @@ void SetEventSink(std::shared_ptr<IEventSink> sink) {
     Sink() = std::move(sink);
 }
 
+void DropEventSink(const IEventSink* sink) {
+    std::lock_guard lock(SinkLock());
+    if (Sink().get() == sink) Sink().reset();
+}
+
 void LogEvent(int level, std::string_view text) {
     // The sink is called without holding our lock, so it may take its own.
     if (const auto sink = CurrentSink()) sink->AddEvent(level, std::string(text));

@@ -25,6 +25,8 @@ public:
 // Replaces the sink; null detaches it. A call in progress finishes with the
 // sink it started with.
 void SetEventSink(std::shared_ptr<IEventSink> sink);
+// Drops the sink when it is still `sink`; a newer sink stays.
+void DropEventSink(const IEventSink* sink);
 
 void LogEvent(int level, std::string_view text);
 // The text of a string-table number.

@@ -35,12 +35,31 @@ CLocalRunTime::ProcessLister CLocalRunTime::DefaultLister() {
     return [] { return ListProcesses(); };
 }
 
-CLocalRunTime::CLocalRunTime(std::filesystem::path toolFolder, ProcessLister listProcesses)
-    : m_toolFolder(std::move(toolFolder)), m_listProcesses(std::move(listProcesses)) {}
+CLocalRunTime::CLocalRunTime(std::filesystem::path toolFolder, ProcessLister listProcesses,
+                             std::chrono::milliseconds stopGrace)
+    : m_toolFolder(std::move(toolFolder)), m_listProcesses(std::move(listProcesses)), m_stopGrace(stopGrace) {}
+
+void CLocalRunTime::EndOwnRunTime() {
+    // Only the runtime of this profile: it holds the profile's instance lock.
+    std::vector<ProcessEntry> processes = m_listProcesses();
+    const std::filesystem::path lock = RunTimeInstanceLockFile();
+    std::erase_if(processes, [&lock](const ProcessEntry& process) { return !HoldsFileOpen(process.pid, lock); });
+    switch (KillProcessByProgram(Program(), processes, ::getuid(), SystemProcessSignals(), m_stopGrace)) {
+    case EndResult::kKilled:
+        LogEvent(kEventError, std::string(kRunTimeProgramName) + " did not stop within " +
+                                  std::to_string(m_stopGrace.count()) + " ms and was killed");
+        break;
+    case EndResult::kStillRunning:
+        LogEvent(kEventError, std::string(kRunTimeProgramName) + " did not end, even when killed");
+        break;
+    case EndResult::kNotFound:
+    case EndResult::kEnded: break;
+    }
+}
 
 pid_t CLocalRunTime::RestartProgram(const std::function<void()>& saveProject) {
     LogEvent(kEventInfo, kRunTimeProgramName);
-    KillProcessByProgram(Program(), m_listProcesses(), ::getuid(), SystemProcessSignals());
+    EndOwnRunTime();
     saveProject();
     LogEventId(kEventInfo, kStrRunTimeStopped);
     // The one started now would find it and end at once.

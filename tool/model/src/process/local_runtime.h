@@ -2,7 +2,9 @@
 // The runtime program on this PC, restarted when local monitoring starts.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -12,6 +14,9 @@
 namespace velmora::tool {
 
 inline constexpr const char* kRunTimeProgramName = "VelmoraRunTime";
+// How long a runtime may take to stop (history and databases closing) before
+// it is killed.
+inline constexpr std::chrono::milliseconds kRunTimeStopGrace{60000};
 
 class CLocalRunTime : public ILocalRunTime {
 public:
@@ -19,10 +24,13 @@ public:
 
     // The runtime program lies in the tool's folder; the running processes
     // are those the lister gives (the system's, unless a test narrows them).
-    explicit CLocalRunTime(std::filesystem::path toolFolder, ProcessLister listProcesses = DefaultLister());
+    explicit CLocalRunTime(std::filesystem::path toolFolder, ProcessLister listProcesses = DefaultLister(),
+                           std::chrono::milliseconds stopGrace = kRunTimeStopGrace);
 
     // Logs the program name, ends this user's runtime that runs the tool
-    // folder's program (no other), lets the document save the project
+    // folder's program and holds the instance lock of this profile (no
+    // other), waiting `stopGrace` for its clean stop before it is killed (then
+    // logged), lets the document save the project
     // (`saveProject`), then starts the runtime from the tool's folder without
     // arguments (it takes the project from the recent-file list); each step is
     // logged, and so is another runtime still holding the single-instance
@@ -35,9 +43,11 @@ public:
 
 private:
     static ProcessLister DefaultLister();
+    void EndOwnRunTime();
 
     std::filesystem::path m_toolFolder;
     ProcessLister m_listProcesses;
+    std::chrono::milliseconds m_stopGrace;
 };
 
 // The web port the local runtime serves: its profile's WebServer/Port when

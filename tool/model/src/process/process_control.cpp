@@ -93,20 +93,20 @@ IProcessSignals& SystemProcessSignals() {
     return signals;
 }
 
-bool KillProcessByProgram(const std::filesystem::path& program, std::span<const ProcessEntry> processes, uid_t user,
-                          IProcessSignals& signals, std::chrono::milliseconds grace) {
+EndResult KillProcessByProgram(const std::filesystem::path& program, std::span<const ProcessEntry> processes,
+                               uid_t user, IProcessSignals& signals, std::chrono::milliseconds grace) {
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::weakly_canonical(program, ec);
-    if (ec || file.empty()) return false;
+    if (ec || file.empty()) return EndResult::kNotFound;
     for (const ProcessEntry& process : processes) {
         if (process.realUid != user || process.effectiveUid != user) continue;
         if (process.executable != file) continue;
         signals.Send(process.pid, SIGTERM);
-        if (WaitForEnd(signals, process.pid, grace)) return true;
+        if (WaitForEnd(signals, process.pid, grace)) return EndResult::kEnded;
         signals.Send(process.pid, SIGKILL);
-        return WaitForEnd(signals, process.pid, kKillWait);
+        return WaitForEnd(signals, process.pid, kKillWait) ? EndResult::kKilled : EndResult::kStillRunning;
     }
-    return false;
+    return EndResult::kNotFound;
 }
 
 pid_t LaunchProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {

@@ -31,13 +31,20 @@ IProcessSignals& SystemProcessSignals();
 // Time a process has to end on SIGTERM before it gets SIGKILL.
 inline constexpr std::chrono::milliseconds kEndGrace{5000};
 
+// How ending a process went.
+enum class EndResult {
+    kNotFound,      // no process of that program and user in the list
+    kEnded,         // it ended on SIGTERM
+    kKilled,        // it outlasted the grace and ended on SIGKILL
+    kStillRunning,  // not even SIGKILL ended it in time
+};
+
 // Ends the first process in the list that belongs to `user` (real and
 // effective user id) and runs the program file `program` (a program of the
 // same name elsewhere is not it): SIGTERM, then SIGKILL once `grace` has
-// passed. A process of another user is never signalled. True when such a
-// process was found and has ended.
-bool KillProcessByProgram(const std::filesystem::path& program, std::span<const ProcessEntry> processes, uid_t user,
-                          IProcessSignals& signals, std::chrono::milliseconds grace = kEndGrace);
+// passed. A process of another user is never signalled.
+EndResult KillProcessByProgram(const std::filesystem::path& program, std::span<const ProcessEntry> processes,
+                               uid_t user, IProcessSignals& signals, std::chrono::milliseconds grace = kEndGrace);
 
 // Starts the program file with the arguments (no shell) in a session of its
 // own, with this process's environment and none of its open files beyond the

@@ -1,5 +1,7 @@
 #include "process/process_table.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <fstream>
 #include <optional>
@@ -66,6 +68,20 @@ std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& procRoot) {
         processes.push_back(std::move(entry));
     }
     return processes;
+}
+
+bool HoldsFileOpen(pid_t pid, const std::filesystem::path& file, const std::filesystem::path& procRoot) {
+    struct stat wanted {};
+    if (::stat(file.c_str(), &wanted) != 0) return false;
+    std::error_code ec;
+    const std::filesystem::path descriptors = procRoot / std::to_string(pid) / "fd";
+    for (std::filesystem::directory_iterator entry(descriptors, ec), end; !ec && entry != end; entry.increment(ec)) {
+        struct stat open {};
+        // stat follows the descriptor's link to the file itself.
+        if (::stat(entry->path().c_str(), &open) == 0 && open.st_dev == wanted.st_dev && open.st_ino == wanted.st_ino)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace velmora::tool

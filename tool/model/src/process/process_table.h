@@ -19,4 +19,8 @@ struct ProcessEntry {
 // Every numbered folder of the proc root whose status names its user ids.
 std::vector<ProcessEntry> ListProcesses(const std::filesystem::path& procRoot = "/proc");
 
+// True when one of the process's open files is `file` (the same file on the
+// same device, whatever path names it).
+bool HoldsFileOpen(pid_t pid, const std::filesystem::path& file, const std::filesystem::path& procRoot = "/proc");
+
 }  // namespace velmora::tool

@@ -36,6 +36,10 @@ struct CServerSettings {
     int WhichPort = 2;  // web port of the local runtime: 1 gives 81, 2 gives 8080, else 80
 };
 
+// The port a runtime's web server serves for the project's web-port choice:
+// 81 for 1, 8080 for 2, else 80.
+int ChoiceWebPort(int whichPort);
+
 // The gateway address of a new project: the profile value Adapter/IP.
 std::string ProfileGatewayIP();
 

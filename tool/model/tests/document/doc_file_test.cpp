@@ -49,6 +49,24 @@ TEST_F(DocFileTest, ANewProjectSavedAtOnceIsTheEmptyProject) {
     EXPECT_EQ(Doc().GetLinkResult(), 1);
 }
 
+TEST_F(DocFileTest, ANewProjectAfterAnotherKeepsNothingOfItsRootSettings) {
+    CDoc& doc = Doc();
+    ASSERT_TRUE(doc.OnOpenDocument(kFixtures / "handmade.zvp"));
+    CProjectModel& model = doc.Model();
+    model.Servers.Port = 1502;
+    model.Servers.WhichPort = 1;
+    model.Servers.Rtu[1] = {1, 3, 8, 0, 2, 1};
+    model.Settings.GatewayIP = "10.9.9.9";
+    model.Settings.ShowASCII = 1;
+    model.Settings.ResetValue = 1;
+    model.Settings.LittleEndian = 1;
+    model.Settings.Float2Long = 1;
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(model.Settings.GatewayIP, "10.1.2.3") << "the profile's gateway address";
+    ASSERT_TRUE(doc.OnSaveDocument(folder / "new.zvp"));
+    EXPECT_EQ(folder.Read("new.zvp"), TempFolder::ReadFile(kFixtures / "new_project.zvp"));
+}
+
 TEST_F(DocFileTest, TheTitleCarriesTheModifiedMark) {
     CDoc& doc = Doc();
     doc.ToggleFloat2Long();

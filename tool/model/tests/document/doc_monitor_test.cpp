@@ -63,7 +63,8 @@ TEST_F(DocMonitorTest, TheStopCommandGoesToTheRightPlace) {
     };
     doc.Model().Settings.GatewayIP = "10.0.0.9";
     for (const Case& c : {Case{true, 2, {"127.0.0.1", 8080}}, Case{true, 0, {"127.0.0.1", 80}},
-                          Case{true, 3, {"127.0.0.1", 80}}, Case{false, 1, {"10.0.0.9", 80}}}) {
+                          Case{true, 3, {"127.0.0.1", 80}}, Case{false, 1, {"10.0.0.9", 81}},
+                          Case{false, 2, {"10.0.0.9", 8080}}, Case{false, 0, {"10.0.0.9", 80}}}) {
         doc.SetLocalMode(c.local);
         doc.Model().Servers.WhichPort = c.whichPort;
         stop.sent.clear();

@@ -1,5 +1,5 @@
 // Restarting the runtime of this PC: the one running the tool folder's
-// program is ended (no other), the project saved, and the real VelmoraRunTime
+// program under the tool's profile is ended (no other), the project saved, and the real VelmoraRunTime
 // started from the tool's folder; the web port it serves.
 #include "process/local_runtime.h"
 
@@ -84,6 +84,16 @@ protected:
         std::erase_if(processes, [&](const ProcessEntry& p) { return !started.contains(p.pid); });
         return processes;
     }
+    // Restarts the runtime; the one running (`running`) must have ended before
+    // the project was saved. The new runtime's process id, or -1.
+    pid_t RestartEndingFirst(CLocalRunTime& local, pid_t running) {
+        bool endedBeforeSaving = false;
+        const pid_t next = local.RestartProgram([&] { endedBeforeSaving = SystemProcessSignals().HasEnded(running); });
+        if (next > 0) started.insert(next);
+        EXPECT_TRUE(endedBeforeSaving) << "the running runtime ends before anything is saved";
+        if (endedBeforeSaving) started.erase(running);
+        return next;
+    }
     // The project's Modbus port accepts a master: the runtime loaded it.
     bool ServesTheProject() { return CModbusMaster(modbusPort).Connect(20s); }
 
@@ -123,15 +133,70 @@ TEST_F(LocalRunTimeTest, TheToolFoldersRunTimeIsEndedAndStartedAgainAndARunTimeE
 
     // Once more: the runtime started above is ended before anything is saved,
     // so the new one can take the single-instance lock and the Modbus port.
-    bool endedBeforeSaving = false;
-    const pid_t again = local.RestartProgram([&] { endedBeforeSaving = SystemProcessSignals().HasEnded(runtime); });
+    const pid_t again = RestartEndingFirst(local, runtime);
     ASSERT_GT(again, 0);
-    started.insert(again);
-    ASSERT_TRUE(endedBeforeSaving);
-    started.erase(runtime);
     EXPECT_TRUE(ServesTheProject());
     EXPECT_FALSE(SystemProcessSignals().HasEnded(again));
     EXPECT_FALSE(SystemProcessSignals().HasEnded(elsewhere)) << "never the other folder's program";
+}
+
+TEST_F(LocalRunTimeTest, OnlyTheRunTimeOfTheToolsProfileIsEndedThoughAnotherRunsTheSameProgram) {
+    // Another profile's runtime, started first from the tool's own folder.
+    CRunTimeProcess otherProfile;
+    const int otherModbusPort = PickFreePort();
+    otherProfile.WriteProject("<KVZ Version=\"1\" Port=\"" + std::to_string(otherModbusPort) +
+                              "\" WhichPort=\"2\"><Vars/><JSs/></KVZ>");
+    pid_t other = -1;
+    {
+        ScopedEnvironment otherHome{"XDG_CONFIG_HOME", otherProfile.Folder().c_str()};
+        other = LaunchProgram(toolFolder / kRunTimeProgramName);
+    }
+    ASSERT_GT(other, 0);
+    started.insert(other);
+    ASSERT_TRUE(CModbusMaster(otherModbusPort).Connect(20s));
+
+    CLocalRunTime local(toolFolder, [&] { return OwnProcesses(); });
+    const pid_t own = local.RestartProgram([] {});
+    ASSERT_GT(own, 0);
+    started.insert(own);
+    ASSERT_TRUE(ServesTheProject());
+    EXPECT_FALSE(SystemProcessSignals().HasEnded(other)) << "the other profile's runtime is not the tool's";
+
+    ASSERT_GT(RestartEndingFirst(local, own), 0);
+    EXPECT_TRUE(ServesTheProject());
+    EXPECT_FALSE(SystemProcessSignals().HasEnded(other));
+    EXPECT_TRUE(CModbusMaster(otherModbusPort).Connect(5s)) << "the other runtime still serves its project";
+}
+
+TEST_F(LocalRunTimeTest, ARunTimeThatOutlastsTheStopGraceIsKilledAndThatIsLogged) {
+    // A stand-in runtime: it keeps this profile's lock file open and ignores SIGTERM.
+    const std::filesystem::path program = toolFolder / kRunTimeProgramName;
+    std::filesystem::remove(program);
+    std::filesystem::copy_file("/bin/sh", program);
+    const std::filesystem::path lockFile = RunTimeInstanceLockFile();
+    std::filesystem::create_directories(lockFile.parent_path());
+    const pid_t stubborn = LaunchProgram(
+        program, {"-c", "trap '' TERM; exec 9<>\"$0\"; while :; do sleep 0.1; done", lockFile.string()});
+    ASSERT_GT(stubborn, 0);
+    started.insert(stubborn);
+    ASSERT_TRUE(WaitUntil([&] { return HoldsFileOpen(stubborn, lockFile); }, 10s));
+
+    constexpr auto grace = 300ms;
+    CLocalRunTime local(toolFolder, [&] { return OwnProcesses(); }, grace);
+    const auto begin = std::chrono::steady_clock::now();
+    bool endedBeforeSaving = false;
+    // Nothing is started again: the stand-in program goes before the launch.
+    const pid_t next = local.RestartProgram([&] {
+        endedBeforeSaving = SystemProcessSignals().HasEnded(stubborn);
+        std::filesystem::remove(program);
+    });
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, grace) << "a clean stop had the whole grace";
+    EXPECT_EQ(next, -1);
+    ASSERT_TRUE(endedBeforeSaving);
+    started.erase(stubborn);
+    EXPECT_EQ(events.Texts(), (std::vector<std::string>{"VelmoraRunTime",
+                                                         "VelmoraRunTime did not stop within 300 ms and was killed",
+                                                         "VelmoraRunTime is stop!", "VelmoraRunTime is running now!"}));
 }
 
 TEST_F(LocalRunTimeTest, ARunTimeHoldingTheInstanceLockIsReportedAndTheStartedOneIsCollected) {

@@ -76,6 +76,34 @@ TEST_F(FakeProcTest, ListsNumberedFoldersWithTheirUsersAndProgramNames) {
     EXPECT_EQ(listed[2].executable, "");
 }
 
+TEST_F(FakeProcTest, AProcessHoldsAFileWhenOneOfItsDescriptorsLinksToThatFile) {
+    const std::filesystem::path lock = root / "profile.lock";
+    std::ofstream(lock) << "";
+    std::filesystem::create_hard_link(lock, root / "same-file.lock");
+    std::ofstream(root / "other.lock") << "";
+    const struct {
+        const char* what;
+        std::vector<std::filesystem::path> descriptors;
+        bool holds;
+    } cases[] = {
+        {"the file among others", {root / "other.lock", lock}, true},
+        {"the same file under another name", {root / "same-file.lock"}, true},
+        {"another file only", {root / "other.lock"}, false},
+        {"a descriptor whose file is gone", {root / "removed.lock"}, false},
+        {"no open files", {}, false},
+    };
+    int pid = 500;
+    for (const auto& c : cases) {
+        const std::filesystem::path fd = root / std::to_string(++pid) / "fd";
+        std::filesystem::create_directories(fd);
+        int number = 3;
+        for (const auto& file : c.descriptors) std::filesystem::create_symlink(file, fd / std::to_string(number++));
+        EXPECT_EQ(HoldsFileOpen(pid, lock, root.Path()), c.holds) << c.what;
+    }
+    EXPECT_FALSE(HoldsFileOpen(999, lock, root.Path())) << "a process that is gone";
+    EXPECT_FALSE(HoldsFileOpen(501, root / "missing.lock", root.Path())) << "a lock file that does not exist";
+}
+
 // A process of the user running the program file.
 ProcessEntry Running(pid_t pid, uid_t realUid, uid_t effectiveUid, const std::filesystem::path& program) {
     return {pid, realUid, effectiveUid, program};
@@ -86,29 +114,29 @@ TEST_F(FakeProcTest, OnlyThisUsersProcessOfThatProgramFileIsEnded) {
     const struct {
         const char* what;
         std::vector<ProcessEntry> processes;
-        bool found;
+        EndResult result;
         std::vector<std::pair<pid_t, int>> signals;
     } cases[] = {
         {"another user's process before ours",
          {Running(11, other, other, ours), Running(12, me, me, ours), Running(13, me, me, ours)},
-         true,
+         EndResult::kEnded,
          {{12, SIGTERM}}},
         {"the same name in another folder, then ours",
          {Running(11, me, me, "/opt/other/VelmoraRunTime"), Running(12, me, me, ours)},
-         true,
+         EndResult::kEnded,
          {{12, SIGTERM}}},
         {"the same name in other folders only",
          {Running(11, me, me, "/opt/other/VelmoraRunTime"), Running(12, me, me, "/opt/tool/velmoraruntime")},
-         false,
+         EndResult::kNotFound,
          {}},
-        {"another user's process only", {Running(11, other, other, ours)}, false, {}},
-        {"ours by real id, another's by effective id", {Running(11, me, other, ours)}, false, {}},
-        {"another's by real id, ours by effective id", {Running(11, other, me, ours)}, false, {}},
-        {"no program file known", {{11, me, me, {}}}, false, {}},
+        {"another user's process only", {Running(11, other, other, ours)}, EndResult::kNotFound, {}},
+        {"ours by real id, another's by effective id", {Running(11, me, other, ours)}, EndResult::kNotFound, {}},
+        {"another's by real id, ours by effective id", {Running(11, other, me, ours)}, EndResult::kNotFound, {}},
+        {"no program file known", {{11, me, me, {}}}, EndResult::kNotFound, {}},
     };
     for (const auto& c : cases) {
         RecordingSignals signals({SIGTERM, SIGKILL});
-        EXPECT_EQ(KillProcessByProgram(ours, c.processes, me, signals, 50ms), c.found) << c.what;
+        EXPECT_EQ(KillProcessByProgram(ours, c.processes, me, signals, 50ms), c.result) << c.what;
         EXPECT_EQ(signals.sent, c.signals) << c.what;
     }
 }
@@ -117,12 +145,13 @@ TEST_F(FakeProcTest, AProcessThatIgnoresTheEndRequestIsKilled) {
     const std::filesystem::path ours = "/opt/tool/VelmoraRunTime";
     const std::vector<ProcessEntry> processes = {Running(21, me, me, ours)};
     RecordingSignals stubborn({SIGKILL});
-    EXPECT_TRUE(KillProcessByProgram(ours, processes, me, stubborn, 30ms));
+    EXPECT_EQ(KillProcessByProgram(ours, processes, me, stubborn, 30ms), EndResult::kKilled);
     EXPECT_EQ(stubborn.sent, (std::vector<std::pair<pid_t, int>>{{21, SIGTERM}, {21, SIGKILL}}));
 
     RecordingSignals unkillable({});
-    EXPECT_FALSE(KillProcessByProgram(ours, processes, me, unkillable, 30ms));
-    EXPECT_FALSE(KillProcessByProgram("", processes, me, unkillable, 30ms)) << "an empty path names nothing";
+    EXPECT_EQ(KillProcessByProgram(ours, processes, me, unkillable, 30ms), EndResult::kStillRunning);
+    EXPECT_EQ(KillProcessByProgram("", processes, me, unkillable, 30ms), EndResult::kNotFound)
+        << "an empty path names nothing";
 }
 
 // Programs this test starts, under names of its own choosing.
@@ -177,11 +206,13 @@ TEST_F(StartedProgramsTest, TheProcessOfThatNameEndsAndOthersRun) {
         EXPECT_EQ(process.effectiveUid, ::geteuid());
     }
 
-    EXPECT_TRUE(KillProcessByProgram(dir / "VelmoraRunTime", processes, ::getuid(), SystemProcessSignals()));
+    EXPECT_EQ(KillProcessByProgram(dir / "VelmoraRunTime", processes, ::getuid(), SystemProcessSignals()),
+              EndResult::kEnded);
     ASSERT_FALSE(IsAlive(standIn));
     std::erase(started, standIn);  // collected: its pid may go to another process now
     EXPECT_TRUE(IsAlive(decoy));
-    EXPECT_FALSE(KillProcessByProgram(dir / "VelmoraRunTime", OwnProcesses(), ::getuid(), SystemProcessSignals()))
+    EXPECT_EQ(KillProcessByProgram(dir / "VelmoraRunTime", OwnProcesses(), ::getuid(), SystemProcessSignals()),
+              EndResult::kNotFound)
         << "nothing of that program is left";
 }
 

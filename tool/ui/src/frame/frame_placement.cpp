@@ -5,6 +5,7 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <string>
 
 #include "common/profile_store.h"
 
@@ -19,8 +20,9 @@ int ReadInt(const char* name, int defaultValue) {
         ReadRegDword(kToolCompany, kToolApplication, kSection, name, static_cast<uint32_t>(defaultValue)));
 }
 
+// Signed decimal text: a window left of or above the screen's corner has a negative position.
 void WriteInt(const char* name, int value) {
-    WriteRegDword(kToolCompany, kToolApplication, kSection, name, static_cast<uint32_t>(value));
+    WriteRegString(kToolCompany, kToolApplication, kSection, name, std::to_string(value));
 }
 
 }  // namespace

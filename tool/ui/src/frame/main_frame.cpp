@@ -169,6 +169,7 @@ wxString CMainFrame::MonitorModeText() const {
 
 void CMainFrame::ShowMonitorMode() {
     m_shownLocalMode = m_doc.IsLocalMode() ? 1 : 0;
+    m_shownGatewayIP = m_doc.Model().Settings.GatewayIP;
     SetPaneText(kPaneMode, MonitorModeText());
 }
 
@@ -178,7 +179,8 @@ void CMainFrame::ShowTagLimit() {
 }
 
 void CMainFrame::RefreshStatus() {
-    if (m_shownLocalMode != (m_doc.IsLocalMode() ? 1 : 0)) ShowMonitorMode();
+    if (m_shownLocalMode != (m_doc.IsLocalMode() ? 1 : 0) || m_shownGatewayIP != m_doc.Model().Settings.GatewayIP)
+        ShowMonitorMode();
     if (m_shownTagCount != m_doc.Model().GetTagCount()) {
         m_shownTagCount = m_doc.Model().GetTagCount();
         SetPaneText(kPaneTagCount, UiFormat(IDS_TOTAL_ITEMS, {std::to_string(m_shownTagCount)}));
@@ -535,7 +537,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
-    SavePlacement(*this, *m_outer, *m_inner);
+    if (m_profile.IsCurrent()) SavePlacement(*this, *m_outer, *m_inner);
     event.Skip();
 }
 

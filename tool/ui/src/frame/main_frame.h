@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "common/profile_store.h"
 #include "app/shell_open.h"
 #include "frame/command_rules.h"
 #include "document/doc.h"
@@ -121,7 +122,9 @@ private:
     std::vector<std::string> m_recentFiles;
     ActiveView m_activeView = ActiveView::kNone;
     bool m_started = false;
+    const CProfileHome m_profile;  // the placement is stored here
     int m_shownLocalMode = -1;
+    std::string m_shownGatewayIP;
     int m_shownTagCount = -1;
     int m_shownTagLimit = -1;
 };

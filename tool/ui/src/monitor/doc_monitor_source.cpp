@@ -1,6 +1,7 @@
 #include "monitor/doc_monitor_source.h"
 
 #include "document/doc.h"
+#include "projectfile/project_settings.h"
 #include "tag/tag_item.h"
 #include "views/tag_view.h"
 
@@ -11,7 +12,9 @@ bool CDocMonitorSource::IsMonitoring() { return m_doc.IsMonitoring(); }
 client::SoapTarget CDocMonitorSource::Target() {
     auto lock = m_doc.LockModel();
     const CProjectModel& model = m_doc.Model();
-    return {m_doc.IsLocalMode(), model.Servers.WhichPort, model.Settings.GatewayIP, m_gatewayPort.load()};
+    const uint16_t toldPort = m_gatewayPort.load();
+    const auto gatewayPort = toldPort != 0 ? toldPort : static_cast<uint16_t>(ChoiceWebPort(model.Servers.WhichPort));
+    return {m_doc.IsLocalMode(), model.Servers.WhichPort, model.Settings.GatewayIP, gatewayPort};
 }
 
 std::vector<std::string> CDocMonitorSource::ShownTagNames() {

@@ -20,7 +20,8 @@ public:
 
     // The internal-variable window tells when it opens and closes.
     void SetVariablesShown(bool shown) { m_variablesShown = shown; }
-    // The port a remote gateway answers on (80 unless told).
+    // The port a remote gateway answers on; unless told, the one the
+    // project's web-port choice gives its web server.
     void SetGatewayPort(uint16_t port) { m_gatewayPort = port; }
     // How often the monitor asked for the status tags and variables, and how
     // often it was given names to read.
@@ -40,7 +41,7 @@ private:
     CDoc& m_doc;
     const CTagView* m_view;
     std::atomic<bool> m_variablesShown{false};
-    std::atomic<uint16_t> m_gatewayPort{80};
+    std::atomic<uint16_t> m_gatewayPort{0};  // 0: the project's choice
     std::atomic<unsigned> m_statusAndVariableAsks{0};
     std::atomic<unsigned> m_statusAndVariableReads{0};
 };

@@ -74,7 +74,8 @@ CEventView::CEventView(wxWindow* parent)
 
 CEventView::~CEventView() {
     m_timer.Stop();
-    SetEventSink(nullptr);
+    DropEventSink(m_staging.get());  // a newer view keeps its own
+    if (!m_profile.IsCurrent()) return;
     for (int column = 0; column < kColumnCount; ++column)
         if (column != kEventColumn || !m_fillEventColumn) StoreWidth(column);
     WriteRegDword(kToolCompany, kToolApplication, kSection, kErrorsOnly, m_staging->ErrorsOnly() ? 1 : 0);

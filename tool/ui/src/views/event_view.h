@@ -5,6 +5,8 @@
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 
+#include "common/profile_store.h"
+
 #include <atomic>
 #include <deque>
 #include <filesystem>
@@ -69,6 +71,7 @@ private:
 
     std::shared_ptr<CEventStaging> m_staging;
     std::deque<EventLine> m_shown;
+    const CProfileHome m_profile;  // the widths and switches are stored here
     wxTimer m_timer;
     bool m_fillEventColumn = true;  // no width of the user's for the Event column
 };

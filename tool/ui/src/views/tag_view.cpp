@@ -99,6 +99,7 @@ CTagView::CTagView(wxWindow* parent, CDoc& doc)
 
 CTagView::~CTagView() {
     m_timer.Stop();
+    if (!m_profile.IsCurrent()) return;
     for (int column = 0; column < kTagColumnCount; ++column) {
         WriteSetting(std::to_string(column).c_str(), static_cast<uint32_t>(GetColumnWidth(column)));
     }

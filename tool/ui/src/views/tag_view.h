@@ -9,6 +9,8 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
+#include "common/profile_store.h"
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -139,6 +141,7 @@ private:
     std::atomic<bool> m_showFrame{true};
     std::atomic<bool> m_visible{false};
     wxImageList m_images;
+    const CProfileHome m_profile;  // the widths and switches are stored here
     wxTimer m_timer;
 };
 
