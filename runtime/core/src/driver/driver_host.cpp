@@ -85,6 +85,12 @@ std::string OpenChannel(CDriverPlugin& plugin, CRunChannel& channel) {
         channel.SetChannelHandle(plugin.CreateSerialPortChannel(port.c_str(), serial->Baud(), serial->DataBits(),
                                                                 serial->Stop(), serial->Parity(), serial->Flow(),
                                                                 serial->TimeOut()));
+        if (channel.ChannelHandle() == 0) {
+            LogRunEvent(kLogError, "Channel '" + channel.Name() + "': serial port " + port + " refuses " +
+                                       std::to_string(serial->Baud()) + " baud, " + std::to_string(serial->DataBits()) +
+                                       " data bits, stop bits code " + std::to_string(serial->Stop()) +
+                                       ", parity code " + std::to_string(serial->Parity()));
+        }
         return port + " (" + ResolveSerialPortName(port).value_or("?") + ")";
     }
     return {};

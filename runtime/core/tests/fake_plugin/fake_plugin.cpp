@@ -146,6 +146,7 @@ FAKE_EXPORT void* CreateNetWorkChannel(const char* ip, int port, int timeout) {
 FAKE_EXPORT void* CreateSerialPortChannel(const char* port, int baud, int dataBits, int stopBits, int parity,
                                           int flow, int timeout) {
     Record("CreateSerialPortChannel", port ? port : "", baud, dataBits, stopBits, parity, flow, timeout);
+    if (baud <= 0) return nullptr;  // as the real plug-ins refuse a rate that no line takes
     std::lock_guard guard(Fake().lock);
     Fake().channels.push_back(std::make_unique<Channel>(Channel{port ? port : ""}));
     return Fake().channels.back().get();

@@ -112,6 +112,25 @@ TEST_F(DriverLifecycle, AMissingPlugInIsLoggedAndTheRuntimeRunsWithoutIt) {
     Manager().Stop();
 }
 
+TEST_F(DriverLifecycle, ASerialChannelWhoseSettingsThePlugInRefusesIsLoggedWithItsRate) {
+    const auto serialChannel = [](const std::string& name, int baud) {
+        return "<Channel Name=\"" + name + "\" Port=\"3\" Baud=\"" + std::to_string(baud) +
+               "\" DataBits=\"8\" Parity=\"0\" Stop=\"0\" Flow=\"0\" TimeOut=\"100\"><Devices>" +
+               DeviceXml("D", 2, TagXml("A", 2, 1)) + "</Devices></Channel>";
+    };
+    Load(ProjectXml(port, "",
+                    "<Driver Name=\"P\" PluginName=\"fakeplain\" PluginType=\"2\" PollingTime=\"500\"><Channels>" +
+                        serialChannel("Zero", 0) + serialChannel("Fast", 56000) + "</Channels></Driver>"));
+    Manager().Start();
+    EXPECT_TRUE(HasLogLine("Channel 'Zero': serial port COM4: refuses 0 baud, 8 data bits, stop bits code 0, "
+                           "parity code 0"))
+        << ::testing::PrintToString(LogLines());
+    EXPECT_EQ(CountCalls(Plain(), "CreateSerialPortChannel"), 2u);
+    for (const std::string& line : LogLines())
+        EXPECT_EQ(line.find("Channel 'Fast': serial port"), std::string::npos) << line;
+    Manager().Stop();
+}
+
 TEST_F(DriverLifecycle, ReloadReadsTheSameMemoryTagsAndScriptsAndTheQueueRunsAgain) {
     const std::string project =
         ProjectXml(port, "", DriverXml("P", "fakeplain", 500, ChannelXml("10.0.0.1", DeviceXml("D", 1, TagXml("A", 2, 1)))),
