@@ -37,7 +37,7 @@ function(velmora_add_test name)
     VELMORA_PYTHON3="${VELMORA_PYTHON3}")
   set(environment)
   if(ARG_XVFB)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "sh;${CMAKE_SOURCE_DIR}/tests/support/desktop_test.sh")
     # The toolkit keeps memory until exit; leaks of our own stay fatal.
     set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan_gui.supp")
   endif()

@@ -3,13 +3,13 @@ usual runner, with HOME pointing at an empty folder and no XDG_CONFIG_HOME:
 every test passes, and the folder stays empty (no test, and no window that
 outlives its test, writes to the user's profile).
 
-usage: empty_home_test.py <lsan suppressions> <test program>..."""
+usage: empty_home_test.py <lsan suppressions> <desktop test runner> <test program>..."""
 import os
 import subprocess
 import sys
 import tempfile
 
-SUPPRESSIONS, PROGRAMS = sys.argv[1], sys.argv[2:]
+SUPPRESSIONS, RUNNER, PROGRAMS = sys.argv[1], sys.argv[2], sys.argv[3:]
 
 
 def main():
@@ -18,7 +18,7 @@ def main():
         env = {k: v for k, v in os.environ.items() if k not in ("XDG_CONFIG_HOME", "DISPLAY", "WAYLAND_DISPLAY")}
         env.update(HOME=home, LSAN_OPTIONS=f"suppressions={SUPPRESSIONS}")
         for program in PROGRAMS:
-            done = subprocess.run(["xvfb-run", "-a", program, "--gtest_shuffle", "--gtest_brief=1"], env=env,
+            done = subprocess.run(["sh", RUNNER, program, "--gtest_shuffle", "--gtest_brief=1"], env=env,
                                   capture_output=True, text=True, timeout=600)
             if done.returncode != 0:
                 failures.append(f"{os.path.basename(program)} (seed in its output) failed:\n{done.stdout}{done.stderr}")

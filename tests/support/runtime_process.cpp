@@ -11,6 +11,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -91,19 +93,51 @@ bool AcceptsConnections(int port) {
     return true;
 }
 
-int PickFreePort() {
+namespace {
+
+// The port bound on 127.0.0.1 for a moment (0: one the kernel chooses); 0 when
+// it cannot be bound.
+int BindOnce(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
     socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+    int bound = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
+        bound = ntohs(address.sin_port);
     }
-    ::close(fd);
-    return port;
+    if (fd >= 0) ::close(fd);
+    return bound;
+}
+
+// The lowest port the kernel gives outgoing connections (32768 unless set otherwise).
+int LowestEphemeralPort() {
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int lowest = 32768;
+    range >> lowest;
+    return lowest;
+}
+
+}  // namespace
+
+// Below the ephemeral range, so that no outgoing connection of another test
+// takes the port before the program under test binds it.
+int PickFreePort() {
+    static std::mutex lock;
+    static std::mt19937 random(std::random_device{}());
+    constexpr int kLowest = 10000;
+    const int highest = LowestEphemeralPort() - 1;
+    if (highest > kLowest) {
+        std::lock_guard guard(lock);
+        std::uniform_int_distribution<int> ports(kLowest, highest);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (const int port = BindOnce(ports(random)); port != 0) return port;
+        }
+    }
+    return BindOnce(0);
 }
 
 CRunTimeProcess::CRunTimeProcess() {
