@@ -1,6 +1,7 @@
 // The tag dialog on a desktop, used from the keyboard: it opens with the
 // keyboard on the name, Tab goes on from there through the fields, and
-// Escape in the open bit list closes only the list.
+// Escape in the open bit list closes only the list; an unusable register
+// address typed and confirmed with a click on OK is refused.
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -50,6 +51,21 @@ protected:
         dialog.ShowModal();
         EXPECT_TRUE(done) << "the dialog never had the keyboard";
         return open;
+    }
+    // Clicks the dialog's OK button with the mouse; the message box it brings up
+    // answers OK, its text kept in `message`.
+    static void ClickOk(wxDialog& dialog, std::string& message) {
+        wxWindow& ok = *dialog.FindWindow(wxID_OK);
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(ok.ClientToScreen(wxPoint(ok.GetClientSize().x / 2, ok.GetClientSize().y / 2)));
+        PumpFor(200ms);
+        wxTEST_DIALOG(
+            {
+                mouse.MouseClick();
+                PumpUntil([&] { return !message.empty(); }, 5s);
+            },
+            ExpectMessage(message, wxID_OK));
+        PumpFor(300ms);
     }
     static void Press(int key) {
         wxUIActionSimulator().Char(key);
@@ -101,6 +117,29 @@ TEST_F(TagDialogKeys, EscapeInTheOpenBitListClosesOnlyTheList) {
     EXPECT_TRUE(listClosed);
     EXPECT_TRUE(open) << "Escape closed the dialog";
     EXPECT_EQ(EditText(dialog, IDC_TAG_NAME), "Typed");
+}
+
+TEST_F(TagDialogKeys, AnUnusableAddressTypedAndConfirmedIsRefusedWithTheKeyboardBackInItsField) {
+    CDlgTag dialog(parent, *device);
+    std::string message;
+    int focused = wxID_NONE;
+    const bool open = OpenAfter(dialog, [&] {
+        PumpFor(300ms);
+        // Tab on to the register address.
+        for (int press = 0; press < 8 && !(wxWindow::FindFocus() && wxWindow::FindFocus()->GetId() == IDC_TAG_ADDRESS);
+             ++press)
+            Press(WXK_TAB);
+        wxUIActionSimulator().Text("abc");
+        PumpFor(300ms);
+        ClickOk(dialog, message);
+        const wxWindow* field = wxWindow::FindFocus();
+        focused = field ? field->GetId() : wxID_NONE;
+    });
+    EXPECT_EQ(EditText(dialog, IDC_TAG_ADDRESS), "abc");
+    EXPECT_EQ(message, "Please input a register address that the device has!");
+    EXPECT_TRUE(open) << "the refused dialog closed";
+    EXPECT_EQ(focused, IDC_TAG_ADDRESS);
+    EXPECT_EQ(device->Tags().GetCount(), 0u);
 }
 
 }  // namespace
