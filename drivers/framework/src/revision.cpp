@@ -24,7 +24,6 @@ CRevisionConfig NetMbapRevision() {
     config.grammar = AddressGrammar::kFullWithoutOrBits;
     config.failuresBeforeBad = 3;
     config.connectPerPacket = true;
-    config.checkTransactionId = true;
     config.sixteenBitWriteByTagType = true;
     config.getTagValueAcceptsNull = true;
     config.framing.resetFill = 0;
@@ -34,7 +33,6 @@ CRevisionConfig NetMbapRevision() {
 CRevisionConfig DgramMbapRevision() {
     CRevisionConfig config = NewerRevision();
     config.areaCount = 6;
-    config.checkTransactionId = true;
     return config;
 }
 

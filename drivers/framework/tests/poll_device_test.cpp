@@ -325,7 +325,7 @@ TEST(PollDevice, RepliesThatDoNotAnswerTheRequestAreNeverDecoded) {
 
             // Transaction identifiers tell a late reply: the request goes out
             // again, and its own reply is taken.
-            const bool resent = profile.revision.checkTransactionId && std::string(c.name) == "late";
+            const bool resent = profile.framing == FrameKind::kMbap && std::string(c.name) == "late";
             if (!resent) {
                 EXPECT_EQ(rig.device->GoodReplyCount(), 0u) << name << ": nothing decoded";
             }

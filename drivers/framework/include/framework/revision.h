@@ -33,9 +33,8 @@ struct CRevisionConfig {
     uint32_t failuresBeforeBad = 0;
     // netmbap: the connection is checked before each packet instead of each list.
     bool connectPerPacket = false;
-    // netmbap, dgrammbap: reply transaction identifiers must match (up to this
-    // many sends).
-    bool checkTransactionId = false;
+    // A reply of another transaction (MBAP) sends the request again, up to
+    // this many sends in all.
     uint32_t maxTransactionSends = 3;
     // netmbap: 16-bit write values are chosen by the tag's data type.
     bool sixteenBitWriteByTagType = false;

@@ -30,7 +30,11 @@ bool CMbapFraming::IsComplete(const CFrameBuffer& reply) const {
 
 FrameStatus CMbapFraming::Verify(const CFrameBuffer& reply) const {
     if (reply.Status() != FrameStatus::kGood) return reply.Status();
-    if (reply.Size() < 8) return FrameStatus::kError;
+    const size_t n = reply.Size();
+    if (n < 8) return FrameStatus::kError;
+    // Protocol 0 (Modbus), and a length field that counts the bytes after it.
+    if (reply[2] != 0 || reply[3] != 0 || static_cast<size_t>((reply[4] << 8) | reply[5]) != n - 6)
+        return FrameStatus::kError;
     if (reply[7] & kExceptionBit) return FrameStatus::kException;
     return FrameStatus::kGood;
 }

@@ -7,12 +7,12 @@ void CDeviceExchange::Announce() {
     m_io.Sinks().Sent(m_device.UserHandle(), counter, m_request.Bytes().data(), m_request.Size());
 }
 
-ReplyCheck CDeviceExchange::Transact(bool compareTransaction) {
+ReplyCheck CDeviceExchange::Transact() {
     const IFraming& framing = m_io.Framing();
     m_reply.Reset(framing.ResetFill());
     m_reply.SetStatus(m_io.Transport().Transact(m_request.Bytes(), framing, m_reply));
     if (framing.Verify(m_reply) != FrameStatus::kGood) return ReplyCheck::kFailed;
-    if (compareTransaction && framing.TransactionId(m_reply) != framing.TransactionId(m_request))
+    if (framing.TransactionId(m_reply) != framing.TransactionId(m_request))
         return ReplyCheck::kOtherTransaction;
     return ReplyAnswers(framing, m_request, m_reply) ? ReplyCheck::kAnswered : ReplyCheck::kFailed;
 }

@@ -27,8 +27,8 @@ public:
     // Adds 1 to the request counter and calls the sent-frame callback.
     void Announce();
     // Runs the transaction, verifies the reply and checks that it answers the
-    // request; transaction identifiers are compared only when asked.
-    ReplyCheck Transact(bool compareTransaction = false);
+    // request, its transaction identifier (MBAP) included.
+    ReplyCheck Transact();
     void CountGoodReply() { m_device.CountGoodReply(); }
     // Calls the received-frame callback with the bytes received.
     void AnnounceReply();

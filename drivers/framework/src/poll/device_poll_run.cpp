@@ -59,14 +59,15 @@ CDevicePollRun::PacketResult CDevicePollRun::ReadPacket(const PlannedPacket& pac
 std::optional<CReplyData> CDevicePollRun::Exchange(CDeviceExchange& exchange, const PlannedPacket& packet,
                                                    bool& connected) {
     const CRevisionConfig& revision = m_io.Revision();
-    const uint32_t sends = revision.checkTransactionId ? revision.maxTransactionSends : 1;
+    // Only a reply of another transaction (MBAP) sends the request again.
+    const uint32_t sends = revision.maxTransactionSends;
     for (uint32_t send = 1; send <= sends; ++send) {
         exchange.Announce();
         if (revision.connectPerPacket && !m_io.Transport().EnsureOpen()) {
             connected = false;
             return std::nullopt;
         }
-        switch (exchange.Transact(revision.checkTransactionId)) {
+        switch (exchange.Transact()) {
         case ReplyCheck::kAnswered:
             return CoveringData(exchange, packet);
         case ReplyCheck::kFailed:
