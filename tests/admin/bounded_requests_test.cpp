@@ -231,6 +231,23 @@ TEST_F(BoundedRequestsTest, ABodySentByteByByteEndsAtTheRequestTimeout) {
     EXPECT_EQ(Admin("GetFirmWareInfo", "").status, 200);
 }
 
+TEST_F(BoundedRequestsTest, ALargeBodyThatKeepsArrivingIsGivenTimeByItsSize) {
+    // A whole MiB in steady pieces over more than the request time-out.
+    constexpr int kPieces = 9;
+    const std::string body(kBodyCap, 'y');
+    const int fd = www::test::ConnectLoopback(m_webPort);
+    ASSERT_TRUE(SendAll(fd, "POST /soap/GetFirmWareInfo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n"));
+    const std::size_t piece = body.size() / kPieces + 1;
+    for (std::size_t at = 0; at < body.size(); at += piece) {
+        std::this_thread::sleep_for(kRequestTimeoutMs * 1ms * 3 / 2 / kPieces);
+        ASSERT_TRUE(SendAll(fd, body.substr(at, piece)));
+    }
+    const HttpReply reply = www::test::ParseReply(ReadFor(fd, 30s));
+    close(fd);
+    EXPECT_EQ(reply.status, 200) << reply.raw.substr(0, 200);
+}
+
 TEST_F(BoundedRequestsTest, AmbiguousBodyLengthsAreRefused) {
     const std::string body = Enveloped("<SetCommand nActionID=\"1\"/>");
     const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";

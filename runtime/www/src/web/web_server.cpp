@@ -97,6 +97,15 @@ bool HasAmbiguousLength(const mg_request_info& info) {
 // share of the bodies in flight as they arrive, and by the deadline: a read
 // still waiting then is ended by the deadline watch. "Expect: 100-continue" is
 // answered only when the announced body is not too large.
+// The whole body's time: the request time-out, and a second more for each MiB
+// announced, so that a large upload over a slow link still arrives while a
+// client that trickles a few bytes is cut off.
+std::chrono::milliseconds BodyTime(int requestTimeoutMs, long long announced) {
+    constexpr long long kBytesPerSecond = 1 << 20;
+    const long long extraSeconds = announced > 0 ? announced / kBytesPerSecond : 0;
+    return std::chrono::milliseconds(requestTimeoutMs) + std::chrono::seconds(extraSeconds);
+}
+
 BodyResult ReadBody(mg_connection* connection, const mg_request_info& info, std::size_t cap, CBodyShare& share,
                     CBodyDeadlines& deadlines, CBodyDeadlines::TimePoint deadline, std::string& body) {
     const bool chunked = IsChunked(connection);
@@ -238,7 +247,7 @@ int CWebServer::HandleRequest(mg_connection* connection, std::size_t& heldBytes)
 
     CBodyShare share(m_bodyBudget, request.RemoteAddress());
     std::string body;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.requestTimeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + BodyTime(m_options.requestTimeoutMs, info->content_length);
     switch (ReadBody(connection, *info, m_options.maxBodyBytes, share, m_bodyDeadlines, deadline, body)) {
     case BodyResult::kTooLarge: return SendEarlyReply(connection, 413, "Request body too large");
     case BodyResult::kIncomplete: return SendEarlyReply(connection, 400, "Incomplete request body");
