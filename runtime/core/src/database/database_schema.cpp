@@ -21,7 +21,7 @@ constexpr const char* kCreateUserId =
 // The file readable by its owner only (it holds password hashes and the
 // history); SQLite's journals take the file's mode.
 int CreateOwnerOnlyFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return SQLITE_CANTOPEN;
     const bool restricted = ::fchmod(fd, 0600) == 0;
     ::close(fd);
