@@ -115,6 +115,13 @@ void CRunTag::WriteServerRegistersLocked(SlaveDeviceHandle unit) const {
     WriteServerWords(unit, m_modbusType, m_modbusAddr, ServerWords(m_value.Get(), Context().settings));
 }
 
+std::optional<std::vector<uint16_t>> CRunTag::CurrentRegisters() const {
+    if (Scaling() || EnableSubAddr() != 0) return std::nullopt;
+    std::lock_guard lock(m_lock);
+    if (m_quality != kQualityGood) return std::nullopt;
+    return ServerWords(m_value.Get(), Context().settings);
+}
+
 bool CRunTag::ValueFromRegisters(int start, std::span<const uint16_t> values, TagValue& output) const {
     ClearTagValue(output);
     output.type = m_dataType;

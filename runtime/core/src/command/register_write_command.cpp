@@ -20,16 +20,21 @@ constexpr int kLastAddress = 65535;
 constexpr int kWidestBuiltValue = 4;
 
 // The tag's registers as the write leaves them, as a PLC merges a write into its
-// memory: those written take the written values, the others keep what the unit
-// holds. Registers past 65535 read as 0.
+// memory: those written take the written values, the others keep what the tag
+// holds: `current` when given (a device's value), else the unit's registers.
+// Registers past 65535 read as 0.
 std::vector<uint16_t> MergedRegisters(SlaveDeviceHandle unit, uint16_t area, int tagAddress, int count,
-                                      int firstAddress, const std::vector<uint16_t>& written) {
+                                      int firstAddress, const std::vector<uint16_t>& written,
+                                      const std::vector<uint16_t>* current) {
     std::vector<uint16_t> words(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const int address = tagAddress + i;
         const int index = address - firstAddress;
         if (index >= 0 && index < static_cast<int>(written.size())) {
             words[static_cast<size_t>(i)] = written[static_cast<size_t>(index)];
+        } else if (current) {
+            const auto at = static_cast<size_t>(i);
+            words[at] = at < current->size() ? (*current)[at] : 0;
         } else if (address <= kLastAddress) {
             words[static_cast<size_t>(i)] =
                 static_cast<uint16_t>(GetModbusValue(unit, area, static_cast<uint16_t>(address)));
@@ -92,6 +97,8 @@ CRegisterWriteCommand::CRegisterWriteCommand(SlaveDeviceHandle unit, uint16_t ar
     : m_unit(unit), m_area(area), m_start(start), m_values(std::move(values)) {}
 
 std::optional<CommandTarget> CRegisterWriteCommand::Target() const {
+    // Every coil write is kept: a master pulses a coil on and off.
+    if (m_area == SLAVEKIT_AREA_COILS) return std::nullopt;
     return CommandTarget{CommandKind::RegisterWrite, m_unit, m_area, m_start, static_cast<uint32_t>(m_values.size())};
 }
 
@@ -107,12 +114,20 @@ void CRegisterWriteCommand::Execute(CCommandQueue& queue) {
         if (!tag) continue;
         const int count = tag->GetRegisterCount();
         if (address + count - 1 < firstAddress) continue;
-        const std::vector<uint16_t> words = MergedRegisters(m_unit, m_area, address, count, firstAddress, m_values);
+        CRunDevice& device = tag->GetDevice();
+        CRunDriver* driver = device.GetDriver();
+        // A write to part of a device's tag completes the device's own value;
+        // without a good plain value to complete, it is not sent.
+        std::optional<std::vector<uint16_t>> current;
+        if (driver && (address < firstAddress || address + count - 1 > lastAddress)) {
+            current = tag->CurrentRegisters();
+            if (!current) continue;
+        }
+        const std::vector<uint16_t> words =
+            MergedRegisters(m_unit, m_area, address, count, firstAddress, m_values, current ? &*current : nullptr);
 
         OwnedTagValue value;
         const bool built = tag->ValueFromRegisters(address, words, value.Get());
-        CRunDevice& device = tag->GetDevice();
-        CRunDriver* driver = device.GetDriver();
         if (!driver) {
             if (built) tag->SetServerValue(value.Get());
             continue;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "project/tag_lock.h"
 #include "project/tag_value.h"
@@ -99,6 +100,9 @@ public:
     // Writes the current value into the tag's registers in its server unit, as
     // SetServerValue writes them; nothing without a unit.
     void WriteServerRegisters() const;
+    // The registers of the current value, as a master would read them from the
+    // tag's own memory; none unless the value is good, unscaled and unmasked.
+    std::optional<std::vector<uint16_t>> CurrentRegisters() const;
     // The unit serving the tag's registers: its ModbusID's for a memory tag, its
     // own device's for any other tag; none when there is none.
     SlaveDeviceHandle ServerUnit() const;

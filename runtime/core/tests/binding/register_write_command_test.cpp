@@ -54,28 +54,29 @@ TEST_F(RegisterWriteTest, OnlyCoveredTagsOfWritableAreasAreWritten) {
     Execute(Unit1(), SLAVEKIT_AREA_INPUT_REGISTERS, 0, {0, 1, 0, 2});
     Execute(Unit1(), SLAVEKIT_AREA_COILS, 4, {1});                   // coil 5 carries no tag
     Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 1, {5, 6, 7});  // 2-4: A's low half and B
-    EXPECT_EQ(Writes(), (Strings{"SetTagValue 40001 4:5", "SetTagValue 40003 4:60007"}));
+    // A has no value from its device yet, so half of it cannot be completed.
+    EXPECT_EQ(Writes(), (Strings{"SetTagValue 40003 4:60007"}));
 }
 
-// Writes of single registers to a device tag's two halves: each builds on the
-// registers the one before left, as a PLC's memory would.
-TEST_F(RegisterWriteTest, HalvesOfADeviceTagBuildOnEachOther) {
+// Writes of single registers to a device tag's two halves (the fake shows
+// values in hex): each completes the value the device has (0x00090008), as the
+// device's own memory would, in both word orders.
+TEST_F(RegisterWriteTest, HalfOfADeviceTagCompletesTheDevicesValue) {
     struct HalvesCase {
         int littleEndian;
         Strings writes;
     };
-    for (const HalvesCase& c : {HalvesCase{1, {"SetTagValue 40001 4:10000", "SetTagValue 40001 4:10002",
-                                               "SetTagValue 40001 4:70002"}},
-                                HalvesCase{0, {"SetTagValue 40001 4:1", "SetTagValue 40001 4:20001",
-                                               "SetTagValue 40001 4:20007"}}}) {
+    for (const HalvesCase& c : {HalvesCase{1, {"SetTagValue 40001 4:10008", "SetTagValue 40001 4:90002"}},
+                                HalvesCase{0, {"SetTagValue 40001 4:90001", "SetTagValue 40001 4:20008"}}}) {
         SCOPED_TRACE(c.littleEndian);
         Load("fakeplain", "", {c.littleEndian, 0});
+        TagValue device{};
+        device.type = kTypeDWord;
+        device.value.dword = 0x00090008;
+        D1().Tag(0).UpdateValue(&device, kQualityGood);
         Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {1});
         Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 1, {2});
-        Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {7});
         EXPECT_EQ(Writes(), c.writes);
-        EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 1), 7);
-        EXPECT_EQ(test::Register(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 2), 2);
         tree.reset();
     }
 }
@@ -127,8 +128,8 @@ TEST_F(RegisterWriteTest, AWriteTakesThePlaceOfTheWaitingWriteOfItsTarget) {
     EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 3, 0, one, 1));      // fewer registers
     EXPECT_TRUE(AddRegisterWrite(queue, D2().Unit(), 3, 2, two, 2));  // another unit
     EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 0, 0, one, 2));      // another area
-    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 0, 4, nullptr, 0));
-    EXPECT_FALSE(AddRegisterWrite(queue, Unit1(), 0, 4, nullptr, 0));
+    EXPECT_TRUE(AddRegisterWrite(queue, Unit1(), 3, 4, nullptr, 0));
+    EXPECT_FALSE(AddRegisterWrite(queue, Unit1(), 3, 4, nullptr, 0));
     EXPECT_FALSE(AddRegisterWrite(queue, Unit1(), 0, 0, nullptr, 3));  // values missing
     EXPECT_EQ(queue.WaitingCount(), 6u);
 
