@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "command/register_write_command.h"
 #include "common/run_log.h"
 
 namespace velmora {
@@ -169,6 +170,19 @@ TEST(CommandQueue, ReplacementGoesToTheTailWhenALaterWriteMayMeetIt) {
         EXPECT_FALSE(queue.Add(3, c.first));
         EXPECT_EQ(queue.RunAll(2), c.inPlace ? (std::vector<int>{3, 2}) : (std::vector<int>{2, 3}));
     }
+}
+
+// A master's coil pulse (on, then off) reaches the device whole; a register
+// written twice is written once, with the newer value.
+TEST(CommandQueue, EveryCoilWriteWaitsWhileARegisterWriteReplacesTheOneBefore) {
+    CCommandQueue queue;  // not started: the commands wait
+    const uint16_t on = 1, off = 0;
+    EXPECT_TRUE(AddRegisterWrite(queue, nullptr, SLAVEKIT_AREA_COILS, 4, &on, 1));
+    EXPECT_TRUE(AddRegisterWrite(queue, nullptr, SLAVEKIT_AREA_COILS, 4, &off, 1));
+    EXPECT_EQ(queue.WaitingCount(), 2u);
+    EXPECT_TRUE(AddRegisterWrite(queue, nullptr, SLAVEKIT_AREA_HOLDING_REGISTERS, 4, &on, 1));
+    EXPECT_FALSE(AddRegisterWrite(queue, nullptr, SLAVEKIT_AREA_HOLDING_REGISTERS, 4, &off, 1));
+    EXPECT_EQ(queue.WaitingCount(), 3u);
 }
 
 TEST(CommandQueue, BeyondTheCapTheOldestGoAndALogLineSaysHowManyAtMostOnceASecond) {
