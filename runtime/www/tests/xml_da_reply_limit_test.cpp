@@ -76,5 +76,30 @@ TEST_F(ReplyLimitTest, ARefreshStopsAtTheLimitAndAnswersOnceTheListIsSmaller) {
     EXPECT_NE(refresh(few).find("<RItemList SubscriptionHandle=\"" + few + "\">"), std::string::npos);
 }
 
+// A refresh that stops at the limit tells nothing: its changes come with the
+// next refresh that fits.
+TEST_F(ReplyLimitTest, ARefreshPastTheLimitLeavesItsChangesUntold) {
+    m_source.SetTag("Flow", MakeWordTag(1));
+    m_source.SetTag("Text", MakeStringTag("short"));
+    m_source.SetItems("", {{"Flow", "Flow", true}, {"Text", "Text", true}});
+    const std::string subscribed =
+        Run(m_bounded, &CXmlDaService::Subscribe,
+            "<Subscribe ReturnValuesOnReply=\"true\"><ItemList><Items ItemName=\"Flow\"/><Items ItemName=\"Text\"/>"
+            "<Items ItemName=\"Text\"/></ItemList></Subscribe>");
+    const std::size_t at = subscribed.find("ServerSubHandle=\"") + 17;
+    const std::string handle = subscribed.substr(at, subscribed.find('"', at) - at);
+    const auto refresh = [&] {
+        return Run(m_bounded, &CXmlDaService::SubscriptionPolledRefresh,
+                   "<SubscriptionPolledRefresh><ServerSubHandles>" + handle +
+                       "</ServerSubHandles></SubscriptionPolledRefresh>");
+    };
+    m_source.SetTag("Flow", MakeWordTag(2));
+    m_source.SetTag("Text", MakeStringTag(std::string(kSmallLimit / 2, 'x')));
+    EXPECT_THROW(refresh(), CReplyTooLarge);
+    m_source.SetTag("Text", MakeStringTag("short"));  // back to what the client was told
+    const std::string told = refresh();  // Flow, 2
+    EXPECT_NE(told.find("<Value xsi:type=\"xsd:unsignedShort\">2</Value>"), std::string::npos) << told;
+}
+
 }  // namespace
 }  // namespace velmora::www::test

@@ -121,6 +121,8 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
     for (const std::string& text : invalid) response.TextElement("InvalidServerSubHandles", text);
     CXmlDaErrors errors;
     XmlDaItem found;
+    // What the reply reports counts as told only once the whole reply is built.
+    std::vector<std::pair<CSubscribedItem*, XmlDaItem>> told;
     for (const Live& entry : live) {
         entry.subscription->Touch(m_ticks());
         response.Open("RItemList");
@@ -136,7 +138,7 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
                 continue;
             }
             if (!returnAll && item.Unchanged(found.value, found.quality)) continue;
-            item.Remember(found.value, found.quality);
+            told.emplace_back(&item, found);
             response.Open("Items");
             WriteItemValue(response, options, clientHandle, name, found);
             response.Close();
@@ -144,7 +146,9 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
         response.Close();
     }
     errors.Write(response);
-    return reply.Text();
+    std::string text = reply.Text();
+    for (auto& [item, value] : told) item->Remember(value.value, value.quality);
+    return text;
 }
 
 std::string CXmlDaService::SubscriptionCancel(const CSoapRequest& request) {
