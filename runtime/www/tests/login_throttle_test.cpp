@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/run_log.h"
+#include "support/wait_until.h"
 #include "users/login_check_slots.h"
 #include "users/login_throttle.h"
 #include "users_fixture.h"
@@ -103,11 +104,14 @@ TEST(LoginCheckSlots, AFreedSlotGoesToTheLowestRankThenTheOldestCheck) {
         int rank;
         std::future<bool> entered;
     };
-    // In order of arrival; the order in which they take the slot is 2, 3, 0, 1.
+    // In order of arrival; the order in which they take the slot is 3, 2, 0, 1.
     Waiter waiters[] = {{"10.0.0.2", 2, {}}, {"10.0.0.3", 2, {}}, {"10.0.0.4", 1, {}}, {"10.0.0.5", 0, {}}};
+    std::size_t arrived = 0;
     for (Waiter& waiter : waiters) {
         waiter.entered = std::async(std::launch::async, [&slots, &waiter] { return slots.Enter(waiter.address, waiter.rank); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The next arrives only once this one waits.
+        ++arrived;
+        ASSERT_TRUE(velmora::testing::WaitUntil([&] { return slots.WaitingCount() == arrived; }, std::chrono::seconds(10)));
     }
     const char* holder = "10.0.0.1";
     for (const int next : {3, 2, 0, 1}) {

@@ -28,6 +28,11 @@ bool CLoginCheckSlots::Enter(const std::string& address, int rank) {
     return entered;
 }
 
+std::size_t CLoginCheckSlots::WaitingCount() {
+    std::lock_guard lock(m_mutex);
+    return m_waiting.size();
+}
+
 void CLoginCheckSlots::Leave(const std::string& address) {
     {
         std::lock_guard lock(m_mutex);

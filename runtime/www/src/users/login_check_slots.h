@@ -28,6 +28,8 @@ public:
     // did not happen in time.
     bool Enter(const std::string& address, int rank = 0);
     void Leave(const std::string& address);
+    // The checks waiting for a slot.
+    std::size_t WaitingCount();
 
     // Half the processor threads, at least two.
     static std::size_t DefaultSlots();
