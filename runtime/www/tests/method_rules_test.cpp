@@ -1,6 +1,7 @@
 // What the dispatcher asks of a request before a method runs (the request
 // method, the Host, the Referer), and how a request that fails ends alone.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
@@ -57,7 +58,10 @@ protected:
         options.port = 0;
         options.portRetries = 0;
         options.bindAddress = "127.0.0.1";
-        options.webRoot = std::filesystem::temp_directory_path();
+        std::string folder = (std::filesystem::temp_directory_path() / "velmora-web-root-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+        m_webRoot = folder;
+        options.webRoot = m_webRoot;
         options.workerThreads = 8;
         options.maxReplyBytes = kReplyLimit;
         options.hostNames = {kConfiguredName};
@@ -88,7 +92,14 @@ protected:
         return document.select_node("//soap:Fault/faultcode").node().child_value();
     }
 
+    void TearDown() override {
+        m_server.reset();
+        std::error_code ignored;
+        if (!m_webRoot.empty()) std::filesystem::remove_all(m_webRoot, ignored);
+    }
+
     CFormTable m_forms;
+    std::filesystem::path m_webRoot;  // empty: the site has no files
     std::unique_ptr<CWebServer> m_server;
     std::string m_port;
     std::mutex m_mutex;
