@@ -75,6 +75,7 @@ TEST_F(WebUsersRunTimeTest, ARightLoginDuringAFloodOfWrongOnesIsLetInOrToldToRet
     while (flood.FailedAddresses() < kFloodAddresses && std::chrono::steady_clock::now() - floodStart < 120s) {
         std::this_thread::sleep_for(100ms);
     }
+    ASSERT_GE(flood.FailedAddresses(), kFloodAddresses) << "the flood is not in place";
     struct Case {
         const char* address;
         bool letIn;  // else let in or told to retry
