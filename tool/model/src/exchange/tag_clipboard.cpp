@@ -11,6 +11,7 @@
 #include "tag/tag_list.h"
 #include "tag/tag_text_index.h"
 #include "tag/usable_values.h"
+#include "text/tool_strings.h"
 
 namespace velmora::tool {
 namespace {
@@ -83,8 +84,8 @@ std::vector<CTagItem*> PasteTags(std::string_view block, ITagPasteTarget& target
         kept.push_back(std::move(tag));
     }
     if (kept.size() < tags.size()) {
-        LogEvent(kEventError, "Paste: " + std::to_string(tags.size()) + " tags, " +
-                                  std::to_string(tags.size() - kept.size()) + " skipped.");
+        LogEvent(kEventError, FillFields(LoadToolString(kStrPasteSkipped),
+                                         {std::to_string(tags.size()), std::to_string(tags.size() - kept.size())}));
     }
     if (!kept.empty()) target.AddPastedTags(std::move(kept));
     return pasted;

@@ -19,7 +19,7 @@ void CTagImport::Finish() {
     if (!m_newTags.empty()) m_target.AddImportedTags(std::move(m_newTags));
     m_newTags.clear();
     LogEvent(m_skipped == 0 ? kEventInfo : kEventError,
-             "Import: " + std::to_string(m_rows) + " rows read, " + std::to_string(m_skipped) + " skipped.");
+             FillFields(LoadToolString(kStrImportCounts), {std::to_string(m_rows), std::to_string(m_skipped)}));
 }
 
 bool CTagImport::AcceptRow(std::string_view name, std::span<const RowText> texts) const {

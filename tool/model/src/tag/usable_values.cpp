@@ -7,6 +7,7 @@
 #include "common/number_text.h"
 #include "common/tag_value_record.h"
 #include "framework/address_text.h"
+#include "text/tool_strings.h"
 
 namespace velmora::tool {
 namespace {
@@ -59,9 +60,7 @@ bool IsUsableInitialValue(int dataType, std::string_view text) {
 }
 
 std::string UnusableValueRefusal(std::string_view field, std::string_view text) {
-    std::string refusal = "'";
-    refusal.append(field).append("' cannot use the value '").append(text).append("'!");
-    return refusal;
+    return FillFields(LoadToolString(kStrUnusableValue), {field, text});
 }
 
 }  // namespace velmora::tool

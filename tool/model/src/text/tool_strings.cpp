@@ -36,6 +36,9 @@ constexpr StringEntry kStrings[] = {
     {kStrCannotOpen, "Cannot open '%s': %s"},
     {kStrCannotSave, "Cannot save '%s': %s"},
     {kStrSaveChanges, "Save changes to %s?"},
+    {kStrImportCounts, "Import: %d rows read, %d skipped."},
+    {kStrPasteSkipped, "Paste: %d tags, %d skipped."},
+    {kStrUnusableValue, "'%s' cannot use the value '%s'!"},
     {kStrCommStatusDescription, "Device Communication Status"},
 };
 

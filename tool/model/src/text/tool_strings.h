@@ -32,6 +32,9 @@ enum ToolStringId : int {
     kStrCannotOpen = 186,
     kStrCannotSave = 187,
     kStrSaveChanges = 188,
+    kStrImportCounts = 189,
+    kStrPasteSkipped = 190,
+    kStrUnusableValue = 191,
     kStrCommStatusDescription = 61221,
 };
 
