@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "command/master_writes.h"
 #include "common/number_text.h"
 #include "common/outside_text.h"
 #include "common/tag_scaling.h"

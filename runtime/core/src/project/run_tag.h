@@ -17,6 +17,7 @@
 
 namespace velmora {
 
+class CMasterWrites;
 class CRunContext;
 class CRunDevice;
 class CRunGroup;
@@ -107,6 +108,9 @@ public:
     // The registers of the current value, as a master would read them from the
     // tag's own memory; none unless the value is good, unscaled and unmasked.
     std::optional<std::vector<uint16_t>> CurrentRegisters() const;
+    // What masters wrote into this device tag's registers; the command
+    // worker's alone.
+    CMasterWrites& MasterWrites();
     // The unit serving the tag's registers: its ModbusID's for a memory tag, its
     // own device's for any other tag; none when there is none.
     SlaveDeviceHandle ServerUnit() const;
@@ -181,6 +185,7 @@ private:
     // Laid out largest first: one of these per tag.
     CRunGroup& m_owner;
     std::unique_ptr<CRunTagDetails> m_details;
+    std::unique_ptr<CMasterWrites> m_masterWrites;
     SlaveDeviceHandle m_registeredUnit = nullptr;
     uintptr_t m_driverTagHandle = 0;
     std::string m_name;
