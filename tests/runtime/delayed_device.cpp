@@ -75,14 +75,11 @@ std::vector<uint16_t> CDelayedDevice::Holding(uint16_t address, int count) {
     return {m_registers->tab_registers + address, m_registers->tab_registers + address + count};
 }
 
-std::vector<CDelayedDevice::Write> CDelayedDevice::Writes() {
-    std::lock_guard lock(m_mutex);
-    return m_writes;
-}
-
-bool CDelayedDevice::WaitForTakenWrites(size_t count, std::chrono::milliseconds limit) {
+bool CDelayedDevice::WaitForTaken(const Write& write, std::chrono::milliseconds limit) {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, limit, [&] { return m_writes.size() >= count && m_taken >= count; });
+    return m_changed.wait_for(lock, limit, [&] {
+        return m_taken == m_writes.size() && std::find(m_writes.begin(), m_writes.end(), write) != m_writes.end();
+    });
 }
 
 int CDelayedDevice::PollTimeoutMs() {

@@ -35,9 +35,9 @@ public:
     void SetApplyDelay(std::chrono::milliseconds delay);
 
     std::vector<uint16_t> Holding(uint16_t address, int count);
-    std::vector<Write> Writes();
-    // True once `count` writes were received and all of them taken.
-    bool WaitForTakenWrites(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(15));
+    // True once the write was received and every write received so far was
+    // taken (a master may send a write again when its reply comes late).
+    bool WaitForTaken(const Write& write, std::chrono::milliseconds limit = std::chrono::seconds(15));
 
 private:
     struct Pending {

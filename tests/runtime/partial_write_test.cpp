@@ -2,8 +2,7 @@
 // code 6), most significant word first or last, first to a device that takes
 // writes into its registers only 100 ms after it acknowledged them, then to one
 // that takes them at once. Each time the device ends with exactly the value the
-// master wrote, and the last write it receives carries that value whole, in
-// both word orders of the project.
+// master wrote, sent whole, in both word orders of the project.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,7 +60,6 @@ TEST_P(PartialWrites, LeaveTheDeviceWithTheValueWritten) {
 
     const double numbers[] = {1234.5, -0.0625, 98765.4321, 3.14159, -2718.28, 0.333, 42.42, -7.77};
     const double* number = numbers;
-    size_t writes = 0;
     for (const auto delay : {100ms, 0ms}) {
         device.SetApplyDelay(delay);
         for (const WideTag& tag : kTags) {
@@ -75,12 +73,13 @@ TEST_P(PartialWrites, LeaveTheDeviceWithTheValueWritten) {
                 // With LittleEndian the most significant word lies at the tag's address.
                 if (littleEndian != highFirst) std::reverse(order.begin(), order.end());
                 for (const int i : order) ASSERT_TRUE(master.WriteRegister(tag.modbusAddr + i, served[i]));
-                writes += order.size();
-                ASSERT_TRUE(device.WaitForTakenWrites(writes)) << runtime.Output();
 
+                const auto address = static_cast<uint16_t>(tag.deviceAddress - 1);
                 const std::vector<uint16_t> expected = ServedWords(bits, tag.registers, false);  // low word first
-                EXPECT_EQ(device.Holding(static_cast<uint16_t>(tag.deviceAddress - 1), tag.registers), expected);
-                EXPECT_EQ(device.Writes().back().values, expected);
+                ASSERT_TRUE(device.WaitForTaken({address, expected})) << "the value never went out whole: the device holds "
+                                                                      << ::testing::PrintToString(device.Holding(
+                                                                             address, tag.registers));
+                EXPECT_EQ(device.Holding(address, tag.registers), expected);
             }
         }
     }
