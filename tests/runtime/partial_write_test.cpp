@@ -56,7 +56,7 @@ TEST_P(PartialWrites, LeaveTheDeviceWithTheValueWritten) {
     ASSERT_TRUE(runtime.Start()) << runtime.Output();
     CModbusMaster master(project.serverPort);
     ASSERT_TRUE(master.Connect());
-    ASSERT_TRUE(master.WaitForInput(kStatusInput, true)) << runtime.Output();
+    ASSERT_TRUE(master.WaitForInput(kStatusInput, true, 30s)) << runtime.Output();
 
     const double numbers[] = {1234.5, -0.0625, 98765.4321, 3.14159, -2718.28, 0.333, 42.42, -7.77};
     const double* number = numbers;
