@@ -51,8 +51,34 @@ TEST(OutsideText, EmbeddedZerosAndLongTextsConvertWhole) {
 TEST(OutsideText, FollowsTheLanguageSetLast) {
     SetOutsideTextLanguage(kLangChinese);
     EXPECT_EQ(OutsideTextToUtf8("\xCE\xC2"), "温");
+    EXPECT_EQ(Utf8ToOutsideText("温", 10), "\xCE\xC2");
     SetOutsideTextLanguage(kLangEnglish);
     EXPECT_EQ(OutsideTextToUtf8("\xCE\xC2"), "ÎÂ");
+    EXPECT_EQ(Utf8ToOutsideText("温", 10), "?");
+}
+
+TEST(OutsideText, IsWrittenInTheCodePageOfTheLanguage) {
+    struct Case {
+        const char* what;
+        const char* text;
+        uint16_t langId;
+        size_t maxBytes;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"GBK under Chinese", "温度OK", kLangChinese, 100, "\xCE\xC2\xB6\xC8OK"},
+        {"GBK symbol under Chinese", "25°C", kLangChinese, 100, "25\xA1\xE3" "C"},
+        {"Windows-1252 under English", "25°C € “hot”", kLangEnglish, 100, "25\xB0" "C \x80 \x93hot\x94"},
+        {"Cyrillic under Russian", "Да", 1049, 100, "\xC4\xE0"},
+        {"a character the code page lacks", "a温z", kLangEnglish, 100, "a?z"},
+        {"a byte that starts no character", "a\xFFz\xE6", kLangChinese, 100, "a?z?"},
+        {"a character that does not fit whole", "OK温", kLangChinese, 3, "OK"},
+        {"ASCII up to the limit", "abcdef", kLangChinese, 4, "abcd"},
+        {"empty", "", kLangChinese, 100, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8ToOutsideText(c.text, c.langId, c.maxBytes), c.bytes) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Device Strings that are not UTF-8 reach XML-DA clients as UTF-8 text: read
 // in the code page of the runtime's language, with U+FFFD for what does not
-// convert, so a Read naming them gets a whole reply.
+// convert, so a Read naming them gets a whole reply. Texts written to a device
+// go out in the code its reads come in.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -50,9 +52,9 @@ struct ServedItems {
     std::map<std::string, std::string> values;
 };
 
-ServedItems ReadAll(int webPort) {
+ServedItems Read(int webPort, const std::vector<std::string>& tags) {
     std::string items;
-    for (const DeviceText& text : kTexts) items += "<Items ItemName=\"P.C.D." + std::string(text.tag) + "\"/>";
+    for (const std::string& tag : tags) items += "<Items ItemName=\"P.C.D." + tag + "\"/>";
     const www::test::HttpReply reply = www::test::RawExchange(
         webPort, www::test::PostRequest("/soap", www::test::Envelope("<Read><ItemList>" + items + "</ItemList></Read>"),
                                         www::test::SoapActionHeader("Read")));
@@ -60,13 +62,48 @@ ServedItems ReadAll(int webPort) {
     pugi::xml_document document;
     if (reply.status != 200 || !document.load_string(reply.body.c_str())) return served;
     const pugi::xpath_node_set nodes = document.select_nodes("//RItemList/Items");
-    served.whole = nodes.size() == std::size(kTexts);
-    for (std::size_t i = 0; i < nodes.size() && i < std::size(kTexts); ++i) {
+    served.whole = nodes.size() == tags.size();
+    for (std::size_t i = 0; i < nodes.size() && i < tags.size(); ++i) {
         const pugi::xml_node item = nodes[i].node();
         if (std::string_view(item.child("Quality").attribute("QualityField").value()) == "good")
-            served.values[kTexts[i].tag] = item.child_value("Value");
+            served.values[tags[i]] = item.child_value("Value");
     }
     return served;
+}
+
+ServedItems ReadAll(int webPort) {
+    std::vector<std::string> tags;
+    for (const DeviceText& text : kTexts) tags.push_back(text.tag);
+    return Read(webPort, tags);
+}
+
+int Write(int webPort, const std::string& tag, const std::string& text) {
+    const std::string write = "<Write><ItemList><Items ItemName=\"P.C.D." + tag +
+                              "\"><Value xsi:type=\"xsd:string\">" + text + "</Value></Items></ItemList></Write>";
+    return www::test::RawExchange(webPort, www::test::PostRequest("/soap", www::test::Envelope(write),
+                                                                  www::test::SoapActionHeader("Write")))
+        .status;
+}
+
+// The device's text from its register `first` on, up to the first zero byte.
+std::string TextIn(drivers::testing::CLibmodbusTcpServer& device, int first) {
+    constexpr int kTextRegisters = 64;
+    std::string bytes;
+    for (int i = 0; i < kTextRegisters; ++i) {
+        const uint16_t word = device.Holding(static_cast<uint16_t>(first + i));
+        for (const char c : {static_cast<char>(word >> 8), static_cast<char>(word & 0xFF)}) {
+            if (c == '\0') return bytes;
+            bytes.push_back(c);
+        }
+    }
+    return bytes;
+}
+
+void StartUnderLanguage(CRunTimeProcess& runtime, const GatewayProjectText& project, int language) {
+    runtime.SetRunTimeSetting("WebServer", "BindAddress", "127.0.0.1");
+    runtime.WriteProject(project.Xml());
+    std::ofstream(runtime.Folder() / "Velmora-Tessaly" / "Velmora.ini", std::ios::app)
+        << "[Setting]\nLanguage=" << language << "\n";
 }
 
 class DeviceTexts : public ::testing::TestWithParam<int> {};
@@ -85,10 +122,7 @@ TEST_P(DeviceTexts, AreServedAsUtf8InTheCodePageOfTheLanguage) {
         first += kRegistersApart;
     }
     CRunTimeProcess runtime;
-    runtime.SetRunTimeSetting("WebServer", "BindAddress", "127.0.0.1");
-    runtime.WriteProject(project.Xml());
-    std::ofstream(runtime.Folder() / "Velmora-Tessaly" / "Velmora.ini", std::ios::app)
-        << "[Setting]\nLanguage=" << language << "\n";
+    StartUnderLanguage(runtime, project, language);
     ASSERT_TRUE(runtime.Start()) << runtime.Output();
 
     ServedItems served;
@@ -97,6 +131,47 @@ TEST_P(DeviceTexts, AreServedAsUtf8InTheCodePageOfTheLanguage) {
         << "whole reply: " << served.whole << "\n" << runtime.Output();
     for (const DeviceText& text : kTexts) {
         EXPECT_EQ(served.values[text.tag], language == 2052 ? text.chinese : text.english) << text.tag;
+    }
+}
+
+// Under Chinese, the device that sends GBK is written GBK and the one that
+// sends UTF-8 is written UTF-8; read again, each shows the text written.
+TEST(DeviceTextWrites, GoOutInTheCodeTheirDeviceReadsIn) {
+    const struct {
+        const char* tag;
+        const char* bytes;    // the device's text at first
+        const char* written;  // the device's text after the write of "湿度OK"
+    } devices[] = {
+        {"Gbk", "\xCE\xC2\xB6\xC8OK", "\xCA\xAA\xB6\xC8OK"},
+        {"Utf8", "25\xC2\xB0" "C \xE6\xB8\xA9", "\xE6\xB9\xBF\xE5\xBA\xA6OK"},
+    };
+    drivers::testing::CLibmodbusTcpServer device;
+    ASSERT_TRUE(device.Start());
+    GatewayProjectText project;
+    project.serverPort = PickFreePort();
+    project.devicePort = device.Port();
+    std::vector<std::string> tags;
+    for (std::size_t i = 0; i < std::size(devices); ++i) {
+        const int first = static_cast<int>(i) * kRegistersApart;
+        PutText(device, first, devices[i].bytes);
+        project.deviceTags += DeviceTag(devices[i].tag, 8, first + 1, 10 + static_cast<int>(i));
+        tags.push_back(devices[i].tag);
+    }
+    CRunTimeProcess runtime;
+    StartUnderLanguage(runtime, project, 2052);
+    ASSERT_TRUE(runtime.Start()) << runtime.Output();
+    // The texts are read first: they tell the code of each device.
+    ASSERT_TRUE(WaitUntil([&] { return Read(runtime.WebPort(), tags).values.size() == tags.size(); }, 15s))
+        << runtime.Output();
+
+    for (std::size_t i = 0; i < std::size(devices); ++i) {
+        SCOPED_TRACE(devices[i].tag);
+        ASSERT_EQ(Write(runtime.WebPort(), devices[i].tag, "湿度OK"), 200);
+        const int first = static_cast<int>(i) * kRegistersApart;
+        EXPECT_TRUE(WaitUntil([&] { return TextIn(device, first) == devices[i].written; }, 10s))
+            << "the device holds \"" << TextIn(device, first) << "\"";
+        EXPECT_TRUE(WaitUntil([&] { return Read(runtime.WebPort(), {devices[i].tag}).values[devices[i].tag] == "湿度OK"; },
+                              10s));
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Text that arrives from outside in 8 bits of no stated code page: device
 // Strings, CSV files, 8-bit workbook cells. Valid UTF-8 is taken as it is;
-// anything else is read in the code page of the program's language.
+// anything else is read in the code page of the program's language, and text
+// that goes back to such a source is written in that code page.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,5 +21,12 @@ uint16_t OutsideTextLanguage();
 std::string OutsideTextToUtf8(std::string_view bytes, uint16_t langId);
 // The same in the language of OutsideTextLanguage.
 std::string OutsideTextToUtf8(std::string_view bytes);
+
+// UTF-8 text in the language's code page, at most `maxBytes` bytes and never
+// part of a character; a character the code page lacks, or a byte that starts
+// no UTF-8 character, becomes "?".
+std::string Utf8ToOutsideText(std::string_view utf8, uint16_t langId, size_t maxBytes);
+// The same in the language of OutsideTextLanguage.
+std::string Utf8ToOutsideText(std::string_view utf8, size_t maxBytes);
 
 }  // namespace velmora

@@ -1,11 +1,13 @@
 // The Modbus server side of a runtime tag: how many registers it spans, how its
 // value is written into them, and how a value is built from written registers.
 #include <bit>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "binding/device_write_order.h"
 #include "binding/register_words.h"
+#include "command/master_writes.h"
 #include "common/data_type_names.h"
 #include "common/tag_scaling.h"
 #include "project/run_context.h"
@@ -120,6 +122,11 @@ std::optional<std::vector<uint16_t>> CRunTag::CurrentRegisters() const {
     std::lock_guard lock(m_lock);
     if (m_quality != kQualityGood) return std::nullopt;
     return ServerWords(m_value.Get(), Context().settings);
+}
+
+CMasterWrites& CRunTag::MasterWrites() {
+    if (!m_masterWrites) m_masterWrites = std::make_unique<CMasterWrites>();
+    return *m_masterWrites;
 }
 
 bool CRunTag::ValueFromRegisters(int start, std::span<const uint16_t> values, TagValue& output) const {

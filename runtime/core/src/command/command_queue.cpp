@@ -42,7 +42,9 @@ bool CCommandQueue::PlaceLocked(std::unique_ptr<CQueuedCommand> command) {
 
 bool CCommandQueue::MeetsLaterCommandLocked(WaitingList::const_iterator waiting, const CommandTarget& target) const {
     return std::any_of(std::next(waiting), m_commands.cend(), [&target](const Waiting& later) {
-        return later.target && TargetsMayMeet(*later.target, target);
+        // A write without a target (a master's coil write) may set anything.
+        if (!later.target) return later.command->Kind() != CommandKind::ClockSync;
+        return TargetsMayMeet(*later.target, target);
     });
 }
 

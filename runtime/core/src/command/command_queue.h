@@ -34,8 +34,9 @@ public:
 
     // Queues the command. One that writes the target of a waiting command takes
     // that command's place, or goes to the tail when a command queued after it
-    // may write the same value (so the newest value still comes last). False
-    // when it replaced a waiting command, or when there is none.
+    // may write the same value (so the newest value still comes last); a write
+    // without a target may write any. False when it replaced a waiting
+    // command, or when there is none.
     bool Add(std::unique_ptr<CQueuedCommand> command);
 
     void Start();

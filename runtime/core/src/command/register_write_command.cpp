@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "command/command_queue.h"
+#include "command/master_writes.h"
 #include "driver/driver_host.h"
 #include "driver/driver_plugin.h"
 #include "project/run_channel.h"
@@ -19,32 +20,40 @@ constexpr int kLastAddress = 65535;
 // many registers before the write may still end inside it.
 constexpr int kWidestBuiltValue = 4;
 
-// The tag's registers as the write leaves them, as a PLC merges a write into its
-// memory: those written take the written values, the others keep what the tag
-// holds: `current` when given (a device's value), else the unit's registers.
-// Registers past 65535 read as 0.
-std::vector<uint16_t> MergedRegisters(SlaveDeviceHandle unit, uint16_t area, int tagAddress, int count,
-                                      int firstAddress, const std::vector<uint16_t>& written,
-                                      const std::vector<uint16_t>* current) {
-    std::vector<uint16_t> words(static_cast<size_t>(count));
+// The words the write puts into the tag's registers, none for those it does not cover.
+WrittenWords WrittenRegisters(int tagAddress, int count, int firstAddress, const std::vector<uint16_t>& values) {
+    WrittenWords words(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const int address = tagAddress + i;
-        const int index = address - firstAddress;
-        if (index >= 0 && index < static_cast<int>(written.size())) {
-            words[static_cast<size_t>(i)] = written[static_cast<size_t>(index)];
-        } else if (current) {
-            const auto at = static_cast<size_t>(i);
-            words[at] = at < current->size() ? (*current)[at] : 0;
-        } else if (address <= kLastAddress) {
-            words[static_cast<size_t>(i)] =
-                static_cast<uint16_t>(GetModbusValue(unit, area, static_cast<uint16_t>(address)));
+        const int index = tagAddress + i - firstAddress;
+        if (index >= 0 && index < static_cast<int>(values.size())) {
+            words[static_cast<size_t>(i)] = values[static_cast<size_t>(index)];
         }
     }
     return words;
 }
 
-// A device tag's registers keep what the master wrote, so that a write of the
-// other half that follows builds on it.
+bool CoversAll(const WrittenWords& words) {
+    return std::all_of(words.begin(), words.end(), [](const std::optional<uint16_t>& word) { return word.has_value(); });
+}
+
+// A memory tag's registers as the write leaves them: those it does not cover
+// keep what the unit holds; registers past 65535 read as 0.
+std::vector<uint16_t> WithUnitRegisters(SlaveDeviceHandle unit, uint16_t area, int tagAddress,
+                                        const WrittenWords& written) {
+    std::vector<uint16_t> words(written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        const int address = tagAddress + static_cast<int>(i);
+        if (written[i]) {
+            words[i] = *written[i];
+        } else if (address <= kLastAddress) {
+            words[i] = static_cast<uint16_t>(GetModbusValue(unit, area, static_cast<uint16_t>(address)));
+        }
+    }
+    return words;
+}
+
+// A device tag's registers keep what the master wrote, as its device's memory
+// will once it took the write.
 void KeepRegisters(SlaveDeviceHandle unit, uint16_t area, int tagAddress, const std::vector<uint16_t>& words) {
     for (size_t i = 0; i < words.size(); ++i) {
         const int address = tagAddress + static_cast<int>(i);
@@ -116,25 +125,27 @@ void CRegisterWriteCommand::Execute(CCommandQueue& queue) {
         if (address + count - 1 < firstAddress) continue;
         CRunDevice& device = tag->GetDevice();
         CRunDriver* driver = device.GetDriver();
-        // A write to part of a device's tag completes the device's own value;
-        // without a good plain value to complete, it is not sent.
-        std::optional<std::vector<uint16_t>> current;
-        if (driver && (address < firstAddress || address + count - 1 > lastAddress)) {
-            current = tag->CurrentRegisters();
-            if (!current) continue;
-        }
-        const std::vector<uint16_t> words =
-            MergedRegisters(m_unit, m_area, address, count, firstAddress, m_values, current ? &*current : nullptr);
-
+        const WrittenWords written = WrittenRegisters(address, count, firstAddress, m_values);
         OwnedTagValue value;
-        const bool built = tag->ValueFromRegisters(address, words, value.Get());
         if (!driver) {
-            if (built) tag->SetServerValue(value.Get());
+            const std::vector<uint16_t> words = WithUnitRegisters(m_unit, m_area, address, written);
+            if (tag->ValueFromRegisters(address, words, value.Get())) tag->SetServerValue(value.Get());
             continue;
         }
+        // A write to part of a device's tag completes the device's own good
+        // plain value, or the value sent last while the device has not changed
+        // by itself since; without a good value it is not sent.
+        const std::optional<std::vector<uint16_t>> current = tag->CurrentRegisters();
+        if (!current && !CoversAll(written)) continue;
+        const std::vector<uint16_t>* deviceRegisters = current ? &*current : nullptr;
+        const std::vector<uint16_t> words = tag->MasterWrites().Complete(written, deviceRegisters);
+        const bool built = tag->ValueFromRegisters(address, words, value.Get());
         CDriverPlugin* plugin = PluginOf(*driver);
         if (!plugin) continue;
-        if (built) KeepRegisters(m_unit, m_area, address, words);
+        if (built) {
+            KeepRegisters(m_unit, m_area, address, words);
+            tag->MasterWrites().Sent(words, deviceRegisters);
+        }
         if (plugin->HasBatchWrites()) {
             batch.Enter(*plugin, *tag);
             if (built) batch.Add(*tag, value.Get());

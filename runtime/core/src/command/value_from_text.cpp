@@ -4,6 +4,7 @@
 
 #include "binding/device_write_order.h"
 #include "common/number_text.h"
+#include "common/outside_text.h"
 #include "common/tag_scaling.h"
 #include "project/run_device.h"
 #include "project/run_tag.h"
@@ -72,7 +73,8 @@ OwnedTagValue ValueFromText(const CRunTag& tag, std::string_view text) {
         ApplyDeviceWriteOrder(value, order);
         break;
     case kTypeString:
-        SetTagValueText(value, ClipText(text));
+        // A device that sends its text in the language's code page takes it so.
+        SetTagValueText(value, tag.TextInCodePage() ? Utf8ToOutsideText(text, kMaxTextBytes) : ClipText(text));
         break;
     default:
         break;

@@ -1,11 +1,13 @@
 #include "project/run_tag.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <mutex>
 #include <optional>
 
+#include "command/master_writes.h"
 #include "common/number_text.h"
 #include "common/outside_text.h"
 #include "common/tag_scaling.h"
@@ -79,12 +81,8 @@ std::string FormatPlain(const TagValue& value) {
     }
 }
 
-// A device's String may be in the code page of the plant's language.
-void MakeTextUtf8(TagValue& value) {
-    const std::string_view text = TagValueText(value);
-    if (IsValidUtf8(text)) return;
-    const std::string utf8 = OutsideTextToUtf8(text);
-    SetTagValueText(value, utf8);
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
@@ -225,8 +223,16 @@ void CRunTag::UpdateValue(const TagValue* value, uint16_t quality) {
     OwnedTagValue ordered;
     CopyTagValue(ordered.Get(), *value);
     ApplyDeviceByteOrder(ordered.Get(), GetDevice().ByteOrder());
-    MakeTextUtf8(ordered.Get());
+    TakeDeviceText(ordered.Get());
     StoreValue(ordered.Get(), quality);
+}
+
+void CRunTag::TakeDeviceText(TagValue& value) {
+    const std::string_view text = TagValueText(value);
+    if (IsAscii(text)) return;
+    const bool inCodePage = !IsValidUtf8(text);
+    m_textInCodePage.store(inCodePage, std::memory_order_relaxed);
+    if (inCodePage) SetTagValueText(value, OutsideTextToUtf8(text));
 }
 
 bool CRunTag::StoreValue(const TagValue& value, uint16_t quality) {

@@ -17,6 +17,7 @@
 
 namespace velmora {
 
+class CMasterWrites;
 class CRunContext;
 class CRunDevice;
 class CRunGroup;
@@ -67,6 +68,10 @@ public:
     // value when the project's ResetValue is set; a good value is put into the
     // device's byte order and stored when it differs.
     void UpdateValue(const TagValue* value, uint16_t quality);
+    // True when the device's String last came in the code page of the
+    // runtime's language rather than in UTF-8; texts written to the device go
+    // the same way.
+    bool TextInCodePage() const { return m_textInCodePage.load(std::memory_order_relaxed); }
     // Stores the quality; when the value differs, stores it with a new time stamp
     // and raises the tag-changed event. True when the value changed.
     bool StoreValue(const TagValue& value, uint16_t quality);
@@ -103,6 +108,9 @@ public:
     // The registers of the current value, as a master would read them from the
     // tag's own memory; none unless the value is good, unscaled and unmasked.
     std::optional<std::vector<uint16_t>> CurrentRegisters() const;
+    // What masters wrote into this device tag's registers; the command
+    // worker's alone.
+    CMasterWrites& MasterWrites();
     // The unit serving the tag's registers: its ModbusID's for a memory tag, its
     // own device's for any other tag; none when there is none.
     SlaveDeviceHandle ServerUnit() const;
@@ -166,6 +174,9 @@ private:
     bool StoreLocked(const TagValue& value);
     // Under the held lock, once value, quality or time stamp changed.
     void ChangedLocked();
+    // A device's String may be in the code page of the plant's language: it is
+    // made UTF-8, and the tag notes which of the two came (plain ASCII tells neither).
+    void TakeDeviceText(TagValue& value);
     void ReadSubAddress(const CXmlDocument& doc);
     void ReadDescription(const CXmlDocument& doc);
     void SetInitialValue(const std::string& text);
@@ -174,6 +185,7 @@ private:
     // Laid out largest first: one of these per tag.
     CRunGroup& m_owner;
     std::unique_ptr<CRunTagDetails> m_details;
+    std::unique_ptr<CMasterWrites> m_masterWrites;
     SlaveDeviceHandle m_registeredUnit = nullptr;
     uintptr_t m_driverTagHandle = 0;
     std::string m_name;
@@ -190,6 +202,7 @@ private:
     uint16_t m_dataType = kTypeNone;
     uint16_t m_quality = kQualityUncertain;
     uint8_t m_modbusId = 1;
+    std::atomic<bool> m_textInCodePage{false};
 };
 
 }  // namespace velmora

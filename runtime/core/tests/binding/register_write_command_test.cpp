@@ -58,27 +58,77 @@ TEST_F(RegisterWriteTest, OnlyCoveredTagsOfWritableAreasAreWritten) {
     EXPECT_EQ(Writes(), (Strings{"SetTagValue 40003 4:60007"}));
 }
 
-// Writes of single registers to a device tag's two halves (the fake shows
-// values in hex): each completes the value the device has (0x00090008), as the
-// device's own memory would, in both word orders.
-TEST_F(RegisterWriteTest, HalfOfADeviceTagCompletesTheDevicesValue) {
+// Writes of single registers to a device tag's halves (the fake shows values
+// in hex), in both word orders. The first completes the device's value
+// 0x00090008; each later one completes the value sent last while the device's
+// reads show its old value (it takes writes late), the value sent last (it
+// takes them at once) or one sent before (it is catching up). Once the
+// device's value changed by itself (0x00050006), a write completes that again.
+TEST_F(RegisterWriteTest, HalfOfADeviceTagCompletesTheValueSentLastWhileTheDeviceFollows) {
     struct HalvesCase {
+        const char* device;
         int littleEndian;
+        uint32_t readAfterFirst;
+        uint32_t readAfterSecond;
         Strings writes;
     };
-    for (const HalvesCase& c : {HalvesCase{1, {"SetTagValue 40001 4:10008", "SetTagValue 40001 4:90002"}},
-                                HalvesCase{0, {"SetTagValue 40001 4:90001", "SetTagValue 40001 4:20008"}}}) {
-        SCOPED_TRACE(c.littleEndian);
-        Load("fakeplain", "", {c.littleEndian, 0});
+    const Strings highFirst{"SetTagValue 40001 4:10008", "SetTagValue 40001 4:10002", "SetTagValue 40001 4:30002",
+                            "SetTagValue 40001 4:70006"};
+    const Strings lowFirst{"SetTagValue 40001 4:90001", "SetTagValue 40001 4:20001", "SetTagValue 40001 4:20003",
+                           "SetTagValue 40001 4:50007"};
+    const HalvesCase cases[] = {
+        {"late", 1, 0x00090008, 0x00090008, highFirst},
+        {"at once", 1, 0x00010008, 0x00010002, highFirst},
+        {"catching up", 1, 0x00090008, 0x00010008, highFirst},
+        {"late", 0, 0x00090008, 0x00090008, lowFirst},
+        {"at once", 0, 0x00090001, 0x00020001, lowFirst},
+        {"catching up", 0, 0x00090008, 0x00090001, lowFirst},
+    };
+    const auto deviceReads = [this](uint32_t bits) {
         TagValue device{};
         device.type = kTypeDWord;
-        device.value.dword = 0x00090008;
+        device.value.dword = bits;
         D1().Tag(0).UpdateValue(&device, kQualityGood);
+    };
+    for (const HalvesCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.device << ", LittleEndian " << c.littleEndian);
+        Load("fakeplain", "", {c.littleEndian, 0});
+        deviceReads(0x00090008);
         Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {1});
+        deviceReads(c.readAfterFirst);
         Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 1, {2});
+        deviceReads(c.readAfterSecond);
+        Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {3});
+        deviceReads(0x00050006);
+        Execute(Unit1(), SLAVEKIT_AREA_HOLDING_REGISTERS, 0, {7});
         EXPECT_EQ(Writes(), c.writes);
         tree.reset();
     }
+}
+
+// A master switches a coil tag off between two XML-DA writes that switch it on,
+// while the worker waits for the device: the master's write keeps its place, so
+// the device ends on.
+TEST_F(RegisterWriteTest, AMastersCoilWriteKeepsItsPlaceBetweenWritesOfItsTag) {
+    LoadXml("fakeplain",
+            test::Project(test::DriverElement(
+                "fakeplain",
+                "<Device DeviceID=\"1\" StationID=\"1\" Name=\"D1\" WriteDelay=\"0\"><Tags>"
+                "<Tag ItemID=\"K\" RegisterID=\"0\" Address=\"1\" DataType=\"1\" ModbusType=\"0\" ModbusAddr=\"1\"/>"
+                "<Tag ItemID=\"W\" RegisterID=\"3\" Address=\"40005\" DataType=\"2\" ModbusType=\"3\" ModbusAddr=\"5\"/>"
+                "</Tags></Device>")));
+    control->HoldWrites(true);
+    queue.Start();
+    AddValueWrite(queue, &D1().Tag(1), "9");
+    ASSERT_TRUE(control->WaitWrites(1));  // the worker is inside the device write
+    CRunTag* coil = &D1().Tag(0);
+    AddValueWrite(queue, coil, "1");
+    const uint16_t off = 0;
+    AddRegisterWrite(queue, Unit1(), SLAVEKIT_AREA_COILS, 0, &off, 1);
+    AddValueWrite(queue, coil, "1");
+    control->HoldWrites(false);
+    ASSERT_TRUE(WaitForWrites(3));
+    EXPECT_EQ(Writes(), (Strings{"SetTagValue 40005 2:9", "SetTagValue 1 1:0", "SetTagValue 1 1:1"}));
 }
 
 TEST_F(RegisterWriteTest, MemoryTagIsSetAndItsRegistersWrittenBack) {

@@ -7,6 +7,8 @@
 
 #include "binding_project.h"
 #include "command/value_from_text.h"
+#include "common/language_table.h"
+#include "common/outside_text.h"
 #include "project/byte_order.h"
 #include "project/run_device.h"
 
@@ -88,6 +90,36 @@ TEST(ValueFromText, StringsKeepAtMost259BytesAndWholeCharacters) {
     // 258 ASCII bytes and a two-byte character: the character does not fit.
     const std::string text = std::string(258, 'a') + "\xC3\xA9";
     EXPECT_EQ(TagValueText(ValueFromText(fixture.Tag(), text).Get()), std::string(258, 'a'));
+}
+
+// Under Chinese: a device whose texts come in GBK gets written texts in GBK;
+// one whose texts come in UTF-8 gets UTF-8; a text of plain ASCII tells neither.
+TEST(ValueFromText, StringsGoOutInTheCodeTheirDeviceReadsIn) {
+    SetOutsideTextLanguage(2052);
+    TextFixture fixture("DataType=\"8\"");
+    const struct {
+        const char* read;  // the device's text before the write; none for no read
+        const char* sent;
+    } steps[] = {
+        {nullptr, "\xE6\xB9\xBF\xE5\xBA\xA6OK"},
+        {"\xCE\xC2\xB6\xC8OK", "\xCA\xAA\xB6\xC8OK"},
+        {"OK", "\xCA\xAA\xB6\xC8OK"},
+        {"25\xC2\xB0" "C", "\xE6\xB9\xBF\xE5\xBA\xA6OK"},
+        {"\xB6\xC8", "\xCA\xAA\xB6\xC8OK"},
+    };
+    for (const auto& step : steps) {
+        if (step.read) {
+            TagValue read{};
+            read.type = kTypeString;
+            read.value.text = const_cast<char*>(step.read);
+            fixture.Tag().UpdateValue(&read, kQualityGood);
+        }
+        EXPECT_EQ(TagValueText(ValueFromText(fixture.Tag(), "湿度OK").Get()), step.sent) << (step.read ? step.read : "");
+    }
+    std::string wide;
+    for (int i = 0; i < 200; ++i) wide += "温";
+    EXPECT_EQ(TagValueText(ValueFromText(fixture.Tag(), wide).Get()).size(), 258u) << "whole characters, at most 259 bytes";
+    SetOutsideTextLanguage(kLangEnglish);
 }
 
 }  // namespace

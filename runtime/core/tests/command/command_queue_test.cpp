@@ -50,13 +50,15 @@ struct Recorder {
 };
 
 // A command that records its id when executed; its target is the one given.
+// Without a target it is a clock synchronisation unless another kind is given.
 class RecordingCommand : public CQueuedCommand {
 public:
     RecordingCommand(Recorder& recorder, int id, std::optional<CommandTarget> target = std::nullopt,
-                     bool holdsRuntime = true)
-        : m_recorder(recorder), m_id(id), m_target(target), m_holdsRuntime(holdsRuntime) {}
+                     bool holdsRuntime = true, std::optional<CommandKind> kind = std::nullopt)
+        : m_recorder(recorder), m_id(id), m_target(target), m_holdsRuntime(holdsRuntime),
+          m_kind(kind.value_or(target ? target->kind : CommandKind::ClockSync)) {}
     void Execute(CCommandQueue&) override { m_recorder.Record(m_id); }
-    CommandKind Kind() const override { return m_target ? m_target->kind : CommandKind::ClockSync; }
+    CommandKind Kind() const override { return m_kind; }
     std::optional<CommandTarget> Target() const override { return m_target; }
     bool HoldsRuntimeObjects() const override { return m_holdsRuntime; }
 
@@ -65,6 +67,7 @@ private:
     int m_id;
     std::optional<CommandTarget> m_target;
     bool m_holdsRuntime;
+    CommandKind m_kind;
 };
 
 // Stand-ins for tags and units: only their addresses matter.
@@ -92,8 +95,8 @@ public:
         m_queue.Stop();
     }
     bool Held() const { return m_held; }
-    bool Add(int id, std::optional<CommandTarget> target) {
-        return m_queue.Add(std::make_unique<RecordingCommand>(m_recorder, id, target));
+    bool Add(int id, std::optional<CommandTarget> target, std::optional<CommandKind> kind = std::nullopt) {
+        return m_queue.Add(std::make_unique<RecordingCommand>(m_recorder, id, target, true, kind));
     }
     size_t Waiting() const { return m_queue.WaitingCount(); }
     // Lets the worker go; answers what it executed after the held command.
@@ -142,13 +145,15 @@ TEST(CommandQueue, RepeatedWritesToOneTargetLeaveOneCommandWithTheLastValue) {
 
 // A replacement keeps the waiting command's place unless a command queued
 // after it may write the same value; then it goes to the tail, so that the
-// newest value is still the last one written.
+// newest value is still the last one written. A write without a target (a
+// master's coil write) may write any value.
 TEST(CommandQueue, ReplacementGoesToTheTailWhenALaterWriteMayMeetIt) {
     struct Case {
         const char* name;
         CommandTarget first;
         std::optional<CommandTarget> between;
         bool inPlace;
+        std::optional<CommandKind> betweenKind = std::nullopt;
     };
     const Case cases[] = {
         {"registers, then an overlapping run", Registers(1, 3, 10, 4), Registers(1, 3, 13, 1), false},
@@ -160,13 +165,16 @@ TEST(CommandQueue, ReplacementGoesToTheTailWhenALaterWriteMayMeetIt) {
         {"registers, then a clock synchronisation", Registers(1, 3, 10, 4), std::nullopt, true},
         {"a tag, then another tag", TagTarget(1), TagTarget(2), true},
         {"a tag, then registers", TagTarget(1), Registers(1, 3, 10, 4), false},
+        {"a tag, then a write without a target", TagTarget(1), std::nullopt, false, CommandKind::RegisterWrite},
+        {"registers, then a write without a target", Registers(1, 3, 10, 4), std::nullopt, false,
+         CommandKind::RegisterWrite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BusyQueue queue;
         ASSERT_TRUE(queue.Held());
         queue.Add(1, c.first);
-        queue.Add(2, c.between);
+        queue.Add(2, c.between, c.betweenKind);
         EXPECT_FALSE(queue.Add(3, c.first));
         EXPECT_EQ(queue.RunAll(2), c.inPlace ? (std::vector<int>{3, 2}) : (std::vector<int>{2, 3}));
     }

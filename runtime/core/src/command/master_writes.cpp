@@ -1,0 +1,35 @@
+#include "command/master_writes.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+bool CMasterWrites::Follows(const std::vector<uint16_t>& device) const {
+    return std::find(m_values.begin(), m_values.end(), device) != m_values.end();
+}
+
+std::vector<uint16_t> CMasterWrites::Complete(const WrittenWords& written, const std::vector<uint16_t>* device) const {
+    const std::vector<uint16_t>* base = device && Follows(*device) ? &m_values.back() : device;
+    std::vector<uint16_t> words(written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (written[i]) {
+            words[i] = *written[i];
+        } else if (base && i < base->size()) {
+            words[i] = (*base)[i];
+        }
+    }
+    return words;
+}
+
+void CMasterWrites::Sent(const std::vector<uint16_t>& words, const std::vector<uint16_t>* device) {
+    if (!device) {
+        m_values.clear();
+        return;
+    }
+    // A device that changed by itself, or took the newest value, is followed from its own value on.
+    if (!Follows(*device) || *device == m_values.back()) m_values.assign(1, *device);
+    if (words != m_values.back()) m_values.push_back(words);
+    while (m_values.size() > kMaxFollowed) m_values.pop_front();
+}
+
+}  // namespace velmora

@@ -1,0 +1,40 @@
+#pragma once
+// What Modbus masters sent to a device tag. A device may take a write into its
+// memory some time after it acknowledged it, so a read right after the write
+// can still show an older value. While the device shows its value from before
+// the master's writes, or one of the values sent since, it has not changed by
+// itself: a later write of part of the tag is completed with the value sent
+// last, not with the device's older registers.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+// The words a write puts into a tag's registers, in address order; none for
+// the registers it does not cover.
+using WrittenWords = std::vector<std::optional<uint16_t>>;
+
+class CMasterWrites {
+public:
+    // The tag's registers after the write, in address order: the written words;
+    // where it writes none, the value sent last while the device still follows
+    // the values sent, else the device's registers (0 without them).
+    std::vector<uint16_t> Complete(const WrittenWords& written, const std::vector<uint16_t>* device) const;
+    // Notes the registers sent to the device while it showed `device` (none:
+    // its value is not known).
+    void Sent(const std::vector<uint16_t>& words, const std::vector<uint16_t>* device);
+
+private:
+    // A device that never takes a write stops being followed after this many.
+    static constexpr size_t kMaxFollowed = 16;
+
+    bool Follows(const std::vector<uint16_t>& device) const;
+
+    // The device's registers before the master's writes, then each value sent
+    // since, the newest last; empty while nothing is followed.
+    std::deque<std::vector<uint16_t>> m_values;
+};
+
+}  // namespace velmora

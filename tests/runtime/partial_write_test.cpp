@@ -1,0 +1,94 @@
+// A master writes a device's Float and Double one register at a time (function
+// code 6), most significant word first or last, first to a device that takes
+// writes into its registers only 100 ms after it acknowledged them, then to one
+// that takes them at once. Each time the device ends with exactly the value the
+// master wrote, sent whole, in both word orders of the project.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "delayed_device.h"
+#include "gateway_under_test.h"
+#include "support/modbus_master.h"
+#include "support/runtime_process.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kStatusInput = 1;  // the device's status tag in unit 1
+
+struct WideTag {
+    const char* name;
+    int dataType;
+    int deviceAddress;  // from 1; both tags in one packet, so both are good together
+    int modbusAddr;
+    int registers;
+};
+
+const WideTag kTags[] = {{"F", 6, 1, 10, 2}, {"D", 7, 3, 20, 4}};
+
+uint64_t Bits(const WideTag& tag, double number) {
+    if (tag.registers == 2) return std::bit_cast<uint32_t>(static_cast<float>(number));
+    return std::bit_cast<uint64_t>(number);
+}
+
+class PartialWrites : public ::testing::TestWithParam<int> {};
+
+TEST_P(PartialWrites, LeaveTheDeviceWithTheValueWritten) {
+    const bool littleEndian = GetParam() != 0;
+    CDelayedDevice device;
+    ASSERT_TRUE(device.Start());
+    GatewayProjectText project;
+    project.serverPort = PickFreePort();
+    project.devicePort = device.Port();
+    project.rootAttributes = "LittleEndian=\"" + std::to_string(GetParam()) + "\"";
+    for (const WideTag& tag : kTags) {
+        project.deviceTags += DeviceTag(tag.name, tag.dataType, tag.deviceAddress, tag.modbusAddr);
+    }
+    CRunTimeProcess runtime;
+    runtime.WriteProject(project.Xml());
+    ASSERT_TRUE(runtime.Start()) << runtime.Output();
+    CModbusMaster master(project.serverPort);
+    ASSERT_TRUE(master.Connect());
+    ASSERT_TRUE(master.WaitForInput(kStatusInput, true, 30s)) << runtime.Output();
+
+    const double numbers[] = {1234.5, -0.0625, 98765.4321, 3.14159, -2718.28, 0.333, 42.42, -7.77};
+    const double* number = numbers;
+    for (const auto delay : {100ms, 0ms}) {
+        device.SetApplyDelay(delay);
+        for (const WideTag& tag : kTags) {
+            for (const bool highFirst : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << tag.name << ", taken after " << delay.count() << " ms, "
+                                                  << (highFirst ? "high" : "low") << " word first");
+                const uint64_t bits = Bits(tag, *number++);
+                const std::vector<uint16_t> served = ServedWords(bits, tag.registers, littleEndian);
+                std::vector<int> order(static_cast<size_t>(tag.registers));
+                std::iota(order.begin(), order.end(), 0);
+                // With LittleEndian the most significant word lies at the tag's address.
+                if (littleEndian != highFirst) std::reverse(order.begin(), order.end());
+                for (const int i : order) ASSERT_TRUE(master.WriteRegister(tag.modbusAddr + i, served[i]));
+
+                const auto address = static_cast<uint16_t>(tag.deviceAddress - 1);
+                const std::vector<uint16_t> expected = ServedWords(bits, tag.registers, false);  // low word first
+                ASSERT_TRUE(device.WaitForTaken({address, expected})) << "the value never went out whole: the device holds "
+                                                                      << ::testing::PrintToString(device.Holding(
+                                                                             address, tag.registers));
+                EXPECT_EQ(device.Holding(address, tag.registers), expected);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WordOrders, PartialWrites, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "LittleEndian" + std::to_string(info.param);
+                         });
+
+}  // namespace
+}  // namespace velmora::testing
