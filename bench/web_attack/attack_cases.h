@@ -26,6 +26,11 @@ std::vector<AttackFigure> HistoryFlood(CAttackRunTime& runtime);
 std::vector<AttackFigure> BodyFlood(CAttackRunTime& runtime);
 // 256 quiet Modbus TCP connections, then a new master.
 std::vector<AttackFigure> ModbusIdleFlood(CAttackRunTime& runtime);
+// A master at 127.0.0.1 polling every 500 ms for 20 s while 127.0.0.2 opens
+// 1,000 connections a second; or polls on 255 connections every 100 ms and
+// opens 9 more a second.
+std::vector<AttackFigure> ModbusNewConnectionFlood(CAttackRunTime& runtime);
+std::vector<AttackFigure> ModbusPollingFlood(CAttackRunTime& runtime);
 
 // Slow and heavy clients; Reads and logins of an ordinary client meanwhile.
 // 4 bodies of 16 MiB announced, each sent a byte a second.

@@ -27,6 +27,8 @@ const Case kCases[] = {
     {"history flood: GetHistoryList, 100 elements", &HistoryFlood, 200000},
     {"body flood: 48 x 16 MiB POST", &BodyFlood, 0},
     {"Modbus idle flood: 256 quiet connections", &ModbusIdleFlood, 0},
+    {"Modbus flood: 1,000 new connections/s", &ModbusNewConnectionFlood, 0},
+    {"Modbus flood: 255 polling + 9 new/s", &ModbusPollingFlood, 0},
     {"slow bodies: 4 x 16 MiB at 1 byte/s", &SlowBodies, 0},
     {"trickled bodies: 200 at 1 byte/s", &TrickledBodies, 0},
     {"history: 200 elements, login 1 s later", &HistoryBesideLogin, 200000},

@@ -106,9 +106,13 @@ int StopTCPServer(void) {
 
 int SetMaxTCPConnections(int count) {
     if (count < 1) return 0;
-    slavekit::TcpServerLimits limits;
-    limits.maxConnections = static_cast<size_t>(count);
-    App().tcpServer.SetLimits(limits);
+    App().tcpServer.SetMaxConnections(static_cast<size_t>(count));
+    return 1;
+}
+
+int SetMaxTCPConnectionsPerAddress(int count) {
+    if (count < 0) return 0;
+    App().tcpServer.SetMaxPerAddress(static_cast<size_t>(count));
     return 1;
 }
 

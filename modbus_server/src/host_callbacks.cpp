@@ -23,8 +23,12 @@ void CHostCallbacks::FrameSent(const uint8_t* bytes, size_t length) const {
 }
 
 void CHostCallbacks::ReportError(const char* text) const {
-    std::fprintf(stderr, "%s\n", text);
-    if (SlaveKitErrorReporterProc proc = error.load(std::memory_order_acquire)) proc(text);
+    // Once only: a host that reports it usually writes its log to the same place.
+    if (SlaveKitErrorReporterProc proc = error.load(std::memory_order_acquire)) {
+        proc(text);
+    } else {
+        std::fprintf(stderr, "%s\n", text);
+    }
 }
 
 }  // namespace slavekit

@@ -18,7 +18,7 @@ public:
 
     void FrameReceived(const uint8_t* bytes, size_t length) const;
     void FrameSent(const uint8_t* bytes, size_t length) const;
-    // Writes the text to stderr and hands it to the reporter, if any.
+    // Hands the text to the reporter, or writes it to stderr when there is none.
     void ReportError(const char* text) const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,12 +12,15 @@
 #include <climits>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace slavekit {
 namespace {
 
 // Waited out when accept fails for want of descriptors or memory.
 constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
+// How often held-back eviction counts are looked at while there are any.
+constexpr std::chrono::milliseconds kEvictionCheck{1000};
 
 int OpenListener(uint16_t port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -35,7 +39,21 @@ int OpenListener(uint16_t port) {
     return fd;
 }
 
+std::string LimitsText(const TcpServerLimits& limits) {
+    return std::to_string(limits.maxConnections) + " served, " + std::to_string(limits.PerAddress()) +
+           " per address";
+}
+
 }  // namespace
+
+size_t TcpServerLimits::PerAddress() const {
+    const size_t share = maxPerAddress != 0 ? maxPerAddress : maxConnections / 2;
+    return std::clamp<size_t>(share, 1, std::max<size_t>(maxConnections, 1));
+}
+
+CTcpListenThread::CTcpListenThread(CSlaveDeviceList& devices, const CHostCallbacks& callbacks,
+                                   const TcpServerLimits& limits)
+    : m_devices(devices), m_callbacks(callbacks), m_limits(limits), m_evictions(LimitsText(limits)) {}
 
 CTcpListenThread::~CTcpListenThread() { Stop(); }
 
@@ -59,16 +77,44 @@ void CTcpListenThread::Stop() {
         close(m_listenFd);
         m_listenFd = -1;
     }
+    std::vector<std::string> untold;
+    {
+        std::lock_guard lock(m_sessionsLock);
+        for (auto& session : m_sessions) session->Stop();
+        m_sessions.clear();
+        m_shares = CAddressShares();
+        untold = m_evictions.Flush();
+    }
+    Report(untold);
+}
+
+size_t CTcpListenThread::HoldingAddresses() {
     std::lock_guard lock(m_sessionsLock);
-    for (auto& session : m_sessions) session->Stop();
-    m_sessions.clear();
+    EraseEndedLocked();
+    return m_shares.AddressCount();
+}
+
+size_t CTcpListenThread::LoggedAddresses() {
+    std::lock_guard lock(m_sessionsLock);
+    return m_evictions.AddressCount();
 }
 
 void CTcpListenThread::AcceptLoop(velmora::CStopSignal& stop) {
     while (!stop.IsStopping()) {
-        const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        pollfd entry{m_listenFd, POLLIN, 0};
+        bool counting = false;
+        {
+            std::lock_guard lock(m_sessionsLock);
+            counting = !m_evictions.Empty();
+        }
+        const int ready = poll(&entry, 1, counting ? static_cast<int>(kEvictionCheck.count()) : -1);
+        if (counting) TellDueEvictions();
+        if (ready == 0) continue;
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        const int fd = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
         if (fd >= 0) {
-            AddSession(fd);
+            AddSession(fd, ntohl(peer.sin_addr.s_addr));
             continue;
         }
         if (stop.IsStopping()) break;
@@ -84,44 +130,82 @@ void CTcpListenThread::AcceptLoop(velmora::CStopSignal& stop) {
     }
 }
 
-void CTcpListenThread::AddSession(int fd) {
+void CTcpListenThread::TellDueEvictions() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastEvictionCheck < kEvictionCheck) return;
+    m_lastEvictionCheck = now;
+    std::vector<std::string> due;
+    {
+        std::lock_guard lock(m_sessionsLock);
+        due = m_evictions.Due();
+    }
+    Report(due);
+}
+
+void CTcpListenThread::AddSession(int fd, uint32_t address) {
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     // Heard from the moment it was accepted, before any other session is stopped.
-    auto session = std::make_unique<CTcpSession>(fd, m_devices, m_callbacks, m_limits.timeouts);
-    std::unique_ptr<CTcpSession> idlest;
+    auto session = std::make_unique<CTcpSession>(fd, address, m_devices, m_callbacks, m_limits.timeouts);
+    std::unique_ptr<CTcpSession> leaving;
+    std::vector<std::string> lines;
     {
         std::lock_guard lock(m_sessionsLock);
-        std::erase_if(m_sessions, [](const auto& ended) { return !ended->IsRunning(); });
-        if (m_sessions.size() >= m_limits.maxConnections) idlest = TakeIdlest();
+        EraseEndedLocked();
+        leaving = MakeRoomLocked(address);
+        if (leaving) lines = m_evictions.Closed(leaving->Address());
     }
-    // A quiet master gives way, so that masters that come later are never locked out.
-    if (idlest) {
-        ReportClosed(*idlest);
-        idlest.reset();
-    }
+    // Stopped outside the lock: its thread may be in the middle of a request.
+    leaving.reset();
+    Report(lines);
     if (!session->Start()) return;  // deleting it closes the socket
     std::lock_guard lock(m_sessionsLock);
+    m_shares.Add(address);
     m_sessions.push_back(std::move(session));
 }
 
-std::unique_ptr<CTcpSession> CTcpListenThread::TakeIdlest() {
-    const auto idlest = std::min_element(m_sessions.begin(), m_sessions.end(), [](const auto& a, const auto& b) {
-        return a->LastHeard() < b->LastHeard();
+void CTcpListenThread::EraseEndedLocked() {
+    std::erase_if(m_sessions, [this](const auto& session) {
+        if (session->IsRunning()) return false;
+        m_shares.Remove(session->Address());
+        return true;
     });
-    if (idlest == m_sessions.end()) return nullptr;
-    std::unique_ptr<CTcpSession> taken = std::move(*idlest);
-    m_sessions.erase(idlest);
+}
+
+std::unique_ptr<CTcpSession> CTcpListenThread::MakeRoomLocked(uint32_t address) {
+    // An address past its share gives way itself, so that a flood from one
+    // address never closes the connections of another.
+    if (m_shares.CountOf(address) >= m_limits.PerAddress()) return TakeQuietestLocked(address);
+    if (m_sessions.size() < m_limits.maxConnections) return nullptr;
+    const std::optional<uint32_t> busiest = m_shares.Busiest();
+    return busiest ? TakeQuietestLocked(*busiest) : nullptr;
+}
+
+std::unique_ptr<CTcpSession> CTcpListenThread::TakeQuietestLocked(uint32_t address) {
+    auto quietest = m_sessions.end();
+    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+        const CTcpSession& candidate = **it;
+        if (candidate.Address() != address) continue;
+        if (quietest == m_sessions.end()) {
+            quietest = it;
+            continue;
+        }
+        const CTcpSession& held = **quietest;
+        // One that has never sent a request goes first, then the one quiet longest.
+        if (std::make_pair(candidate.HasRequested(), candidate.LastHeard()) <
+            std::make_pair(held.HasRequested(), held.LastHeard())) {
+            quietest = it;
+        }
+    }
+    if (quietest == m_sessions.end()) return nullptr;
+    std::unique_ptr<CTcpSession> taken = std::move(*quietest);
+    m_sessions.erase(quietest);
+    m_shares.Remove(address);
     return taken;
 }
 
-void CTcpListenThread::ReportClosed(const CTcpSession& session) {
-    const auto idle = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                                       session.LastHeard());
-    const std::string text = "Modbus TCP connection from " + session.Peer() + " closed after " +
-                             std::to_string(idle.count()) + " s idle: " + std::to_string(m_limits.maxConnections) +
-                             " connections are served already";
-    m_callbacks.ReportError(text.c_str());
+void CTcpListenThread::Report(const std::vector<std::string>& lines) const {
+    for (const std::string& line : lines) m_callbacks.ReportError(line.c_str());
 }
 
 bool CTcpSlaveServer::Start(uint16_t port) {
@@ -137,6 +221,16 @@ bool CTcpSlaveServer::Start(uint16_t port) {
 void CTcpSlaveServer::SetLimits(const TcpServerLimits& limits) {
     std::lock_guard lock(m_control);
     m_limits = limits;
+}
+
+void CTcpSlaveServer::SetMaxConnections(size_t count) {
+    std::lock_guard lock(m_control);
+    m_limits.maxConnections = count;
+}
+
+void CTcpSlaveServer::SetMaxPerAddress(size_t count) {
+    std::lock_guard lock(m_control);
+    m_limits.maxPerAddress = count;
 }
 
 void CTcpSlaveServer::Stop() {

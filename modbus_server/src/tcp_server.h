@@ -1,27 +1,35 @@
 #pragma once
 // The Modbus TCP server: a listener thread that accepts masters and one session
 // thread per connection.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "address_shares.h"
 #include "common/stoppable_thread.h"
+#include "eviction_log.h"
 #include "tcp_session.h"
 
 namespace slavekit {
 
 // What one run of the server allows its masters.
 struct TcpServerLimits {
-    // Connections served at once; one more takes the place of the one idle longest.
+    // Connections served at once; one more takes the place of the quietest
+    // connection of the address that holds the most.
     size_t maxConnections = 256;
+    // Connections of one client address; one more takes the place of that
+    // address's quietest. 0: half of maxConnections.
+    size_t maxPerAddress = 0;
     TcpSessionTimeouts timeouts;
+
+    size_t PerAddress() const;
 };
 
 class CTcpListenThread {
 public:
-    CTcpListenThread(CSlaveDeviceList& devices, const CHostCallbacks& callbacks, const TcpServerLimits& limits)
-        : m_devices(devices), m_callbacks(callbacks), m_limits(limits) {}
+    CTcpListenThread(CSlaveDeviceList& devices, const CHostCallbacks& callbacks, const TcpServerLimits& limits);
     ~CTcpListenThread();
     CTcpListenThread(const CTcpListenThread&) = delete;
     CTcpListenThread& operator=(const CTcpListenThread&) = delete;
@@ -30,13 +38,23 @@ public:
     bool Start(uint16_t port);
     // Ends the accept loop, then stops every session.
     void Stop();
+    // Client addresses that hold connections, once ended sessions are let go;
+    // and addresses whose closed connections the log still counts.
+    size_t HoldingAddresses();
+    size_t LoggedAddresses();
 
 private:
     void AcceptLoop(velmora::CStopSignal& stop);
-    void AddSession(int fd);
-    // Takes the session idle longest off the list; none when the list is empty.
-    std::unique_ptr<CTcpSession> TakeIdlest();
-    void ReportClosed(const CTcpSession& session);
+    void AddSession(int fd, uint32_t address);
+    // Logs the held-back eviction counts now due; looks at most once a check interval.
+    void TellDueEvictions();
+    // Under the sessions lock.
+    void EraseEndedLocked();
+    // The session to close so that one more from the address fits; none while there is room.
+    std::unique_ptr<CTcpSession> MakeRoomLocked(uint32_t address);
+    // The address's session that has never sent a request, else the one quiet longest.
+    std::unique_ptr<CTcpSession> TakeQuietestLocked(uint32_t address);
+    void Report(const std::vector<std::string>& lines) const;
 
     CSlaveDeviceList& m_devices;
     const CHostCallbacks& m_callbacks;
@@ -45,6 +63,9 @@ private:
     velmora::CStoppableThread m_thread;
     std::mutex m_sessionsLock;
     std::vector<std::unique_ptr<CTcpSession>> m_sessions;
+    CAddressShares m_shares;
+    CEvictionLog m_evictions;
+    std::chrono::steady_clock::time_point m_lastEvictionCheck;  // the accept thread's
 };
 
 class CTcpSlaveServer {
@@ -57,6 +78,8 @@ public:
     void Stop();
     // Taken by the next start.
     void SetLimits(const TcpServerLimits& limits);
+    void SetMaxConnections(size_t count);
+    void SetMaxPerAddress(size_t count);
 
 private:
     CSlaveDeviceList& m_devices;

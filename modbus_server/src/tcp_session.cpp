@@ -1,7 +1,5 @@
 #include "tcp_session.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,9 +15,9 @@
 
 namespace slavekit {
 
-CTcpSession::CTcpSession(int fd, CSlaveDeviceList& devices, const CHostCallbacks& callbacks,
+CTcpSession::CTcpSession(int fd, uint32_t address, CSlaveDeviceList& devices, const CHostCallbacks& callbacks,
                          const TcpSessionTimeouts& timeouts)
-    : m_fd(fd), m_timeouts(timeouts), m_callbacks(callbacks), m_handler(devices, callbacks) {
+    : m_fd(fd), m_address(address), m_timeouts(timeouts), m_callbacks(callbacks), m_handler(devices, callbacks) {
     Heard();
 }
 
@@ -51,17 +49,6 @@ void CTcpSession::Heard() {
 std::chrono::steady_clock::time_point CTcpSession::LastHeard() const {
     return std::chrono::steady_clock::time_point(
         std::chrono::steady_clock::duration(m_lastHeard.load(std::memory_order_relaxed)));
-}
-
-std::string CTcpSession::Peer() const {
-    sockaddr_in address{};
-    socklen_t size = sizeof address;
-    char text[INET_ADDRSTRLEN] = "?";
-    if (getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0 || address.sin_family != AF_INET) {
-        return text;
-    }
-    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-    return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
 }
 
 void CTcpSession::Run(velmora::CStopSignal& stop) {
@@ -131,6 +118,7 @@ bool CTcpSession::HandleOneRequest(const velmora::CStopSignal& stop) {
         }
     }
     m_callbacks.FrameReceived(frame, frameLength);
+    m_requested.store(true, std::memory_order_relaxed);
 
     std::array<uint8_t, kMaxTcpReply> reply;
     const size_t replyLength = AnswerTcpRequest(m_handler, frame, bodyLength, reply);

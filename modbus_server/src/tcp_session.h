@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "common/stoppable_thread.h"
 #include "modbus_request.h"
@@ -24,7 +23,8 @@ struct TcpSessionTimeouts {
 
 class CTcpSession {
 public:
-    CTcpSession(int fd, CSlaveDeviceList& devices, const CHostCallbacks& callbacks,
+    // address: the master's IPv4 address, host order.
+    CTcpSession(int fd, uint32_t address, CSlaveDeviceList& devices, const CHostCallbacks& callbacks,
                 const TcpSessionTimeouts& timeouts);
     ~CTcpSession();
     CTcpSession(const CTcpSession&) = delete;
@@ -36,8 +36,9 @@ public:
     bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
     // When the master last sent bytes, or was accepted.
     std::chrono::steady_clock::time_point LastHeard() const;
-    // The master's address and port.
-    std::string Peer() const;
+    uint32_t Address() const { return m_address; }
+    // True once a whole request of the master has been handled.
+    bool HasRequested() const { return m_requested.load(std::memory_order_relaxed); }
 
 private:
     void Run(velmora::CStopSignal& stop);
@@ -51,7 +52,9 @@ private:
     void Heard();
 
     int m_fd;
+    const uint32_t m_address;
     std::atomic<bool> m_running{true};
+    std::atomic<bool> m_requested{false};
     std::atomic<std::chrono::steady_clock::rep> m_lastHeard;
     const TcpSessionTimeouts m_timeouts;
     std::array<uint8_t, kMaxTcpRequest> m_frame{};

@@ -110,6 +110,7 @@ void SlaveKitTest::SetUp() {
 void SlaveKitTest::TearDown() {
     StopTCPServer();
     SetMaxTCPConnections(256);
+    SetMaxTCPConnectionsPerAddress(0);
     StopRTUServer1();
     StopRTUServer2();
     StopRTUServer3();
@@ -133,13 +134,17 @@ uint16_t SlaveKitTest::StartTcp() {
     return port;
 }
 
-RawClient::RawClient(uint16_t port) {
-    m_fd = socket(AF_INET, SOCK_STREAM, 0);
+RawClient::RawClient(uint16_t port, const char* source) {
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    const bool bound = source == nullptr || (inet_pton(AF_INET, source, &from.sin_addr) == 1 &&
+                                             bind(m_fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
-    if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (!bound || connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(m_fd);
         m_fd = -1;
     }
@@ -151,6 +156,10 @@ RawClient::~RawClient() {
 
 void RawClient::Send(const Bytes& bytes) {
     ASSERT_EQ(send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+}
+
+bool RawClient::TrySend(const Bytes& bytes) {
+    return send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
 }
 
 Bytes RawClient::Receive(size_t max, milliseconds timeout) { return ReadFrom(m_fd, max, timeout, milliseconds(20)); }

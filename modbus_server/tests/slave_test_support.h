@@ -82,10 +82,13 @@ private:
 // A plain TCP client for exact bytes.
 class RawClient {
 public:
-    explicit RawClient(uint16_t port);
+    // source: the loopback address to connect from (127.0.0.1 when none).
+    explicit RawClient(uint16_t port, const char* source = nullptr);
     ~RawClient();
     bool Connected() const { return m_fd >= 0; }
     void Send(const Bytes& bytes);
+    // False when the bytes could not be sent (the server closed the connection).
+    bool TrySend(const Bytes& bytes);
     // Receives up to max bytes, waiting at most timeout for the first and a short
     // while for more.
     Bytes Receive(size_t max = 4096, milliseconds timeout = milliseconds(1000));

@@ -363,10 +363,13 @@ std::vector<std::string> Reports() {
     return g_reports;
 }
 
-TEST_F(TcpServerTest, AtTheLimitTheConnectionIdleLongestMakesRoom) {
+TEST_F(TcpServerTest, AtTheLimitTheQuietestConnectionMakesRoomAndTheLogCountsThem) {
     StopTCPServer();
     EXPECT_EQ(SetMaxTCPConnections(0), 0);
     ASSERT_EQ(SetMaxTCPConnections(2), 1);
+    EXPECT_EQ(SetMaxTCPConnectionsPerAddress(-1), 0);
+    // One address may hold every connection: the cap alone decides.
+    ASSERT_EQ(SetMaxTCPConnectionsPerAddress(2), 1);
     g_reports.clear();
     EnableErrorReporter([](const char* text) {
         std::lock_guard lock(g_reportsLock);
@@ -385,7 +388,8 @@ TEST_F(TcpServerTest, AtTheLimitTheConnectionIdleLongestMakesRoom) {
     third.Send(request);
     EXPECT_EQ(third.Receive(), reply);
 
-    // Masters that keep polling stay; each newcomer takes the place of the one quiet longest.
+    // Masters that keep polling stay; each newcomer takes the place of the one quiet longest,
+    // or of one that never sent a request.
     std::vector<std::unique_ptr<RawClient>> newcomers;
     for (int i = 0; i < 4; ++i) {
         polling.Send(request);
@@ -399,12 +403,11 @@ TEST_F(TcpServerTest, AtTheLimitTheConnectionIdleLongestMakesRoom) {
     newcomers.back()->Send(request);
     EXPECT_EQ(newcomers.back()->Receive(), reply);
 
-    const std::vector<std::string> reports = Reports();
-    ASSERT_EQ(reports.size(), 5u);
-    for (const std::string& report : reports) {
-        EXPECT_THAT(report, ::testing::MatchesRegex("Modbus TCP connection from 127\\.0\\.0\\.1:[0-9]+ closed after "
-                                                    "[0-9]+ s idle: 2 connections are served already"));
-    }
+    // Told once, with the count; the closings since are told as the server stops.
+    const std::string line = "Modbus TCP connections full (2 served, 2 per address): connections from 127.0.0.1 closed: ";
+    EXPECT_THAT(Reports(), ::testing::ElementsAre(line + "1"));
+    StopTCPServer();
+    EXPECT_THAT(Reports(), ::testing::ElementsAre(line + "1", line + "4"));
 }
 
 TEST_F(TcpServerTest, SeveralMastersAtOnce) {

@@ -1,6 +1,6 @@
 // Masters that connect and then say nothing hold places of the program's Modbus
 // TCP server only until a new master needs one: at the cap the connection quiet
-// longest is closed, and the log names it.
+// longest is closed, and the log names its address.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -50,6 +50,7 @@ TEST(IdleModbusConnections, GiveWayToANewMasterAtTheCap) {
     project.memoryTags = MemoryTag("M", 2, 5);
     CRunTimeProcess runtime;
     runtime.SetRunTimeSetting("ModbusServer", "MaxConnections", "3");
+    runtime.SetRunTimeSetting("ModbusServer", "MaxConnectionsPerAddress", "3");
     runtime.WriteProject(project.Xml());
     ASSERT_TRUE(runtime.Start()) << runtime.Output();
     ASSERT_TRUE(runtime.WaitForOutput("Modbus TCP server on port", std::chrono::seconds(10))) << runtime.Output();
@@ -65,9 +66,10 @@ TEST(IdleModbusConnections, GiveWayToANewMasterAtTheCap) {
     EXPECT_EQ(master.ReadRegister(5), 0) << runtime.Output();
     EXPECT_TRUE(quiet.front()->WaitClosed(std::chrono::seconds(2)));
     EXPECT_FALSE(quiet.back()->WaitClosed(std::chrono::milliseconds(100)));
-    EXPECT_TRUE(runtime.WaitForOutput("3 connections are served already", std::chrono::seconds(5)))
+    EXPECT_TRUE(runtime.WaitForOutput(
+        "Modbus TCP connections full (3 served, 3 per address): connections from 127.0.0.1 closed: 1",
+        std::chrono::seconds(5)))
         << runtime.Output();
-    EXPECT_NE(runtime.Output().find("Modbus TCP connection from 127.0.0.1:"), std::string::npos) << runtime.Output();
 }
 
 }  // namespace

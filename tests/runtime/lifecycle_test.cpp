@@ -56,6 +56,7 @@ TEST(RunTimeLifecycle, ModbusConnectionsAreCappedByTheRunTimeSetting) {
                          "<Channel Name=\"C\" IP=\"127.0.0.1\" Port=\"1\"><Devices><Device Name=\"D\" DeviceID=\"1\"/>"
                          "</Devices></Channel></Channels></Driver><Vars/><JSs/></KVZ>");
     runtime.SetRunTimeSetting("ModbusServer", "MaxConnections", "2");
+    runtime.SetRunTimeSetting("ModbusServer", "MaxConnectionsPerAddress", "2");
     ASSERT_TRUE(runtime.Start()) << runtime.Output();
     CModbusMaster first(port);
     CModbusMaster second(port);
@@ -72,15 +73,11 @@ TEST(RunTimeLifecycle, ModbusConnectionsAreCappedByTheRunTimeSetting) {
     EXPECT_FALSE(first.ReadRegister(1));
     EXPECT_FALSE(second.ReadRegister(1));
     EXPECT_TRUE(beyond.back()->ReadRegister(1));
-    // The log lines; slavekit writes the text to standard error as well.
-    const std::string logged = " closed after 0 s idle: 2 connections are served already";
+    // One line for the address within the minute, with its count; the rest are told at the next line.
+    const std::string logged =
+        "ERROR Modbus TCP connections full (2 served, 2 per address): connections from 127.0.0.1 closed: 1";
     ASSERT_TRUE(runtime.WaitForOutput(logged, 5s)) << runtime.Output();
-    const std::string closed = "ERROR Modbus TCP connection from 127.0.0.1:";
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (Occurrences(runtime.Output(), closed) < 3 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_EQ(Occurrences(runtime.Output(), closed), 3u) << runtime.Output();
+    EXPECT_EQ(Occurrences(runtime.Output(), "Modbus TCP connections full"), 1u) << runtime.Output();
 }
 
 // The port named by the web server's log line, 0 when it logged none.

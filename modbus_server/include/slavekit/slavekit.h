@@ -78,17 +78,23 @@ SLAVEKIT_API int ResetModbusValue(void);
 SLAVEKIT_API int EnableModbusNotify(ModbusReadNotifyProc callback);
 SLAVEKIT_API int EnableWriteNotifyEx(ModbusWriteNotifyProc callback);
 SLAVEKIT_API int EnableMessageNotify(ModbusMessageNotifyProc callback);
-/* Errors are always written to stderr; the reporter gets them as well. */
+/* Errors go to the reporter; without one they are written to stderr. */
 SLAVEKIT_API int EnableErrorReporter(SlaveKitErrorReporterProc callback);
 
 /* 1 when listening on the port; 0 when already running or the port cannot be used. */
 SLAVEKIT_API int StartTCPServer(uint16_t port);
 SLAVEKIT_API int StopTCPServer(void);
 /* The most Modbus TCP connections served at once (default 256), taken by the
- * next StartTCPServer; a connection beyond it takes the place of the one whose
- * master has been quiet longest, which is closed and named to the error
- * reporter. 1 when stored; 0 for a count below 1. */
+ * next StartTCPServer. A connection beyond it takes the place of one of the
+ * client address that holds the most connections: one that has never sent a
+ * request, else the one quiet longest. 1 when stored; 0 for a count below 1. */
 SLAVEKIT_API int SetMaxTCPConnections(int count);
+/* The most connections of one client address, taken by the next
+ * StartTCPServer; 0 (the default) gives half of the connection cap. One more
+ * from the address takes the place of that address's own quietest connection.
+ * Closed connections are told to the error reporter once a minute per address
+ * at most, with their count. 1 when stored; 0 for a negative count. */
+SLAVEKIT_API int SetMaxTCPConnectionsPerAddress(int count);
 
 /* Port name "COM%d:", "\\.\COM%d" or an absolute device path; stop bits 0 one,
  * 1 one and a half, 2 two; parity 0 none, 1 odd, 2 even. 1 when running. */

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "database/database_folder.h"
 #include "database/database_key.h"
 #include "database/sqlite_access.h"
 #include "users/random_text.h"
@@ -20,6 +21,7 @@ bool HasAdminPasswordOption(int argc, char** argv) {
 }
 
 bool SetFirstAdministrator() {
+    CreateMissingDatabases(ProcessDatabase());
     www::CUserStore users(ProcessDatabase());
     if (!users.Available()) {
         std::fprintf(stderr, "The user database %s is missing.\n", ProcessDatabase().UserPath().c_str());

@@ -12,7 +12,8 @@ inline constexpr const char* kAdminPasswordVariable = "VELMORA_ADMIN_PASSWORD";
 inline constexpr const char* kFirstAdministrator = www::kBuiltInAdministrator;
 
 bool HasAdminPasswordOption(int argc, char** argv);
-// False (with a message on standard error) when Users.dat is missing or cannot be written.
+// Makes the databases a configured folder lacks first. False (with a message
+// on standard error) when Users.dat is missing or cannot be written.
 bool SetFirstAdministrator();
 
 }  // namespace velmora

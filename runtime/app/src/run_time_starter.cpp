@@ -1,6 +1,8 @@
 #include "run_time_starter.h"
 
 #include "common/run_log.h"
+#include "database/database_folder.h"
+#include "database/sqlite_access.h"
 #include "manager/run_time_manager.h"
 
 namespace velmora {
@@ -12,6 +14,10 @@ void StartRunTime(std::unique_ptr<CRunTimeManager>& manager) {
     } else {
         manager = std::make_unique<CRunTimeManager>();
     }
+    // Before anything reads or writes history, and long before the web server
+    // opens: a large file may take minutes to index.
+    CreateMissingDatabases(ProcessDatabase());
+    ProcessDatabase().IndexHistory();
     manager->LoadRecentProject();
     manager->Start();
     manager->StartWebThread();

@@ -8,7 +8,7 @@ namespace velmora {
 class CRunTimeManager;
 
 // Stops a running manager (web thread first) and reuses it, or creates one;
-// loads the project, starts the runtime and the web thread, logs the port the
+// makes the databases a configured folder lacks and indexes the history; loads the project, starts the runtime and the web thread, logs the port the
 // web server bound, and queues a clock synchronisation when the project asks for one.
 void StartRunTime(std::unique_ptr<CRunTimeManager>& manager);
 // The quit path: the web thread, then the runtime.

@@ -6,6 +6,7 @@
 namespace velmora {
 
 // History queries and deletes select by name and a span of time stamps.
+inline constexpr const char* kHistoryIndexName = "TagListNameTime";
 inline constexpr const char* kCreateHistoryIndex =
     "CREATE INDEX IF NOT EXISTS TagListNameTime ON TagList (Name, OPCTimeStamp)";
 

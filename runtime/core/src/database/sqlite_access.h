@@ -69,11 +69,19 @@ public:
     using Deadline = std::chrono::steady_clock::time_point;
     static constexpr Deadline kNoDeadline = Deadline::max();
 
-    // History database (alias "db", stays open; indexed by name and time when it opens).
+    // History database (alias "db", stays open). The deadline covers the wait
+    // for its lock as well as the statement.
     // Rows appended; false when the deadline stopped the query before its end.
     bool QueryHistory(const std::string& statement, const SqlParams& params, std::vector<CHistoryRow>& rows,
                       Deadline deadline = kNoDeadline);
-    int ExecHistorySql(const std::string& statement, const SqlParams& params);
+    // 1 when the statement ran to its end.
+    int ExecHistorySql(const std::string& statement, const SqlParams& params, Deadline deadline = kNoDeadline);
+    // Adds the index by name and time that history queries and deletes use,
+    // when the file lacks it; logs how long that took.
+    void IndexHistory();
+    // Creates each of DataLog.db and Users.dat that the folder lacks: empty,
+    // keyed, readable by its owner only; logs what it did.
+    void CreateMissingFiles();
 
     // User database (alias "database", opened and closed by each call).
     // changedRows (optional) receives the number of rows the statement changed.
@@ -105,13 +113,13 @@ private:
     // One alias: its connection once open, and the lock that every operation
     // on it holds. Made on the first Open and kept for the object's life.
     struct Slot {
-        std::recursive_mutex lock;
+        std::recursive_timed_mutex lock;
         std::optional<Connection> connection;
         int loggedOpenFailure = 0;  // the open failure last logged
     };
     // The alias's connection with its lock held; none (and the code) when it is not open.
     struct HeldConnection {
-        std::unique_lock<std::recursive_mutex> lock;
+        std::unique_lock<std::recursive_timed_mutex> lock;
         Connection* connection = nullptr;
         int code = 0;
     };
@@ -120,6 +128,8 @@ private:
     Slot* FindSlot(const std::string& alias) const;
     Slot& SlotOf(const std::string& alias);
     HeldConnection Hold(const std::string& alias) const;
+    // The alias's lock, taken unless the deadline passed first.
+    std::unique_lock<std::recursive_timed_mutex> LockUntil(const std::string& alias, Deadline deadline);
     int OpenKeyed(sqlite3** handle, const std::string& path, int flags);
     // Prepare, bind, step until done (calling onRow per row), finalise; SQLITE_DONE on success.
     int RunStatement(const std::string& alias, const std::string& text, const SqlParams& params,

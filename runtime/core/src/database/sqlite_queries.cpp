@@ -2,10 +2,12 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
-#include <string_view>
+#include <system_error>
 
 #include "common/run_log.h"
+#include "database/database_key.h"
 #include "database/database_schema.h"
 #include "database/sqlite_access.h"
 
@@ -74,14 +76,10 @@ bool CSqliteAccess::OpenDatabase(const char* alias, const char* file) {
     if (!std::filesystem::exists(path)) return false;
     Slot& slot = SlotOf(alias);
     std::lock_guard lock(slot.lock);
-    const bool wasOpen = slot.connection.has_value();
     const int rc = Open(alias, path.string(), kOpenFlags);
     // A failure is logged once until the file opens again, so a wrong key does not flood the log.
     if (rc > 0 && rc != slot.loggedOpenFailure) LogOpenFailure(file, rc);
     slot.loggedOpenFailure = rc > 0 ? rc : SQLITE_OK;
-    // Files made before the index get it on their first open; one that cannot
-    // take it (read-only, no table yet) is read without it.
-    if (rc == SQLITE_OK && !wasOpen && std::string_view(alias) == kHistoryAlias) Exec(alias, kCreateHistoryIndex);
     return rc == SQLITE_OK;
 }
 
@@ -96,9 +94,20 @@ CUserRecord CSqliteAccess::ReadUserRow(const std::string& alias) const {
                        ColumnText(alias, 5)};
 }
 
+std::unique_lock<std::recursive_timed_mutex> CSqliteAccess::LockUntil(const std::string& alias, Deadline deadline) {
+    std::unique_lock lock(SlotOf(alias).lock, std::defer_lock);
+    if (deadline == kNoDeadline) {
+        lock.lock();
+    } else {
+        (void)lock.try_lock_until(deadline);
+    }
+    return lock;
+}
+
 bool CSqliteAccess::QueryHistory(const std::string& statement, const SqlParams& params,
                                  std::vector<CHistoryRow>& rows, Deadline deadline) {
-    std::lock_guard lock(SlotOf(kHistoryAlias).lock);
+    const auto lock = LockUntil(kHistoryAlias, deadline);
+    if (!lock.owns_lock()) return false;
     if (!OpenDatabase(kHistoryAlias, kHistoryFile)) return true;
     const CStatementDeadline stop(Hold(kHistoryAlias).connection->db, deadline);
     const int rc = RunStatement(kHistoryAlias, statement, params, [&] {
@@ -115,10 +124,52 @@ bool CSqliteAccess::QueryHistory(const std::string& statement, const SqlParams& 
     return rc != SQLITE_INTERRUPT;
 }
 
-int CSqliteAccess::ExecHistorySql(const std::string& statement, const SqlParams& params) {
-    std::lock_guard lock(SlotOf(kHistoryAlias).lock);
-    if (!OpenDatabase(kHistoryAlias, kHistoryFile)) return 0;
+int CSqliteAccess::ExecHistorySql(const std::string& statement, const SqlParams& params, Deadline deadline) {
+    const auto lock = LockUntil(kHistoryAlias, deadline);
+    if (!lock.owns_lock() || !OpenDatabase(kHistoryAlias, kHistoryFile)) return 0;
+    const CStatementDeadline stop(Hold(kHistoryAlias).connection->db, deadline);
     return RunStatement(kHistoryAlias, statement, params, {}) == SQLITE_DONE ? 1 : 0;
+}
+
+void CSqliteAccess::IndexHistory() {
+    const auto lock = LockUntil(kHistoryAlias, kNoDeadline);
+    if (!OpenDatabase(kHistoryAlias, kHistoryFile)) return;
+    bool indexed = false;
+    RunStatement(kHistoryAlias, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?",
+                 {std::string(kHistoryIndexName)}, [&] {
+                     const DbValue count = GetColumn(kHistoryAlias, 1);
+                     indexed = std::get_if<int32_t>(&count) != nullptr && std::get<int32_t>(count) > 0;
+                 });
+    if (indexed) return;
+    LogRunEvent(kLogInfo, "Building the history index of DataLog.db");
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = Exec(kHistoryAlias, kCreateHistoryIndex);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // A file that cannot take it (read-only, no table yet) is read without it.
+    if (rc == SQLITE_OK) {
+        LogRunEvent(kLogInfo, "History index built in " + std::to_string(took.count()) + " ms");
+    } else {
+        LogRunEvent(kLogError, std::string("History index not built: ") + sqlite3_errstr(rc));
+    }
+}
+
+void CSqliteAccess::CreateMissingFiles() {
+    struct File {
+        std::filesystem::path path;
+        int (*create)(const std::filesystem::path&, const std::string&);
+    };
+    for (const File& file : {File{HistoryPath(), &CreateHistoryDatabase}, File{UserPath(), &CreateUserDatabase}}) {
+        std::error_code error;
+        if (std::filesystem::exists(file.path, error) || error) continue;
+        std::string key = m_keySource ? m_keySource() : std::string();
+        const int rc = file.create(file.path, key);
+        WipeSecret(key);
+        if (rc == SQLITE_OK) {
+            LogRunEvent(kLogInfo, "Created the empty database " + file.path.string());
+        } else {
+            LogRunEvent(kLogError, "Cannot create the database " + file.path.string() + ": " + sqlite3_errstr(rc));
+        }
+    }
 }
 
 int CSqliteAccess::ExecUserSql(const std::string& statement, const SqlParams& params, int* changedRows) {

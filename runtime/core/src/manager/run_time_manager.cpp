@@ -34,6 +34,8 @@ constexpr StopRtuFn kStopRtu[] = {StopRTUServer1, StopRTUServer2, StopRTUServer3
 constexpr const char* kModbusServerSection = "ModbusServer";
 constexpr const char* kMaxConnectionsSetting = "MaxConnections";
 constexpr uint32_t kDefaultMaxConnections = 256;
+// 0, the default, gives half of MaxConnections.
+constexpr const char* kMaxConnectionsPerAddressSetting = "MaxConnectionsPerAddress";
 
 // Keeps errno, which the failed start that reports the error still has to read.
 void LogServerError(const char* text) {
@@ -51,6 +53,12 @@ std::string StartFailure(int error) {
 int MaxTcpConnections() {
     const uint32_t configured = ReadRunTimeDword(kModbusServerSection, kMaxConnectionsSetting, kDefaultMaxConnections);
     return static_cast<int>(configured > 0 && configured <= INT32_MAX ? configured : kDefaultMaxConnections);
+}
+
+// The most connections of one client address; a number past int gives the default.
+int MaxTcpConnectionsPerAddress() {
+    const uint32_t configured = ReadRunTimeDword(kModbusServerSection, kMaxConnectionsPerAddressSetting, 0);
+    return static_cast<int>(configured <= INT32_MAX ? configured : 0);
 }
 
 }  // namespace
@@ -163,6 +171,7 @@ void CRunTimeManager::LoadRecentProject() {
 void CRunTimeManager::StartServers() {
     EnableErrorReporter(LogServerError);
     SetMaxTCPConnections(MaxTcpConnections());
+    SetMaxTCPConnectionsPerAddress(MaxTcpConnectionsPerAddress());
     const std::string tcpPort = std::to_string(m_settings.Port);
     errno = 0;
     if (m_settings.Port < 1 || m_settings.Port > 65535) {

@@ -137,7 +137,7 @@ TEST_F(HistoryTest, WrongKeyGivesNoRowsAndALogLine) {
     EXPECT_EQ("1\n", RunSqlcipher(db.HistoryPath(), kTestKey, "SELECT count(*) FROM TagList;"));
 }
 
-TEST_F(HistoryTest, AFileWithoutTheIndexGetsItOnItsFirstOpen) {
+TEST_F(HistoryTest, AFileWithoutTheIndexGetsItWhenIndexed) {
     RunSqlcipher(db.HistoryPath(), kTestKey,
                  "CREATE TABLE TagList (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, DataType INTEGER, "
                  "Value TEXT, OPCQuality INTEGER, OPCTimeStamp TEXT); INSERT INTO TagList (Name, DataType, Value, "
@@ -146,6 +146,7 @@ TEST_F(HistoryTest, AFileWithoutTheIndexGetsItOnItsFirstOpen) {
                              "AND OPCTimeStamp <= '2025';";
     ASSERT_EQ(std::string::npos, RunSqlcipher(db.HistoryPath(), kTestKey, plan).find("INDEX"));
 
+    db.IndexHistory();
     std::vector<CHistoryRow> rows;
     db.QueryHistory(kSelectByName, {std::string("t"), std::string("2024"), std::string("2025"), 10LL}, rows);
     ASSERT_EQ(1u, rows.size());

@@ -24,11 +24,20 @@ constexpr const char* kDeleteAll = "DELETE FROM TagList WHERE Name = ?";
 constexpr const char* kMaxHistoryRowsSetting = "MaxHistoryRows";
 constexpr uint32_t kDefaultMaxHistoryRows = 100000;
 // A reply's queries stop after this many milliseconds; the reply ends with the
-// rows found so far and says so, as at the row cap.
+// rows found so far and says so, as at the row cap. Deletes that have not run
+// by then are not done, and their names are left out of the reply.
 constexpr const char* kHistoryTimeoutSetting = "HistoryTimeout";
 constexpr uint32_t kDefaultHistoryTimeoutMs = 10000;
 constexpr uint32_t kLeastHistoryTimeoutMs = 100;
 constexpr std::string_view kResultName = "GetHistoryListResult";
+
+// When a history method's waits and statements stop: the lock of the history
+// database included, so a request never waits behind another without bound.
+CSqliteAccess::Deadline HistoryDeadline() {
+    const uint32_t limitMs = std::max(kLeastHistoryTimeoutMs, ReadRunTimeDword(kWebServerSection, kHistoryTimeoutSetting,
+                                                                               kDefaultHistoryTimeoutMs));
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+}
 
 // At most `limit` rows of one History element; false when the deadline cut them short.
 bool QueryRows(pugi::xml_node history, long long limit, CSqliteAccess::Deadline deadline,
@@ -84,10 +93,7 @@ std::string GetHistoryList(CRunTimeManager&, const CSoapRequest& request) {
     const std::size_t result = envelope.find("<" + std::string(kResultName) + "/>");
     std::string text = envelope.substr(0, result);
     const std::size_t attributesAt = text.size() + 1 + kResultName.size();
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(std::max(kLeastHistoryTimeoutMs,
-                                                             ReadRunTimeDword(kWebServerSection, kHistoryTimeoutSetting,
-                                                                              kDefaultHistoryTimeoutMs)));
+    const auto deadline = HistoryDeadline();
     bool truncated = false;
     {
         CXmlTextWriter out(text);
@@ -104,11 +110,13 @@ std::string GetHistoryList(CRunTimeManager&, const CSoapRequest& request) {
 std::string DeleteHistoryList(CRunTimeManager&, const CSoapRequest& request) {
     CAdminReply reply("DeleteHistoryListResponse");
     pugi::xml_node result = reply.Response().append_child("DeleteHistoryListResult");
+    const auto deadline = HistoryDeadline();
     for (pugi::xml_node sql : request.Operation("DeleteHistoryList").children("SQL")) {
         const std::string name = TextAttribute(sql, "ItemName");
         const int done = ProcessDatabase().ExecHistorySql(
             kDeleteBetween,
-            {name, ClientTimeText(TextAttribute(sql, "StartTime")), ClientTimeText(TextAttribute(sql, "EndTime"))});
+            {name, ClientTimeText(TextAttribute(sql, "StartTime")), ClientTimeText(TextAttribute(sql, "EndTime"))},
+            deadline);
         if (done == 1) AddTextElement(result, "Items", name);
     }
     return reply.Text();
@@ -118,7 +126,9 @@ std::string DeleteAllHistory(CRunTimeManager&, const CSoapRequest& request) {
     const std::string name = TextAttribute(request.Operation("DeleteAllHistory"), "ItemName");
     CAdminReply reply("DeleteAllHistoryResponse");
     pugi::xml_node result = reply.Response().append_child("DeleteAllHistoryResult");
-    if (ProcessDatabase().ExecHistorySql(kDeleteAll, {name}) == 1) AddTextElement(result, "Items", name);
+    if (ProcessDatabase().ExecHistorySql(kDeleteAll, {name}, HistoryDeadline()) == 1) {
+        AddTextElement(result, "Items", name);
+    }
     return reply.Text();
 }
 
