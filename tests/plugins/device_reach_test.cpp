@@ -3,6 +3,7 @@
 // device that refuses one packet's address with an exception.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ using velmora::drivers::kTypeWord;
 constexpr int kGood = 192;
 constexpr int kBad = 0;
 constexpr int kTimeoutMs = 300;
+// Every wait ends on an event; this only bounds a run that goes wrong.
+constexpr std::chrono::seconds kEventDeadline{60};
 
 bool AllLastAre(const Events& events, const std::vector<const void*>& tags, int quality) {
     for (const void* tag : tags)
@@ -68,13 +71,13 @@ TEST_P(UnreachableDeviceTest, GoesBadAsAWholeAndComesBack) {
     hosted.Tag(handle, 3, "1", kTypeWord, tags[1]);
     hosted.Tag(handle, 3, "300", kTypeWord, tags[2]);
     ASSERT_EQ(1, hosted.Api().DOStart(20));
-    ASSERT_TRUE(log.WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kGood); }));
+    ASSERT_TRUE(log.WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kGood); }, kEventDeadline));
 
     peer.StopListening();
     log.Clear();
     // One poll may have been under way when the peer went.
     const size_t failureTime = static_cast<size_t>(pluginCase.failedPacketsBeforeBad) + 1;
-    ASSERT_TRUE(log.WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kBad); }))
+    ASSERT_TRUE(log.WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kBad); }, kEventDeadline))
         << "every tag of the device goes bad";
     EXPECT_LE(Count(log.Snapshot(), device, EventKind::Polled), failureTime);
     if (pluginCase.transport == PeerTransport::Tcp) {
@@ -82,7 +85,7 @@ TEST_P(UnreachableDeviceTest, GoesBadAsAWholeAndComesBack) {
         ASSERT_TRUE(log.WaitUntil([&](const Events& events) {
             return Count(events, device, EventKind::Polled) >= polled + 3 &&
                    LogLinesWith(events, nullptr, "cannot be reached") >= 1;
-        }));
+        }, kEventDeadline));
         const Events events = log.Snapshot();
         EXPECT_EQ(1u, LogLinesWith(events, nullptr, "127.0.0.1:" + std::to_string(peer.Port()) +
                                                          " cannot be reached: Connection refused"))
@@ -91,7 +94,7 @@ TEST_P(UnreachableDeviceTest, GoesBadAsAWholeAndComesBack) {
 
     peer.Listen();
     log.Clear();
-    EXPECT_TRUE(log.WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kGood); }))
+    EXPECT_TRUE(log.WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kGood); }, kEventDeadline))
         << "good again once the device answers";
 }
 
@@ -117,7 +120,7 @@ TEST_P(SerialPortTest, ThatCannotBeOpenedTurnsEveryTagBadAndIsLoggedOnce) {
     ASSERT_EQ(1, hosted.Api().DOStart(20));
     EXPECT_TRUE(log.WaitUntil([&](const Events& events) {
         return Count(events, device, EventKind::Polled) >= 3 && AllLastAre(events, tags, kBad);
-    }));
+    }, kEventDeadline));
     const Events events = log.Snapshot();
     ASSERT_EQ(1, hosted.Api().DOStop());
     EXPECT_EQ(1, hosted.Api().RemoveChannel(channel));
@@ -149,7 +152,7 @@ TEST_P(RefusedAddressTest, IsLoggedWithItsExceptionOnceAndOnlyItsTagsGoBad) {
     const size_t polls = static_cast<size_t>(pluginCase.failedPacketsBeforeBad) + 2;
     EXPECT_TRUE(log.WaitUntil([&](const Events& events) {
         return Count(events, device, EventKind::Polled) >= polls && LastQualityIs(events, refused, kBad);
-    }));
+    }, kEventDeadline));
     const Events events = log.Snapshot();
     ASSERT_EQ(1, hosted.Api().DOStop());
 

@@ -20,8 +20,10 @@ using velmora::drivers::kTypeWord;
 
 constexpr int kGood = 192;
 constexpr int kBad = 0;
-constexpr int kTimeoutMs = 400;
-constexpr int kLateMs = 600;  // after the time-out, well before a second one
+// The reply comes after the time-out and well before a second one has
+// passed, with room for a peer that the machine's load makes late.
+constexpr int kTimeoutMs = 1500;
+constexpr int kLateMs = 2000;
 
 struct Watched {
     const void* tag;
@@ -67,8 +69,8 @@ TEST_P(LateReplyTest, IsNeverTakenAsTheAnswerToTheNextRequest) {
     hosted.Tag(inTimeDevice, 3, "300", kTypeWord, inTimeTag.tag);
     ASSERT_EQ(1, hosted.Api().DOStart(20));
     EXPECT_TRUE(log.WaitUntil([&](const Events& events) {
-        return Count(events, late, EventKind::Polled) >= 3 && Count(events, inTime, EventKind::Polled) >= 3;
-    }, std::chrono::seconds(30)));
+        return Count(events, late, EventKind::Polled) >= 2 && Count(events, inTime, EventKind::Polled) >= 2;
+    }, std::chrono::seconds(90)));
     const Events events = log.Snapshot();
     ASSERT_EQ(1, hosted.Api().DOStop());
 

@@ -193,6 +193,7 @@ def serve(peer, args):
                 if words == ["close"] and args.transport in ("tcp", "udp"):
                     close_sockets(sel, framers)
                     print("OK", flush=True)
+                    break  # the other events of this select may name closed sockets
                 elif words == ["open"] and args.transport in ("tcp", "udp"):
                     open_socket(sel, args.transport, port)
                     print("OK", flush=True)
