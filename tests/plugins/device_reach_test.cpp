@@ -3,6 +3,7 @@
 // device that refuses one packet's address with an exception.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -24,6 +25,20 @@ bool AllLastAre(const Events& events, const std::vector<const void*>& tags, int 
     for (const void* tag : tags)
         if (!LastQualityIs(events, tag, quality)) return false;
     return true;
+}
+
+// The polls of the device that ended before every tag's last read was bad.
+size_t PollsBeforeAllBad(const Events& events, const void* device, const std::vector<const void*>& tags) {
+    std::vector<int> last(tags.size(), -1);
+    size_t polls = 0;
+    for (const Event& event : events) {
+        if (event.kind == EventKind::Polled && event.who == device) ++polls;
+        if (event.kind != EventKind::TagRead) continue;
+        for (size_t i = 0; i < tags.size(); ++i)
+            if (event.who == tags[i]) last[i] = event.quality;
+        if (std::all_of(last.begin(), last.end(), [](int quality) { return quality == kBad; })) return polls;
+    }
+    return polls;
 }
 
 PluginCase PythonPeered(PluginCase pluginCase) {
@@ -79,7 +94,7 @@ TEST_P(UnreachableDeviceTest, GoesBadAsAWholeAndComesBack) {
     const size_t failureTime = static_cast<size_t>(pluginCase.failedPacketsBeforeBad) + 1;
     ASSERT_TRUE(log.WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kBad); }, kEventDeadline))
         << "every tag of the device goes bad";
-    EXPECT_LE(Count(log.Snapshot(), device, EventKind::Polled), failureTime);
+    EXPECT_LE(PollsBeforeAllBad(log.Snapshot(), device, tags), failureTime);
     if (pluginCase.transport == PeerTransport::Tcp) {
         const size_t polled = Count(log.Snapshot(), device, EventKind::Polled);
         ASSERT_TRUE(log.WaitUntil([&](const Events& events) {
