@@ -55,6 +55,13 @@ void CEventLog::OnReceived(void* device, uint32_t counter, const uint8_t* frame,
 
 void CEventLog::OnPolled(void* device) { Instance().Add(Event{EventKind::Polled, device}); }
 
+void CEventLog::OnLog(void* device, int level, const char* text) {
+    Event event{EventKind::Log, device};
+    event.quality = level;
+    event.text = text ? text : "";
+    Instance().Add(std::move(event));
+}
+
 Events Of(const Events& events, const void* who, EventKind kind) {
     Events found;
     std::copy_if(events.begin(), events.end(), std::back_inserter(found),
@@ -71,6 +78,13 @@ size_t Count(const Events& events, const void* who, EventKind kind) {
 bool LastQualityIs(const Events& events, const void* who, int quality) {
     const auto reads = Of(events, who, EventKind::TagRead);
     return !reads.empty() && reads.back().quality == quality;
+}
+
+size_t LogLinesWith(const Events& events, const void* who, const std::string& part) {
+    const Events lines = Of(events, who, EventKind::Log);
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const Event& line) {
+        return line.text.find(part) != std::string::npos;
+    }));
 }
 
 }  // namespace plugin_test

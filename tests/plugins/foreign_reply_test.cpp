@@ -1,9 +1,11 @@
 // Replies that do not answer the request they arrive with, from a scripted
 // pymodbus device behind each plug-in: late ones (each reply comes with the
-// next request), another unit's, another function's, and ones with a register
-// (or a byte of bits) less or more than asked. None is decoded: the tags go
-// bad as they do when the device is silent. The same device answering
-// properly reads good values.
+// next request), another unit's (255 or 0), another function's, and ones with
+// a register (or a byte of bits) less or more than asked. None is decoded: the
+// tags go bad as they do when the device is silent. The same device answering
+// properly reads good values. On MBAP the transaction identifier pairs a reply
+// with its request, so a reply carrying unit 255 or 0 answers it, as TCP-native
+// devices answer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +32,7 @@ constexpr uint16_t kInputHigh = 0x6C6C;  // "ll"
 constexpr uint32_t kInputValue = 0x6C6C4865u;
 constexpr uint16_t kHoldingValue = 1234;
 
-const char* const kFaults[] = {"none", "late", "unit", "function", "short", "long"};
+const char* const kFaults[] = {"none", "late", "unit", "unit0", "function", "short", "long"};
 
 using FaultCase = std::tuple<PluginCase, const char*>;
 
@@ -73,7 +75,8 @@ TEST_P(ForeignReplyTest, IsAFailedTransactionNeverAValue) {
 
     // MBAP transaction identifiers tell a late reply: the request goes out
     // again with the same identifier, and its own reply is taken.
-    const bool answered = fault == "none" || (fault == "late" && pluginCase.framer == PeerFramer::Mbap);
+    const bool mbap = pluginCase.framer == PeerFramer::Mbap;
+    const bool answered = fault == "none" || (mbap && (fault == "late" || fault == "unit" || fault == "unit0"));
     for (const auto& [tag, value] : {std::pair{input, kInputValue}, std::pair{holding, uint32_t{kHoldingValue}}}) {
         const Events reads = Of(events, tag, EventKind::TagRead);
         ASSERT_FALSE(reads.empty());

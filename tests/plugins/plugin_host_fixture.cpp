@@ -10,7 +10,8 @@ CHostedPlugin::CHostedPlugin(const PluginCase& pluginCase, std::unique_ptr<ITest
     : m_case(pluginCase), m_plugin(std::make_unique<CPluginLibrary>(pluginCase.name)), m_peer(std::move(peer)) {
     if (m_plugin->EnableTagReadNotify(&CEventLog::OnTagRead) != 1 ||
         m_plugin->EnableDeviceStatusNotify(&CEventLog::OnSent, &CEventLog::OnReceived) != 1 ||
-        m_plugin->EnableCommStatusNotify(&CEventLog::OnPolled) != 1)
+        m_plugin->EnableCommStatusNotify(&CEventLog::OnPolled) != 1 ||
+        m_plugin->EnableLogNotify(&CEventLog::OnLog) != 1)
         throw std::runtime_error("callbacks refused");
 }
 

@@ -27,6 +27,7 @@ CPluginLibrary::CPluginLibrary(const std::string& name) {
     RESOLVE(EnableTagReadNotify);
     RESOLVE(EnableDeviceStatusNotify);
     RESOLVE(EnableCommStatusNotify);
+    RESOLVE(EnableLogNotify);
 #undef RESOLVE
 }
 

@@ -33,6 +33,7 @@ public:
     api::EnableTagReadNotifyFn EnableTagReadNotify;
     api::EnableDeviceStatusNotifyFn EnableDeviceStatusNotify;
     api::EnableCommStatusNotifyFn EnableCommStatusNotify;
+    api::EnableLogNotifyFn EnableLogNotify;
 
     // True when the library also exports this name.
     bool Exports(const char* symbol) const;

@@ -143,6 +143,19 @@ void CPythonPeer::SetFault(const std::string& fault) {
     if (Command("fault " + fault) != "OK") throw std::runtime_error("python peer refused fault " + fault);
 }
 
+void CPythonPeer::SetReplyDelay(int unit, int ms) {
+    if (Command("delay " + std::to_string(unit) + " " + std::to_string(ms)) != "OK")
+        throw std::runtime_error("python peer refused the delay");
+}
+
+void CPythonPeer::StopListening() {
+    if (Command("close") != "OK") throw std::runtime_error("python peer did not close");
+}
+
+void CPythonPeer::Listen() {
+    if (Command("open") != "OK") throw std::runtime_error("python peer did not listen again");
+}
+
 uint16_t CPythonPeer::Get(Table table, int address) {
     return static_cast<uint16_t>(
         std::stoi(Command(std::string("get ") + TableName(table) + " " + std::to_string(address))));

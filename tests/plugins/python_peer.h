@@ -28,6 +28,12 @@ public:
     // From now on every reply is spoilt as peers/modbus_peer.py's "fault"
     // command says: "none", "late", "unit", "function", "short" or "long".
     void SetFault(const std::string& fault);
+    // The unit's replies go out `ms` after its request (0: at once).
+    void SetReplyDelay(int unit, int ms);
+    // Network peers: close the socket and every connection, so connections
+    // are refused; listen again on the same port.
+    void StopListening();
+    void Listen();
     uint16_t Get(Table table, int address) override;
     void Set(Table table, int address, uint16_t value) override;
 

@@ -3,7 +3,9 @@
 // memory tags that a master reads, the master watches the status tag's own
 // discrete input as well, and a master's write to the device tag's
 // register reaches the server through the command queue. The server then goes
-// away and comes back; with ResetValue the copied value reads 0 meanwhile.
+// away and comes back; with ResetValue the copied value reads 0 meanwhile. A
+// second device tag far from the first is read in a packet of its own, so the
+// device goes bad only when both packets fail.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,6 +26,7 @@ using drivers::testing::CLibmodbusTcpServer;
 constexpr int kFollow = 1;      // memory tag: the device tag's value
 constexpr int kLink = 2;        // memory tag: the device's status
 constexpr int kDeviceTag = 5;   // where the device tag is mapped in unit 1
+constexpr int kFarDeviceTag = 6;  // a device tag in another packet
 constexpr int kStatusInput = 1;  // the status tag's discrete input in unit 1
 
 std::unique_ptr<CLibmodbusTcpServer> StartDevice(uint16_t port, uint16_t firstRegister) {
@@ -45,7 +48,7 @@ TEST_P(DeviceRoad, ValuesWritesAndStatusFollowTheDevice) {
     project.serverPort = PickFreePort();
     project.devicePort = devicePort;
     project.rootAttributes = "ResetValue=\"" + std::to_string(resetValue) + "\"";
-    project.deviceTags = DeviceTag("T", 2, 1, kDeviceTag);
+    project.deviceTags = DeviceTag("T", 2, 1, kDeviceTag) + DeviceTag("Far", 2, 300, kFarDeviceTag);
     project.memoryTags = MemoryTag("Follow", 2, kFollow) + MemoryTag("Link", 2, kLink);
     project.script =
         "SetTagValue(\"Follow\", ReadFromTag(\"P.C.D.T\")); SetTagValue(\"Link\", ReadFromTag(\"$.P.C.D.CommStatus\"));";
@@ -69,6 +72,8 @@ TEST_P(DeviceRoad, ValuesWritesAndStatusFollowTheDevice) {
     EXPECT_TRUE(master.WaitForRegisters(kLink, {0}, 30s)) << runtime.Output();
     EXPECT_TRUE(master.WaitForInput(kStatusInput, false));
     EXPECT_TRUE(master.WaitForRegisters(kFollow, {static_cast<uint16_t>(resetValue ? 0 : 77)}));
+    EXPECT_TRUE(runtime.WaitForOutput("127.0.0.1:" + std::to_string(devicePort) + " cannot be reached", 10s))
+        << runtime.Output();
 
     device = StartDevice(devicePort, 99);  // and comes back
     ASSERT_TRUE(device);

@@ -9,6 +9,9 @@
 
 namespace velmora {
 
+// The levels of a plug-in's log line.
+enum PluginLogLevel : int { kPluginLogInfo = 0, kPluginLogError = 1 };
+
 extern "C" {
 
 // context: the tag's user handle, or the tag handle when that is 0.
@@ -16,6 +19,8 @@ typedef void (*TagReadNotify)(void* context, const TagValue* value, int quality)
 // sent: the request counter after the increment; received: the good-reply count.
 typedef void (*FrameNotify)(void* deviceUser, uint32_t counter, const uint8_t* frame, int length);
 typedef void (*DevicePolledNotify)(void* deviceUser);
+// A log line at a PluginLogLevel; deviceUser 0 for a channel's line.
+typedef void (*LogNotify)(void* deviceUser, int level, const char* text);
 
 // The 16 entry points of every driver plug-in.
 // A network channel (no connection is made yet); 0 in serial plug-ins.
@@ -46,6 +51,7 @@ typedef int ClockSynchronizationEntry(int interval, int year, int month, int day
 typedef void* StartSetTagEntry(void* device, void* tag);
 typedef int AddTagValueEntry(void* batch, void* tag, const TagValue* value);
 typedef int EndSetTagEntry(void* channel, void* batch);
+typedef int EnableLogNotifyEntry(LogNotify callback);
 
 }  // extern "C"
 

@@ -6,6 +6,19 @@ CChannelIo::CChannelIo(std::unique_ptr<ITransport> transport, std::unique_ptr<IF
                        const CRevisionConfig& revision, const CNotifySinks& sinks)
     : m_transport(std::move(transport)), m_framing(std::move(framing)), m_revision(revision), m_sinks(sinks) {}
 
+bool CChannelIo::OpenConnection() {
+    const bool open = m_transport->EnsureOpen();
+    const std::string reason = open ? std::string() : m_transport->OpenError();
+    std::lock_guard lock(m_openErrorMutex);
+    if (open) {
+        m_loggedOpenError.clear();
+    } else if (!reason.empty() && reason != m_loggedOpenError && !IsStopping()) {
+        m_sinks.Log(nullptr, kPluginLogError, reason);
+        m_loggedOpenError = reason;
+    }
+    return open;
+}
+
 bool CChannelIo::IsStopping() const {
     std::lock_guard lock(m_stopMutex);
     return m_stopping;

@@ -18,4 +18,8 @@ void CNotifySinks::DevicePolled(void* deviceUser) const {
     if (auto callback = m_polled.load()) callback(deviceUser);
 }
 
+void CNotifySinks::Log(void* deviceUser, int level, const std::string& text) const {
+    if (auto callback = m_log.load()) callback(deviceUser, level, text.c_str());
+}
+
 }  // namespace velmora::drivers

@@ -219,7 +219,7 @@ struct AnswerCase {
 };
 
 // Replies to a read of holding registers from unit 1.
-TEST(FrameHeader, ReplyAnswersOnlyWithTheRequestsUnitAndFunction) {
+TEST(FrameHeader, ReplyAnswersWithTheRequestsFunctionAndUnitExceptOnMbap) {
     const AnswerCase cases[] = {
         {"rtu", FrameKind::kRtu, WithCrc({1, 3, 2, 0, 1}), true},
         {"rtu exception", FrameKind::kRtu, WithCrc({1, 0x83, 2}), true},
@@ -228,7 +228,9 @@ TEST(FrameHeader, ReplyAnswersOnlyWithTheRequestsUnitAndFunction) {
         {"rtu other exception", FrameKind::kRtu, WithCrc({1, 0x84, 2}), false},
         {"rtu one byte", FrameKind::kRtu, {1}, false},
         {"mbap", FrameKind::kMbap, {0, 0, 0, 0, 0, 5, 1, 3, 2, 0, 1}, true},
-        {"mbap other unit", FrameKind::kMbap, {0, 0, 0, 0, 0, 5, 0, 3, 2, 0, 1}, false},
+        {"mbap unit 0", FrameKind::kMbap, {0, 0, 0, 0, 0, 5, 0, 3, 2, 0, 1}, true},
+        {"mbap unit 255", FrameKind::kMbap, {0, 0, 0, 0, 0, 5, 0xFF, 3, 2, 0, 1}, true},
+        {"mbap unit 0 other function", FrameKind::kMbap, {0, 0, 0, 0, 0, 5, 0, 4, 2, 0, 1}, false},
         {"mbap other function", FrameKind::kMbap, {0, 0, 0, 0, 0, 5, 1, 1, 2, 0, 1}, false},
         {"mbap header only", FrameKind::kMbap, {0, 0, 0, 0, 0, 5, 1}, false},
         {"ascii", FrameKind::kAscii, AsciiBytes(":0103020001F9\r\n"), true},
@@ -244,6 +246,22 @@ TEST(FrameHeader, ReplyAnswersOnlyWithTheRequestsUnitAndFunction) {
         EXPECT_EQ(framing->Header(request), (FrameHeader{1, 3})) << c.name;
         EXPECT_EQ(ReplyAnswers(*framing, request, BufferOf(c.reply)), c.answers) << c.name;
     }
+}
+
+TEST(FrameHeader, ExceptionCodeIsTheByteAfterTheFunctionCode) {
+    const struct {
+        FrameKind kind;
+        Bytes reply;
+        std::optional<uint8_t> code;
+    } cases[] = {
+        {FrameKind::kRtu, WithCrc({1, 0x83, 2}), 2},
+        {FrameKind::kRtu, {1, 0x83}, std::nullopt},
+        {FrameKind::kMbap, {0, 0, 0, 0, 0, 3, 1, 0x83, 4}, 4},
+        {FrameKind::kMbap, {0, 0, 0, 0, 0, 3, 1, 0x83}, std::nullopt},
+        {FrameKind::kAscii, AsciiBytes(":0183027A\r\n"), 2},
+        {FrameKind::kAscii, AsciiBytes(":0183"), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MakeFraming(c.kind)->ExceptionCode(BufferOf(c.reply)), c.code);
 }
 
 }  // namespace

@@ -249,6 +249,78 @@ TEST(PollDevice, ConnectionFailureReportsTheWholeListWithoutSending) {
     EXPECT_EQ(rig.Probe(1).Last().quality, kQualityBad);
 }
 
+// A device that cannot be reached counts one failure for every tag of every
+// list in each poll, however its tags fall into packets.
+TEST(PollDevice, UnreachableDeviceReportsEveryTagOfEveryList) {
+    struct Case {
+        PluginId plugin;
+        size_t reportsAfterFourPolls;
+    };
+    for (const Case c : {Case{PluginId::kNetFrame, 4}, Case{PluginId::kNetMbap, 1}, Case{PluginId::kSerialFrame, 4}}) {
+        DeviceRig rig(c.plugin);
+        rig.Add(0, "1", kTypeBoolean);
+        rig.Add(3, "1", kTypeWord);
+        rig.Add(3, "500", kTypeWord);
+        rig.slave->connectable = false;
+        for (int poll = 0; poll < 4; ++poll) rig.device->Poll();
+        EXPECT_TRUE(rig.slave->Requests().empty());
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(rig.Probe(i).Count(), c.reportsAfterFourPolls) << GetPluginProfile(c.plugin).name << " tag " << i;
+            if (rig.Probe(i).Count() != 0) {
+                EXPECT_EQ(rig.Probe(i).Last().quality, kQualityBad);
+            }
+        }
+    }
+}
+
+// Without a transaction identifier a failed packet waits out a late reply
+// before the next request; an exception reply or a good one does not.
+TEST(PollDevice, WaitsOutALateReplyOnlyWithoutTransactionIds) {
+    struct Case {
+        const char* name;
+        PluginId plugin;
+        bool silent;
+        bool exception;
+        int waits;
+    };
+    const Case cases[] = {
+        {"rtu silent", PluginId::kNetFrame, true, false, 2},
+        {"rtu good", PluginId::kNetFrame, false, false, 0},
+        {"rtu exception", PluginId::kNetFrame, false, true, 0},
+        {"mbap silent", PluginId::kDgramMbap, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        DeviceRig rig(c.plugin);
+        rig.Add(3, "1", kTypeWord);
+        rig.Add(3, "500", kTypeWord);
+        rig.slave->silent = c.silent;
+        if (c.exception) {
+            rig.slave->tamper = [](std::vector<uint8_t>& frame) {
+                frame = {frame[0], static_cast<uint8_t>(frame[1] | 0x80), 2};
+                const uint16_t crc = Crc16(frame);
+                frame.push_back(static_cast<uint8_t>(crc & 0xFF));
+                frame.push_back(static_cast<uint8_t>(crc >> 8));
+            };
+        }
+        rig.device->Poll();
+        EXPECT_EQ(rig.slave->LateReplyWaits(), c.waits) << c.name;
+    }
+}
+
+TEST(RefusalLog, LogsEachPacketsRefusalOnceUntilItChangesOrReads) {
+    CRefusalLog log;
+    EXPECT_EQ(log.Refused(1, 3, 99, 2), "unit 1 refuses reading holding registers from address 100: "
+                                        "exception 2, illegal data address");
+    EXPECT_EQ(log.Refused(1, 3, 99, 2), std::nullopt);
+    EXPECT_EQ(log.Refused(1, 1, 99, 2), "unit 1 refuses reading coils from address 100: "
+                                        "exception 2, illegal data address");
+    EXPECT_EQ(log.Refused(1, 3, 99, 4), "unit 1 refuses reading holding registers from address 100: "
+                                        "exception 4, server device failure");
+    log.Answered(3, 99);
+    EXPECT_NE(log.Refused(1, 3, 99, 4), std::nullopt);
+    EXPECT_EQ(ExceptionText(200), "exception 200, unknown exception");
+}
+
 TEST(PollDevice, ShortDataPartFailsThePacket) {
     DeviceRig rig(PluginId::kNetFrame);
     rig.Add(3, "1", kTypeWord);
@@ -324,9 +396,12 @@ TEST(PollDevice, RepliesThatDoNotAnswerTheRequestAreNeverDecoded) {
             for (uint32_t poll = 0; poll < profile.revision.failuresBeforeBad + 2; ++poll) rig.device->Poll();
 
             // Transaction identifiers tell a late reply: the request goes out
-            // again, and its own reply is taken.
-            const bool resent = profile.framing == FrameKind::kMbap && std::string(c.name) == "late";
-            if (!resent) {
+            // again, and its own reply is taken. They pair a reply with its
+            // request without the unit, too.
+            const bool mbap = profile.framing == FrameKind::kMbap;
+            const bool resent = mbap && std::string(c.name) == "late";
+            const bool answered = resent || (mbap && std::string(c.name) == "other unit");
+            if (!answered) {
                 EXPECT_EQ(rig.device->GoodReplyCount(), 0u) << name << ": nothing decoded";
             }
             for (size_t tag = 0; tag < 2; ++tag) {
@@ -337,9 +412,9 @@ TEST(PollDevice, RepliesThatDoNotAnswerTheRequestAreNeverDecoded) {
                         EXPECT_EQ(report.value.value.dword, tag == 0 ? 0x6C6C4865u : 1234u) << name;
                     }
                 }
-                EXPECT_EQ(reports.back().quality, resent ? kQualityGood : kQualityBad) << name;
+                EXPECT_EQ(reports.back().quality, answered ? kQualityGood : kQualityBad) << name;
             }
-            if (!c.checkedOnWrites) continue;
+            if (!c.checkedOnWrites || answered) continue;
             rig.slave->ClearRequests();
             EXPECT_EQ(rig.device->WriteValue(*word, Of(kTypeWord, 5)), 0) << name;
             EXPECT_EQ(rig.slave->Requests().size(), 3u) << name << ": every attempt failed";

@@ -6,9 +6,14 @@ descriptor with the socket (MBAP), RTU or ASCII framer. The first line on
 stdout names where it listens ("PORT <n>" or "READY"). Commands on stdin, one a line:
   silent | answer            stop or resume answering (requests are read and dropped)
   fault <kind>               answer wrongly from now on: none, late (each reply goes
-                             out when the next request arrives), unit (another unit),
+                             out when the next request arrives), unit (as unit 255),
+                             unit0 (as unit 0),
                              function (another function code), short (one register or
                              byte of bits less), long (one more)
+  delay <unit> <ms>          answer the requests for that unit <ms> later (0: at once)
+  close                      stop listening: the network socket and every connection
+                             close, so connections are refused
+  open                       listen again on the same port
   get <table> <address>      print the value (tables co, di, ir, hr)
   set <table> <address> <v>  store a value
   quit
@@ -18,6 +23,7 @@ import os
 import selectors
 import socket
 import sys
+import time
 import tty
 
 from pymodbus.datastore import (ModbusSequentialDataBlock, ModbusServerContext,
@@ -29,7 +35,7 @@ from pymodbus.framer.socket_framer import ModbusSocketFramer
 
 FRAMERS = {"socket": ModbusSocketFramer, "rtu": ModbusRtuFramer, "ascii": ModbusAsciiFramer}
 TABLE_CODES = {"co": 1, "di": 2, "hr": 3, "ir": 4}
-FAULTS = ("none", "late", "unit", "function", "short", "long")
+FAULTS = ("none", "late", "unit", "unit0", "function", "short", "long")
 # The read function a foreign-function reply carries instead.
 OTHER_READ = {1: 2, 2: 1, 3: 4, 4: 3}
 
@@ -38,7 +44,9 @@ def spoil(response, fault):
     """Changes a well-formed response as the fault says; the framer still
     frames it correctly (length, checksum)."""
     if fault == "unit":
-        response.unit_id = (response.unit_id + 1) % 256
+        response.unit_id = 255
+    elif fault == "unit0":
+        response.unit_id = 0
     elif fault == "function":
         response.function_code = OTHER_READ.get(response.function_code, response.function_code)
     elif fault in ("short", "long"):
@@ -63,6 +71,8 @@ class Peer:
         self.answering = True
         self.fault = "none"
         self.held = []  # late: the replies that go out with the next request
+        self.delays = {}  # unit -> seconds its replies wait
+        self.due = []  # (time, send, packet) of delayed replies
 
     def new_framer(self):
         return self.framer_class(ServerDecoder(), client=None)
@@ -76,7 +86,11 @@ class Peer:
             response.transaction_id = request.transaction_id
             response.unit_id = request.unit_id
             spoil(response, self.fault)
-            replies.append(framer.buildPacket(response))
+            delay = self.delays.get(request.unit_id, 0)
+            if delay and self.answering:
+                self.due.append((time.monotonic() + delay, send, framer.buildPacket(response)))
+            else:
+                replies.append(framer.buildPacket(response))
 
         try:
             framer.processIncomingPacket(data, execute, unit=0, single=True)
@@ -87,6 +101,18 @@ class Peer:
         if self.answering:
             for packet in replies:
                 send(packet)
+
+    def send_due(self):
+        """Sends the delayed replies whose time has come; gives the seconds
+        until the next one, or None."""
+        now = time.monotonic()
+        for entry in [entry for entry in self.due if entry[0] <= now]:
+            self.due.remove(entry)
+            try:
+                entry[1](entry[2])
+            except OSError:  # the connection went away meanwhile
+                pass
+        return max(0.0, min(entry[0] for entry in self.due) - now) if self.due else None
 
     def command(self, line):
         words = line.split()
@@ -104,6 +130,9 @@ class Peer:
             self.fault = words[1]
             self.held = []
             print("OK", flush=True)
+        elif words[0] == "delay" and len(words) == 3:
+            self.delays[int(words[1])] = int(words[2]) / 1000.0
+            print("OK", flush=True)
         elif words[0] == "get" and len(words) == 3:
             value = self.store.getValues(TABLE_CODES[words[1]], int(words[2]), 1)[0]
             print(int(value), flush=True)
@@ -115,23 +144,40 @@ class Peer:
         return True
 
 
+def open_socket(sel, transport, port):
+    """Listens (TCP) or binds (UDP) on the port; gives the socket."""
+    if transport == "tcp":
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        sock.bind(("127.0.0.1", port))
+        sock.listen(4)
+        sel.register(sock, selectors.EVENT_READ, "listen")
+    else:
+        sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        sock.bind(("127.0.0.1", port))
+        sel.register(sock, selectors.EVENT_READ, "udp")
+    return sock
+
+
+def close_sockets(sel, framers):
+    """Closes the network socket and every connection."""
+    for key in list(sel.get_map().values()):
+        if key.data in ("listen", "udp", "conn"):
+            sel.unregister(key.fileobj)
+            framers.pop(key.fileobj, None)
+            key.fileobj.close()
+
+
 def serve(peer, args):
     sel = selectors.DefaultSelector()
     sel.register(sys.stdin, selectors.EVENT_READ, "stdin")
     framers = {}
 
-    if args.transport == "tcp":
-        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        listener.bind(("127.0.0.1", args.port))
-        listener.listen(4)
-        sel.register(listener, selectors.EVENT_READ, "listen")
-        print("PORT %d" % listener.getsockname()[1], flush=True)
-    elif args.transport == "udp":
-        datagrams = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        datagrams.bind(("127.0.0.1", args.port))
-        sel.register(datagrams, selectors.EVENT_READ, "udp")
-        print("PORT %d" % datagrams.getsockname()[1], flush=True)
+    if args.transport in ("tcp", "udp"):
+        sock = open_socket(sel, args.transport, args.port)
+        port = sock.getsockname()[1]
+        print("PORT %d" % port, flush=True)
     else:
         tty.setraw(args.fd)
         sel.register(args.fd, selectors.EVENT_READ, "serial")
@@ -139,11 +185,19 @@ def serve(peer, args):
         print("READY", flush=True)
 
     while True:
-        for key, _ in sel.select():
+        for key, _ in sel.select(peer.send_due()):
             kind = key.data
             if kind == "stdin":
                 line = sys.stdin.readline()
-                if not line or not peer.command(line):
+                words = line.split()
+                if words == ["close"] and args.transport in ("tcp", "udp"):
+                    close_sockets(sel, framers)
+                    print("OK", flush=True)
+                    break  # the other events of this select may name closed sockets
+                elif words == ["open"] and args.transport in ("tcp", "udp"):
+                    open_socket(sel, args.transport, port)
+                    print("OK", flush=True)
+                elif not line or not peer.command(line):
                     return
             elif kind == "listen":
                 conn, _ = key.fileobj.accept()
@@ -161,12 +215,13 @@ def serve(peer, args):
                     conn.close()
                     continue
                 peer.answer(framers[conn], data,
-                            lambda packet: conn.sendall(packet))
+                            lambda packet, conn=conn: conn.sendall(packet))
             elif kind == "udp":
-                data, sender = key.fileobj.recvfrom(2048)
+                sock = key.fileobj
+                data, sender = sock.recvfrom(2048)
                 # Each datagram is framed on its own.
                 peer.answer(peer.new_framer(), data,
-                            lambda packet: key.fileobj.sendto(packet, sender))
+                            lambda packet, sock=sock, sender=sender: sock.sendto(packet, sender))
             else:
                 try:
                     data = os.read(args.fd, 1024)

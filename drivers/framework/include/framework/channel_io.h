@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "framework/framing.h"
 #include "framework/notify.h"
@@ -26,6 +27,10 @@ public:
     const CRevisionConfig& Revision() const { return m_revision; }
     const CNotifySinks& Sinks() const { return m_sinks; }
 
+    // Makes sure the connection is open; logs why it cannot be, once until
+    // the reason changes or it opens.
+    bool OpenConnection();
+
     bool IsStopping() const;
     // Sets the flag and wakes every delay under way.
     void RequestStop();
@@ -40,6 +45,8 @@ private:
     std::unique_ptr<IFraming> m_framing;
     CRevisionConfig m_revision;
     const CNotifySinks& m_sinks;
+    std::mutex m_openErrorMutex;
+    std::string m_loggedOpenError;
     mutable std::mutex m_stopMutex;
     std::condition_variable m_stopCv;
     bool m_stopping = false;

@@ -67,10 +67,14 @@ public:
     virtual std::optional<FrameHeader> Header(const CFrameBuffer& frame) const = 0;
     // MBAP: the transaction identifier in a frame; empty for the other kinds.
     virtual std::optional<uint16_t> TransactionId(const CFrameBuffer& frame) const = 0;
+    // The exception code of an exception reply (the byte after the function
+    // code); empty when the frame is too short to hold it.
+    virtual std::optional<uint8_t> ExceptionCode(const CFrameBuffer& reply) const = 0;
 };
 
-// True when the reply comes from the request's unit and carries the
-// request's function code (an exception reply's code with its bit cleared).
+// True when the reply carries the request's function code (an exception
+// reply's code with its bit cleared) and, except on MBAP, comes from the
+// request's unit.
 bool ReplyAnswers(const IFraming& framing, const CFrameBuffer& request, const CFrameBuffer& reply);
 
 std::unique_ptr<IFraming> MakeFraming(FrameKind kind, const FramingOptions& options = {});

@@ -9,11 +9,18 @@
 #include "framework/channel_io.h"
 #include "framework/packet_planner.h"
 #include "framework/poll_tag.h"
+#include "framework/refusal_log.h"
 #include "framework/tag_value.h"
 
 namespace velmora::drivers {
 
 enum class TagList { kCoils, kDiscreteInputs, kInputRegisters, kHoldingRegisters };
+
+enum class PollOutcome {
+    kGood,         // the last packet was good
+    kFailed,       // the last packet failed
+    kUnreachable,  // the connection could not be opened: every tag not read reported bad
+};
 
 class CPollDevice {
 public:
@@ -48,10 +55,11 @@ public:
     const std::vector<std::unique_ptr<CPollTag>>& Tags(TagList list) const;
 
     // Polls the non-empty lists: coils, discrete inputs, input registers,
-    // holding registers.
+    // holding registers. A device that cannot be reached goes bad as a whole:
+    // every tag of the lists not polled yet is reported bad as well.
     void Poll();
-    // Polls one list; true when its last packet was good.
-    bool PollList(TagList list, PacketParameters parameters);
+    PollOutcome PollList(TagList list, PacketParameters parameters);
+    CRefusalLog& Refusals() { return m_refusals; }
     // Writes a value with retries and read-back; 1 on success, else 0.
     int WriteValue(CPollTag& tag, const TagValue& value);
 
@@ -72,6 +80,7 @@ private:
     std::vector<std::unique_ptr<CPollTag>> m_lists[4];
     uint32_t m_requestCount = 0;
     uint32_t m_goodReplyCount = 0;
+    CRefusalLog m_refusals;
 };
 
 }  // namespace velmora::drivers

@@ -28,6 +28,12 @@ public:
     // reply's status (kGood, kTimedOut or kError) and returns it.
     virtual FrameStatus Transact(std::span<const uint8_t> request, const IFraming& framing,
                                  CFrameBuffer& reply) = 0;
+    // Why the last EnsureOpen failed, for the log; empty once one succeeded.
+    virtual std::string OpenError() const = 0;
+    // Reads and drops what arrives until the line has been quiet for a whole
+    // reply time-out (three time-outs at most), so that a late reply never
+    // answers the next request.
+    virtual void DiscardLateReply() = 0;
     // Closes the socket or port; the next EnsureOpen opens it again.
     virtual void Close() = 0;
     // Cuts every wait under way short (connect, reply, serial silence) and

@@ -175,4 +175,11 @@ int EnableCommStatusNotify(DevicePolledNotify callback) {
     });
 }
 
+int EnableLogNotify(LogNotify callback) {
+    return Guarded(0, [&] {
+        Manager().Sinks().SetLog(callback);
+        return callback ? 1 : 0;
+    });
+}
+
 }  // extern "C"

@@ -90,4 +90,9 @@ std::optional<FrameHeader> CAsciiFraming::Header(const CFrameBuffer& frame) cons
     return FrameHeader{PairAt(frame, 1), PairAt(frame, 3)};
 }
 
+std::optional<uint8_t> CAsciiFraming::ExceptionCode(const CFrameBuffer& reply) const {
+    if (reply.Size() < 7) return std::nullopt;
+    return PairAt(reply, 5);
+}
+
 }  // namespace velmora::drivers

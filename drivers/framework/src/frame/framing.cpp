@@ -27,6 +27,9 @@ bool ReplyAnswers(const IFraming& framing, const CFrameBuffer& request, const CF
     auto answered = framing.Header(reply);
     if (!asked || !answered) return false;
     answered->functionCode &= static_cast<uint8_t>(~kExceptionBit);
+    // The transaction identifier pairs an MBAP reply with its request; many
+    // devices answer with unit 0 or 255 there.
+    if (framing.TransactionId(request)) return asked->functionCode == answered->functionCode;
     return *asked == *answered;
 }
 

@@ -14,6 +14,7 @@ public:
     std::optional<CReplyData> DataPart(const CFrameBuffer& reply) const override;
     std::optional<FrameHeader> Header(const CFrameBuffer& frame) const override;
     std::optional<uint16_t> TransactionId(const CFrameBuffer&) const override { return std::nullopt; }
+    std::optional<uint8_t> ExceptionCode(const CFrameBuffer& reply) const override;
 };
 
 // Modbus TCP: the MBAP header (transaction identifier from the channel's
@@ -30,6 +31,7 @@ public:
     std::optional<CReplyData> DataPart(const CFrameBuffer& reply) const override;
     std::optional<FrameHeader> Header(const CFrameBuffer& frame) const override;
     std::optional<uint16_t> TransactionId(const CFrameBuffer& frame) const override;
+    std::optional<uint8_t> ExceptionCode(const CFrameBuffer& reply) const override;
 
 private:
     uint8_t m_resetFill;
@@ -49,6 +51,7 @@ public:
     std::optional<CReplyData> DataPart(const CFrameBuffer& reply) const override;
     std::optional<FrameHeader> Header(const CFrameBuffer& frame) const override;
     std::optional<uint16_t> TransactionId(const CFrameBuffer&) const override { return std::nullopt; }
+    std::optional<uint8_t> ExceptionCode(const CFrameBuffer& reply) const override;
 
 private:
     bool m_lengthNeedsColon;

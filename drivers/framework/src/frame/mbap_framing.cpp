@@ -52,6 +52,11 @@ std::optional<FrameHeader> CMbapFraming::Header(const CFrameBuffer& frame) const
     return FrameHeader{frame[6], frame[7]};
 }
 
+std::optional<uint8_t> CMbapFraming::ExceptionCode(const CFrameBuffer& reply) const {
+    if (reply.Size() < 9) return std::nullopt;
+    return reply[8];
+}
+
 std::optional<uint16_t> CMbapFraming::TransactionId(const CFrameBuffer& frame) const {
     if (frame.Size() < 2) return std::nullopt;
     return static_cast<uint16_t>((frame[0] << 8) | frame[1]);

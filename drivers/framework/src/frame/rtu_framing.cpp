@@ -52,4 +52,9 @@ std::optional<FrameHeader> CRtuFraming::Header(const CFrameBuffer& frame) const 
     return FrameHeader{frame[0], frame[1]};
 }
 
+std::optional<uint8_t> CRtuFraming::ExceptionCode(const CFrameBuffer& reply) const {
+    if (reply.Size() < 3) return std::nullopt;
+    return reply[2];
+}
+
 }  // namespace velmora::drivers

@@ -7,14 +7,31 @@ void CDeviceExchange::Announce() {
     m_io.Sinks().Sent(m_device.UserHandle(), counter, m_request.Bytes().data(), m_request.Size());
 }
 
+void CDeviceExchange::Build(const CRequestPdu& pdu) {
+    m_functionCode = pdu.FunctionCode();
+    m_io.Framing().BuildRequest(m_device.Unit(), pdu, m_request);
+}
+
 ReplyCheck CDeviceExchange::Transact() {
     const IFraming& framing = m_io.Framing();
     m_reply.Reset(framing.ResetFill());
     m_reply.SetStatus(m_io.Transport().Transact(m_request.Bytes(), framing, m_reply));
-    if (framing.Verify(m_reply) != FrameStatus::kGood) return ReplyCheck::kFailed;
-    if (framing.TransactionId(m_reply) != framing.TransactionId(m_request))
-        return ReplyCheck::kOtherTransaction;
-    return ReplyAnswers(framing, m_request, m_reply) ? ReplyCheck::kAnswered : ReplyCheck::kFailed;
+    m_check = Check();
+    if (m_check == ReplyCheck::kFailed) DiscardLateReply();
+    return m_check;
+}
+
+ReplyCheck CDeviceExchange::Check() const {
+    const IFraming& framing = m_io.Framing();
+    const FrameStatus status = framing.Verify(m_reply);
+    if (status != FrameStatus::kGood && status != FrameStatus::kException) return ReplyCheck::kFailed;
+    if (framing.TransactionId(m_reply) != framing.TransactionId(m_request)) return ReplyCheck::kOtherTransaction;
+    if (!ReplyAnswers(framing, m_request, m_reply)) return ReplyCheck::kFailed;
+    return status == FrameStatus::kGood ? ReplyCheck::kAnswered : ReplyCheck::kRefused;
+}
+
+void CDeviceExchange::DiscardLateReply() {
+    if (!m_io.Framing().TransactionId(m_request)) m_io.Transport().DiscardLateReply();
 }
 
 void CDeviceExchange::AnnounceReply() {

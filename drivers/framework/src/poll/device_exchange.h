@@ -11,7 +11,8 @@ namespace velmora::drivers {
 enum class ReplyCheck {
     kAnswered,          // a good reply to this request
     kOtherTransaction,  // a good reply that carries another transaction identifier
-    kFailed,            // none, a bad one, an exception, or another unit's or function's
+    kRefused,           // an exception reply to this request
+    kFailed,            // none, a bad one, or another unit's or function's
 };
 
 class CDeviceExchange {
@@ -23,22 +24,34 @@ public:
     const CFrameBuffer& Request() const { return m_request; }
     const CFrameBuffer& Reply() const { return m_reply; }
 
-    void Build(const CRequestPdu& pdu) { m_io.Framing().BuildRequest(m_device.Unit(), pdu, m_request); }
+    uint8_t FunctionCode() const { return m_functionCode; }
+    // True when the last transaction ended with an exception reply to the request.
+    bool Refused() const { return m_check == ReplyCheck::kRefused; }
+
+    void Build(const CRequestPdu& pdu);
     // Adds 1 to the request counter and calls the sent-frame callback.
     void Announce();
     // Runs the transaction, verifies the reply and checks that it answers the
-    // request, its transaction identifier (MBAP) included.
+    // request, its transaction identifier (MBAP) included. After a failed
+    // one, waits out a late reply where no transaction identifier could tell it.
     ReplyCheck Transact();
+    // Without transaction identifiers a late reply would answer the next
+    // request on the channel: wait it out and drop it.
+    void DiscardLateReply();
     void CountGoodReply() { m_device.CountGoodReply(); }
     // Calls the received-frame callback with the bytes received.
     void AnnounceReply();
     void Sleep(uint32_t ms);
 
 private:
+    ReplyCheck Check() const;
+
     CPollDevice& m_device;
     CChannelIo& m_io;
     CFrameBuffer m_request;
     CFrameBuffer m_reply;
+    uint8_t m_functionCode = 0;
+    ReplyCheck m_check = ReplyCheck::kFailed;
 };
 
 }  // namespace velmora::drivers

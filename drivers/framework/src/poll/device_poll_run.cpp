@@ -21,39 +21,44 @@ size_t BytesNeeded(const PlannedPacket& packet) {
 
 }  // namespace
 
-bool CDevicePollRun::Run(std::span<CPollTag* const> tags, PacketParameters parameters) {
-    if (m_io.IsStopping()) return false;
-    if (!m_io.Revision().connectPerPacket && !m_io.Transport().EnsureOpen()) {
+PollOutcome CDevicePollRun::Run(std::span<CPollTag* const> tags, PacketParameters parameters) {
+    if (m_io.IsStopping()) return PollOutcome::kFailed;
+    if (!m_io.Revision().connectPerPacket && !m_io.OpenConnection()) {
         ReportFailed(tags);
-        return false;
+        return PollOutcome::kUnreachable;
     }
-    bool result = false;
-    for (const PlannedPacket& packet : PlanPackets(tags, parameters)) {
-        const PacketResult packetResult = ReadPacket(packet);
-        if (packetResult == PacketResult::kNoConnection) return false;
-        result = packetResult == PacketResult::kGood;
+    PollOutcome result = PollOutcome::kFailed;
+    const std::vector<PlannedPacket> packets = PlanPackets(tags, parameters);
+    for (size_t i = 0; i < packets.size(); ++i) {
+        result = ReadPacket(packets[i]);
+        if (result != PollOutcome::kUnreachable) continue;
+        // Every tag of the list that no packet read so far.
+        std::vector<CPollTag*> unread(tags.begin(), tags.end());
+        for (size_t read = 0; read < i; ++read)
+            for (CPollTag* tag : packets[read].tags) std::erase(unread, tag);
+        ReportFailed(unread);
+        break;
     }
     return result;
 }
 
-CDevicePollRun::PacketResult CDevicePollRun::ReadPacket(const PlannedPacket& packet) {
+PollOutcome CDevicePollRun::ReadPacket(const PlannedPacket& packet) {
     CDeviceExchange exchange(m_device);
     exchange.Build(CRequestPdu::Read(ReadFunctionCode(packet.tags.front()->Area()), packet.start, packet.quantity));
     bool connected = true;
     const std::optional<CReplyData> data = Exchange(exchange, packet, connected);
-    if (!connected) {
-        ReportFailed(packet.tags);
-        return PacketResult::kNoConnection;
-    }
+    if (!connected) return PollOutcome::kUnreachable;
     if (data) {
         exchange.CountGoodReply();
+        m_device.Refusals().Answered(exchange.FunctionCode(), packet.start);
         Decode(packet, *data);
     } else {
+        if (exchange.Refused()) LogRefusal(exchange, packet);
         ReportFailed(packet.tags);
     }
     exchange.AnnounceReply();
     exchange.Sleep(m_device.ReadDelayMs());
-    return data ? PacketResult::kGood : PacketResult::kFailed;
+    return data ? PollOutcome::kGood : PollOutcome::kFailed;
 }
 
 std::optional<CReplyData> CDevicePollRun::Exchange(CDeviceExchange& exchange, const PlannedPacket& packet,
@@ -63,13 +68,16 @@ std::optional<CReplyData> CDevicePollRun::Exchange(CDeviceExchange& exchange, co
     const uint32_t sends = revision.maxTransactionSends;
     for (uint32_t send = 1; send <= sends; ++send) {
         exchange.Announce();
-        if (revision.connectPerPacket && !m_io.Transport().EnsureOpen()) {
+        if (revision.connectPerPacket && !m_io.OpenConnection()) {
             connected = false;
             return std::nullopt;
         }
         switch (exchange.Transact()) {
         case ReplyCheck::kAnswered:
-            return CoveringData(exchange, packet);
+            if (auto data = CoveringData(exchange, packet)) return data;
+            exchange.DiscardLateReply();
+            return std::nullopt;
+        case ReplyCheck::kRefused:
         case ReplyCheck::kFailed:
             return std::nullopt;
         case ReplyCheck::kOtherTransaction:
@@ -103,6 +111,13 @@ void CDevicePollRun::Decode(const PlannedPacket& packet, const CReplyData& data)
         if (const auto value = DecodeTag(*tag, data, packet.start, style))
             sinks.TagRead(tag->Context(), *value, kQualityGood);
     }
+}
+
+void CDevicePollRun::LogRefusal(const CDeviceExchange& exchange, const PlannedPacket& packet) {
+    const auto code = m_io.Framing().ExceptionCode(exchange.Reply());
+    if (!code) return;
+    if (const auto line = m_device.Refusals().Refused(m_device.Unit(), exchange.FunctionCode(), packet.start, *code))
+        m_io.Sinks().Log(m_device.UserHandle(), kPluginLogError, *line);
 }
 
 void CDevicePollRun::ReportFailed(std::span<CPollTag* const> tags) {

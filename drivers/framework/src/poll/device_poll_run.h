@@ -14,13 +14,13 @@ class CDevicePollRun {
 public:
     explicit CDevicePollRun(CPollDevice& device) : m_device(device), m_io(device.Io()) {}
 
-    // True when the last packet was good.
-    bool Run(std::span<CPollTag* const> tags, PacketParameters parameters);
+    PollOutcome Run(std::span<CPollTag* const> tags, PacketParameters parameters);
+    // Reports the tags bad (or counts their failure, where the revision
+    // tolerates some).
+    void ReportFailed(std::span<CPollTag* const> tags);
 
 private:
-    enum class PacketResult { kGood, kFailed, kNoConnection };
-
-    PacketResult ReadPacket(const PlannedPacket& packet);
+    PollOutcome ReadPacket(const PlannedPacket& packet);
     // Sends the packet's request, again while the reply carries another
     // transaction identifier (where the revision compares them), and gives the
     // data of the reply that answers it; `connected` false when the connection
@@ -28,7 +28,7 @@ private:
     std::optional<CReplyData> Exchange(CDeviceExchange& exchange, const PlannedPacket& packet, bool& connected);
     std::optional<CReplyData> CoveringData(const CDeviceExchange& exchange, const PlannedPacket& packet) const;
     void Decode(const PlannedPacket& packet, const CReplyData& data);
-    void ReportFailed(std::span<CPollTag* const> tags);
+    void LogRefusal(const CDeviceExchange& exchange, const PlannedPacket& packet);
 
     CPollDevice& m_device;
     CChannelIo& m_io;

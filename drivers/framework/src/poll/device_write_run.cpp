@@ -32,7 +32,7 @@ int CDeviceWriteRun::Run(CPollTag& tag, const TagValue& value) {
 }
 
 bool CDeviceWriteRun::WriteOnce(const CRequestPdu& pdu) {
-    if (!m_io.Transport().EnsureOpen()) return false;
+    if (!m_io.OpenConnection()) return false;
     CDeviceExchange exchange(m_device);
     exchange.Build(pdu);
     exchange.Announce();
@@ -45,7 +45,7 @@ bool CDeviceWriteRun::WriteOnce(const CRequestPdu& pdu) {
 
 int CDeviceWriteRun::ReadBack(CPollTag& tag, PacketParameters parameters) {
     CPollTag* const tags[] = {&tag};
-    return CDevicePollRun(m_device).Run(tags, parameters) ? 1 : 0;
+    return CDevicePollRun(m_device).Run(tags, parameters) == PollOutcome::kGood ? 1 : 0;
 }
 
 }  // namespace velmora::drivers

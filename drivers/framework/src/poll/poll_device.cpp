@@ -70,14 +70,22 @@ bool CPollDevice::HasTag(const CPollTag* tag) const {
 void CPollDevice::Poll() {
     const TagList order[] = {TagList::kCoils, TagList::kDiscreteInputs, TagList::kInputRegisters,
                              TagList::kHoldingRegisters};
+    bool reachable = true;
     for (TagList list : order) {
-        if (m_lists[static_cast<size_t>(list)].empty()) continue;
+        const auto& tags = m_lists[static_cast<size_t>(list)];
+        if (tags.empty() || m_io.IsStopping()) continue;
+        if (!reachable) {
+            std::vector<CPollTag*> unread;
+            for (const auto& tag : tags) unread.push_back(tag.get());
+            CDevicePollRun(*this).ReportFailed(unread);
+            continue;
+        }
         const bool bits = list == TagList::kCoils || list == TagList::kDiscreteInputs;
-        PollList(list, bits ? m_bitPackets : m_registerPackets);
+        reachable = PollList(list, bits ? m_bitPackets : m_registerPackets) != PollOutcome::kUnreachable;
     }
 }
 
-bool CPollDevice::PollList(TagList list, PacketParameters parameters) {
+PollOutcome CPollDevice::PollList(TagList list, PacketParameters parameters) {
     std::vector<CPollTag*> tags;
     for (const auto& tag : m_lists[static_cast<size_t>(list)]) tags.push_back(tag.get());
     return CDevicePollRun(*this).Run(tags, parameters);

@@ -3,8 +3,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <system_error>
 
 namespace velmora::drivers {
 
@@ -30,6 +32,18 @@ FrameStatus CollectReply(int fd, const CWakeSignal& wake, std::chrono::milliseco
     }
 }
 
+void DiscardUntilQuiet(int fd, const CWakeSignal& wake, std::chrono::milliseconds quiet, const ChunkReader& read) {
+    constexpr int kMostQuietPeriods = 3;
+    std::array<uint8_t, kFrameCapacity> chunk{};
+    const auto end = std::chrono::steady_clock::now() + kMostQuietPeriods * quiet;
+    while (fd >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || WaitFor(fd, POLLIN, wake, std::min(quiet, left)) != WaitResult::kReady) return;
+        size_t received = 0;
+        if (read(chunk, received) == ChunkResult::kFailed) return;
+    }
+}
+
 ChunkResult ChunkFromRead(ssize_t result, size_t& received) {
     if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return ChunkResult::kIgnored;
     if (result <= 0) return ChunkResult::kFailed;
@@ -40,6 +54,10 @@ ChunkResult ChunkFromRead(ssize_t result, size_t& received) {
 void CloseDescriptor(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+}
+
+std::string ErrorText(const std::string& what, int error) {
+    return what + ": " + std::system_category().message(error);
 }
 
 }  // namespace velmora::drivers

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <sys/types.h>
 
 #include "framework/frame_buffer.h"
@@ -28,10 +29,17 @@ using ChunkReader = std::function<ChunkResult(std::span<uint8_t> buffer, size_t&
 FrameStatus CollectReply(int fd, const CWakeSignal& wake, std::chrono::milliseconds timeout, const IFraming& framing,
                          CFrameBuffer& reply, const ChunkReader& read);
 
+// Reads and drops chunks until `quiet` passes without one, three `quiet`
+// periods at most, or the wake signal rises; a failed read ends it.
+void DiscardUntilQuiet(int fd, const CWakeSignal& wake, std::chrono::milliseconds quiet, const ChunkReader& read);
+
 // A chunk reader's verdict on the result of read() or recv() on a stream.
 ChunkResult ChunkFromRead(ssize_t result, size_t& received);
 
 // Closes a descriptor and sets it to -1.
 void CloseDescriptor(int& fd);
+
+// "<what>: <the system's text for the error number>".
+std::string ErrorText(const std::string& what, int error);
 
 }  // namespace velmora::drivers

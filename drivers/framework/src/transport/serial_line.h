@@ -7,8 +7,9 @@
 
 namespace velmora::drivers {
 
-// Opens the resolved port for exclusive use (non-blocking); -1 on failure.
-int OpenSerialLine(const std::string& path);
+// Opens the resolved port for exclusive use (non-blocking); -1 on failure,
+// with the error number in `error`.
+int OpenSerialLine(const std::string& path, int& error);
 
 // Raw mode with the channel's baud rate, data bits, parity, stop bits and
 // RTS/CTS flow control, DTR off and RTS off without the handshake; false when

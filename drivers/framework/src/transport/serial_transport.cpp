@@ -34,9 +34,16 @@ public:
         if (m_fd < 0) {
             if (std::chrono::steady_clock::now() < m_reopenAt) return false;
             const auto path = velmora::ResolveSerialPortName(m_settings.portName);
-            if (!path) return false;
-            m_fd = OpenSerialLine(*path);
-            if (m_fd < 0) return false;
+            if (!path) {
+                m_openError = "Serial port " + m_settings.portName + " names no device";
+                return false;
+            }
+            int error = 0;
+            m_fd = OpenSerialLine(*path, error);
+            if (m_fd < 0) {
+                m_openError = ErrorText("Serial port " + m_settings.portName + " (" + *path + ") cannot be opened", error);
+                return false;
+            }
             m_reconfigure = true;
         }
         ::tcflush(m_fd, TCIOFLUSH);
@@ -44,7 +51,21 @@ public:
             if (!ConfigureSerialLine(m_fd, m_settings)) return false;
             m_reconfigure = false;
         }
+        m_openError.clear();
         return true;
+    }
+
+    std::string OpenError() const override {
+        std::lock_guard lock(m_mutex);
+        return m_openError;
+    }
+
+    void DiscardLateReply() override {
+        std::lock_guard lock(m_mutex);
+        if (m_fd < 0) return;
+        DiscardUntilQuiet(m_fd, Wake(), Timeout(), [this](std::span<uint8_t> buffer, size_t& received) {
+            return ChunkFromRead(::read(m_fd, buffer.data(), buffer.size()), received);
+        });
     }
 
     FrameStatus Transact(std::span<const uint8_t> request, const IFraming& framing, CFrameBuffer& reply) override {
@@ -109,9 +130,10 @@ private:
     }
 
     SerialSettings m_settings;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     int m_fd = -1;
     bool m_reconfigure = true;
+    std::string m_openError;
     std::chrono::steady_clock::time_point m_reopenAt;
 };
 

@@ -19,14 +19,19 @@ namespace {
 constexpr std::chrono::milliseconds kMinimumConnectTimeout{1000};
 
 // A non-blocking connect bounded by the time-out; the socket stays non-blocking.
-int ConnectWithin(const sockaddr_in& peer, const CWakeSignal& wake, std::chrono::milliseconds timeout) {
+// On failure -1, and `error` holds the reason.
+int ConnectWithin(const sockaddr_in& peer, const CWakeSignal& wake, std::chrono::milliseconds timeout, int& error) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) return fd;
-    if (errno == EINPROGRESS) {
-        int error = 0;
+    error = errno;
+    if (error == EINPROGRESS) {
+        error = ETIMEDOUT;
         socklen_t length = sizeof error;
         if (WaitFor(fd, POLLOUT, wake, timeout) == WaitResult::kReady &&
             ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
@@ -49,12 +54,33 @@ public:
         if (m_fd >= 0 && m_reconnect) CloseDescriptor(m_fd);
         if (m_fd < 0) {
             const auto peer = PeerAddress(m_settings);
-            if (!peer) return false;
-            m_fd = ConnectWithin(*peer, Wake(), std::max(Timeout(), kMinimumConnectTimeout));
-            if (m_fd < 0) return false;
+            if (!peer) {
+                m_openError = Where() + " is not an IPv4 address";
+                return false;
+            }
+            int error = 0;
+            m_fd = ConnectWithin(*peer, Wake(), std::max(Timeout(), kMinimumConnectTimeout), error);
+            if (m_fd < 0) {
+                m_openError = ErrorText(Where() + " cannot be reached", error);
+                return false;
+            }
             m_reconnect = false;
         }
+        m_openError.clear();
         return true;
+    }
+
+    std::string OpenError() const override {
+        std::lock_guard lock(m_mutex);
+        return m_openError;
+    }
+
+    void DiscardLateReply() override {
+        std::lock_guard lock(m_mutex);
+        if (m_fd < 0 || m_reconnect) return;
+        DiscardUntilQuiet(m_fd, Wake(), Timeout(), [this](std::span<uint8_t> buffer, size_t& received) {
+            return ChunkFromRead(::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT), received);
+        });
     }
 
     FrameStatus Transact(std::span<const uint8_t> request, const IFraming& framing, CFrameBuffer& reply) override {
@@ -76,6 +102,7 @@ public:
 
 private:
     std::chrono::milliseconds Timeout() const { return std::chrono::milliseconds(m_settings.timeoutMs); }
+    std::string Where() const { return m_settings.address + ":" + std::to_string(m_settings.port); }
 
     FrameStatus Broken() {
         m_reconnect = true;
@@ -94,9 +121,10 @@ private:
     }
 
     NetworkSettings m_settings;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     int m_fd = -1;
     bool m_reconnect = true;
+    std::string m_openError;
 };
 
 }  // namespace

@@ -31,12 +31,27 @@ public:
             m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             const int on = 1;
             if (m_fd < 0 || ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+                m_openError = ErrorText("A datagram socket cannot be opened", errno);
                 CloseDescriptor(m_fd);
                 return false;
             }
         }
         m_reopen = false;
+        m_openError.clear();
         return true;
+    }
+
+    std::string OpenError() const override {
+        std::lock_guard lock(m_mutex);
+        return m_openError;
+    }
+
+    void DiscardLateReply() override {
+        std::lock_guard lock(m_mutex);
+        if (m_fd < 0 || !m_peer) return;
+        DiscardUntilQuiet(m_fd, Wake(), std::chrono::milliseconds(m_settings.timeoutMs), [this](std::span<uint8_t> buffer, size_t& received) {
+            return ReadDatagram(buffer, received);
+        });
     }
 
     FrameStatus Transact(std::span<const uint8_t> request, const IFraming& framing, CFrameBuffer& reply) override {
@@ -51,18 +66,7 @@ public:
             return FrameStatus::kError;
         }
         return CollectReply(m_fd, Wake(), std::chrono::milliseconds(m_settings.timeoutMs), framing, reply,
-                            [this](std::span<uint8_t> buffer, size_t& received) {
-                                sockaddr_in from{};
-                                socklen_t length = sizeof from;
-                                const ssize_t n = ::recvfrom(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
-                                                             reinterpret_cast<sockaddr*>(&from), &length);
-                                if (n < 0) return errno == EAGAIN || errno == EINTR ? ChunkResult::kIgnored
-                                                                                    : ChunkResult::kFailed;
-                                if (!SamePeer(from, *m_peer)) return ChunkResult::kIgnored;
-                                if (n == 0 || static_cast<size_t>(n) > buffer.size()) return ChunkResult::kFailed;
-                                received = static_cast<size_t>(n);
-                                return ChunkResult::kData;
-                            });
+                            [this](std::span<uint8_t> buffer, size_t& received) { return ReadDatagram(buffer, received); });
     }
 
     void Close() override {
@@ -72,6 +76,19 @@ public:
     }
 
 private:
+    // One datagram of the device; others are ignored.
+    ChunkResult ReadDatagram(std::span<uint8_t> buffer, size_t& received) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = ::recvfrom(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
+                                     reinterpret_cast<sockaddr*>(&from), &length);
+        if (n < 0) return errno == EAGAIN || errno == EINTR ? ChunkResult::kIgnored : ChunkResult::kFailed;
+        if (!SamePeer(from, *m_peer)) return ChunkResult::kIgnored;
+        if (n == 0 || static_cast<size_t>(n) > buffer.size()) return ChunkResult::kFailed;
+        received = static_cast<size_t>(n);
+        return ChunkResult::kData;
+    }
+
     // Discards datagrams that arrived after an earlier request timed out.
     void DrainLeftovers() {
         uint8_t scratch[kFrameCapacity];
@@ -81,9 +98,10 @@ private:
 
     NetworkSettings m_settings;
     std::optional<sockaddr_in> m_peer;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     int m_fd = -1;
     bool m_reopen = true;
+    std::string m_openError;
 };
 
 }  // namespace

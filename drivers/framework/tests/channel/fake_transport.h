@@ -55,6 +55,8 @@ public:
         reply.SetStatus(FrameStatus::kTimedOut);
         return FrameStatus::kTimedOut;
     }
+    std::string OpenError() const override { return {}; }
+    void DiscardLateReply() override {}
     void Close() override { ++m_counters.closes; }
     void Interrupt() override {
         ++m_counters.interrupts;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/transport.h"
@@ -36,10 +37,13 @@ public:
     const std::vector<SeenRequest>& Requests() const { return m_requests; }
     void ClearRequests() { m_requests.clear(); }
     int OpenCalls() const { return m_openCalls; }
+    int LateReplyWaits() const { return m_lateReplyWaits; }
 
     TransportKind Kind() const override { return TransportKind::kTcp; }
     bool EnsureOpen() override;
     FrameStatus Transact(std::span<const uint8_t> request, const IFraming& framing, CFrameBuffer& reply) override;
+    std::string OpenError() const override { return connectable ? std::string() : "refused"; }
+    void DiscardLateReply() override { ++m_lateReplyWaits; }
     void Close() override {}
     void Interrupt() override {}
     void Resume() override {}
@@ -50,6 +54,7 @@ private:
     FrameKind m_kind;
     std::vector<SeenRequest> m_requests;
     int m_openCalls = 0;
+    int m_lateReplyWaits = 0;
 };
 
 }  // namespace velmora::drivers::testing

@@ -52,6 +52,13 @@ extern "C" void OnDriverCommStatus(void* deviceContext) {
     if (deviceContext) static_cast<CRunDevice*>(deviceContext)->UpdateStatusTag();
 }
 
+extern "C" void OnDriverLog(void* deviceContext, int level, const char* text) {
+    if (!text) return;
+    std::string line = text;
+    if (deviceContext) line = "Device '" + static_cast<CRunDevice*>(deviceContext)->LogName() + "': " + line;
+    LogRunEvent(level == kPluginLogError ? kLogError : kLogInfo, line);
+}
+
 void AddTagToDriver(CDriverPlugin& plugin, CRunDevice& device, CRunTag& tag) {
     const uintptr_t handle = plugin.AddTag(device.DeviceHandle(), tag.RegisterID(), tag.Address().c_str(),
                                            tag.DataType(), &tag);
@@ -137,6 +144,7 @@ DriverPluginLoad LoadDriverPlugin(const std::filesystem::path& library) {
     plugin->EnableTagReadNotify(OnDriverTagRead);
     plugin->EnableDeviceStatusNotify(OnDriverTxFrame, OnDriverRxFrame);
     plugin->EnableCommStatusNotify(OnDriverCommStatus);
+    plugin->EnableLogNotify(OnDriverLog);
     load.plugin = std::move(plugin);
     return load;
 }

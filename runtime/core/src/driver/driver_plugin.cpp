@@ -48,6 +48,7 @@ void CDriverPlugin::ResolveEntryPoints() {
     Resolve(m_module, "SetWordPacketParameter", m_setWordPacketParameter);
     Resolve(m_module, "SetBitPacketParameter", m_setBitPacketParameter);
     Resolve(m_module, "ClockSynchronization", m_clockSynchronization);
+    Resolve(m_module, "EnableLogNotify", m_enableLogNotify);
     m_enableMessageNotify = ::dlsym(m_module, "EnableMessageNotify");
 }
 
@@ -127,6 +128,10 @@ int CDriverPlugin::SetWordPacketParameter(uintptr_t device, int maxGap, int maxS
 
 int CDriverPlugin::SetBitPacketParameter(uintptr_t device, int maxGap, int maxSpan) const {
     return m_setBitPacketParameter ? m_setBitPacketParameter(AsHandle(device), maxGap, maxSpan) : 0;
+}
+
+int CDriverPlugin::EnableLogNotify(LogNotify callback) const {
+    return m_enableLogNotify ? m_enableLogNotify(callback) : 0;
 }
 
 int CDriverPlugin::ClockSynchronization(int interval, int year, int month, int dayOfWeek, int day, int hour,

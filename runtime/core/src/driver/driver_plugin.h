@@ -1,6 +1,6 @@
 #pragma once
 // A driver plug-in library bound by name: the 16 entry points of every driver
-// and the five optional ones. Every call answers 0 without calling when the
+// and the six optional ones. Every call answers 0 without calling when the
 // library did not load or lacks the entry point.
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +41,7 @@ public:
     int EnableCommStatusNotify(DevicePolledNotify callback) const;
     int SetWordPacketParameter(uintptr_t device, int maxGap, int maxSpan) const;
     int SetBitPacketParameter(uintptr_t device, int maxGap, int maxSpan) const;
+    int EnableLogNotify(LogNotify callback) const;
 
     bool HasClockSynchronization() const { return m_clockSynchronization != nullptr; }
     int ClockSynchronization(int interval, int year, int month, int dayOfWeek, int day, int hour, int minute,
@@ -77,6 +78,7 @@ private:
     // Optional.
     ClockSynchronizationEntry* m_clockSynchronization = nullptr;
     void* m_enableMessageNotify = nullptr;  // resolved, never called
+    EnableLogNotifyEntry* m_enableLogNotify = nullptr;
 };
 
 }  // namespace velmora

@@ -87,12 +87,17 @@ bool CRunDevice::AnyDeviceTagGood() const {
     return false;
 }
 
+std::string CRunDevice::LogName() const {
+    std::string name = GetFullName();
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    return name;
+}
+
 void CRunDevice::UpdateStatusTag() {
     const bool good = AnyDeviceTagGood();
     if (m_statusTag) m_statusTag->ApplyCommStatus(good);
     const CommState before = m_commState.exchange(good ? CommState::kGood : CommState::kBad);
-    std::string name = GetFullName();
-    if (!name.empty() && name.back() == '.') name.pop_back();
+    const std::string name = LogName();
     if (!good && before != CommState::kBad) {
         LogRunEvent(kLogError, "Device '" + name + "' does not answer");
     } else if (good && before == CommState::kBad) {

@@ -50,6 +50,8 @@ public:
     // the device or of its groups has quality 192, 1 -> 0 when none has; the
     // status tag's register follows. The log says when the device stops
     // answering and when it answers again.
+    // The full name without its closing ".", as log lines show it.
+    std::string LogName() const;
     void UpdateStatusTag();
 
 private:

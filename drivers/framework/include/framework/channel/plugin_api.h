@@ -1,6 +1,6 @@
 #pragma once
-// The 16 entry points every driver plug-in exports, typed by the shared plug-in
-// interface. A host resolves them by name (dlsym) and may use the function
+// The 16 entry points every driver plug-in exports, and its log notification,
+// typed by the shared plug-in interface. A host resolves them by name (dlsym) and may use the function
 // pointer types below.
 #include "common/driver_plugin_abi.h"
 #include "framework/notify.h"
@@ -25,6 +25,7 @@ VELMORA_PLUGIN_EXPORT velmora::SetTagValueEntry SetTagValue;
 VELMORA_PLUGIN_EXPORT velmora::EnableTagReadNotifyEntry EnableTagReadNotify;
 VELMORA_PLUGIN_EXPORT velmora::EnableDeviceStatusNotifyEntry EnableDeviceStatusNotify;
 VELMORA_PLUGIN_EXPORT velmora::EnableCommStatusNotifyEntry EnableCommStatusNotify;
+VELMORA_PLUGIN_EXPORT velmora::EnableLogNotifyEntry EnableLogNotify;
 }  // extern "C"
 
 namespace velmora::drivers {
@@ -44,5 +45,6 @@ using SetTagValueFn = decltype(&::SetTagValue);
 using EnableTagReadNotifyFn = decltype(&::EnableTagReadNotify);
 using EnableDeviceStatusNotifyFn = decltype(&::EnableDeviceStatusNotify);
 using EnableCommStatusNotifyFn = decltype(&::EnableCommStatusNotify);
+using EnableLogNotifyFn = decltype(&::EnableLogNotify);
 
 }  // namespace velmora::drivers
