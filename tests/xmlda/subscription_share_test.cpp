@@ -1,7 +1,5 @@
 // Subscriptions belong to their client: handles cannot be counted through, and
 // one client address holds only its share of the runtime's subscriptions.
-#include <regex>
-
 #include "xml_da_runtime.h"
 
 namespace velmora::testing {
@@ -61,7 +59,8 @@ protected:
 TEST_F(SubscriptionShareTest, CancelsOfCountedHandlesFromAnotherAddressLeaveASubscriptionWorking) {
     CClient client(m_webPort, "127.0.0.1");
     const std::string handle = client.Subscribe();
-    EXPECT_TRUE(std::regex_match(handle, std::regex("[0-9a-f]{32}"))) << handle;
+    EXPECT_EQ(handle.size(), 32u);
+    EXPECT_EQ(handle.find_first_not_of("0123456789abcdef"), std::string::npos) << handle;
     ASSERT_TRUE(client.IsLive(handle));
 
     CClient intruder(m_webPort, kOtherAddress);

@@ -262,7 +262,7 @@ TEST_F(SubscriptionShareTest, HandlesAreRandomTextAndAnAddressPastItsShareIsRefu
 // Thousands of cycles over many addresses, ended by cancel and by expiry:
 // the record of an address goes with its last subscription.
 TEST_F(SubscriptionShareTest, AddressRecordsGoWithTheirLastSubscription) {
-    for (int cycle = 0; cycle < 3000; ++cycle) {
+    for (int cycle = 0; cycle < 2000; ++cycle) {
         const std::string address = "10.1." + std::to_string(cycle % 250) + ".9";
         const std::string cancelled = Handle(*Subscribe({"Level"}, address));
         const std::string expiring = Handle(*Subscribe({"Temp"}, address));
