@@ -2,10 +2,10 @@
 // the real VelmoraRunTime holding XML-DA subscriptions. The runtime serves a
 // device of 1,000 tags; the idle resident size is read once it has settled,
 // then again after the subscriptions (default 100 of 1,000 items: the default
-// cap of 100,000 items; a request holds at most 100,000 elements, so take at
-// least 2 of 50,000) and after they are cancelled, each request on a
-// connection of its own. The goal for 100,000 items is 64 MB above the idle
-// runtime.
+// cap of 100,000 items; one client address holds a quarter of it, so take at
+// least 4 of 25,000) and after they are cancelled, each request on a
+// connection of its own and each subscription from an address of its own
+// (127.0.0.x). The goal for 100,000 items is 64 MB above the idle runtime.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> handles;
     for (int s = 0; s < subscriptions; ++s) {
-        CHttpConnection connection(runtime.WebPort());
+        CHttpConnection connection(runtime.WebPort(), "127.0.0." + std::to_string(1 + s % 254));
         handles.push_back(Subscribe(connection, s * itemsEach, itemsEach));
         if (handles.back().empty()) {
             std::fprintf(stderr, "subscription %d was refused\n", s + 1);

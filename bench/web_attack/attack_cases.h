@@ -50,4 +50,7 @@ std::vector<AttackFigure> BrowseFlood(CAttackRunTime& runtime);
 std::vector<AttackFigure> RefreshFlood(CAttackRunTime& runtime);
 std::vector<AttackFigure> ParallelReads(CAttackRunTime& runtime);
 
+// 1,000 Subscribes from 1, 3 and 200 addresses, then a real client's Subscribe.
+std::vector<AttackFigure> SubscriptionFlood(CAttackRunTime& runtime);
+
 }  // namespace velmora::bench

@@ -37,6 +37,7 @@ const Case kCases[] = {
     {"Browse: 2,000 PropertyNames", &BrowseFlood, 0, kTags},
     {"refresh: one handle named 500 times", &RefreshFlood, 0, kTags},
     {"Read: 9 rounds of 8 x 99,990 items", &ParallelReads, 0, kTags},
+    {"subscription flood: 1,000 Subscribes", &SubscriptionFlood, 0, 1},
 };
 
 struct Series {

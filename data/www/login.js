@@ -10,6 +10,11 @@ document.getElementById("login-form").addEventListener("submit", async (event) =
   const password = document.getElementById("password").value;
   try {
     const reply = await Velmora.post("GetUser", Velmora.userRequest("GetUser", { Name: name, Password: password }));
+    // Too many logins at once: the password was never checked.
+    if (reply.status === 503) {
+      message.textContent = "The gateway is busy; try again in a moment.";
+      return;
+    }
     const result = reply.document && reply.document.getElementsByTagName("GetUserResult")[0];
     if (!result) {
       message.textContent = "Login failed: the user name or the password is wrong.";

@@ -240,6 +240,19 @@ class GatewayPages(unittest.TestCase):
         self.assertEqual(self.runtime.wait(timeout=WAIT), 0, "a stored upload ends the runtime")
         self.assertNotIn("Sanitizer", self.output())
 
+    def test_a_busy_gateway_is_shown_as_busy(self):
+        # The runtime's answer when too many logins run at once, given to the
+        # page's GetUser by the browser itself, since a real one depends on the
+        # machine's speed.
+        self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": BUSY_LOGINS})
+        self.browser.get(self.base + "/login.html")
+        self.log_in("admin", ADMIN_PASSWORD)
+        self.wait.until(EC.text_to_be_present_in_element((By.ID, "message"), "busy"))
+        self.shot("08-login-busy")
+        message = self.browser.find_element(By.ID, "message").text
+        self.assertEqual(message, "The gateway is busy; try again in a moment.")
+        self.assertTrue(self.browser.current_url.endswith("/login.html"))
+
     def test_pages_of_other_sites_change_nothing(self):
         self.browser.get(self.base + "/login.html")
         self.log_in("admin", ADMIN_PASSWORD)
@@ -307,6 +320,14 @@ class GatewayPages(unittest.TestCase):
         self.assertIn("GetNetWorkParameterResult", own["text"])
         self.assertNotIn("Sanitizer", self.output())
 
+
+# What GetUser answers when its password check found no turn.
+BUSY_LOGINS = """const ownFetch = window.fetch;
+window.fetch = (url, options) => String(url).endsWith("/goform/GetUser")
+  ? Promise.resolve(new Response("Too many logins at once; try again",
+      {status: 503, headers: {"Content-Type": "text/plain", "Retry-After": "1"}}))
+  : ownFetch(url, options);
+"""
 
 SOAP12 = ('<?xml version="1.0" encoding="UTF-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope">'
           '<soap:Body>%s</soap:Body></soap:Envelope>')

@@ -189,6 +189,21 @@ TEST_F(UploadTest, AfterAStoredUploadTheProgramEndsAndTakesNoMore) {
     EXPECT_EQ(m_quits, 1);
 }
 
+// An upload that fails once it has begun to stop the runtime still ends the
+// program after its reply, and leaves no upload counted as under way.
+TEST_F(UploadTest, AnUploadThatFailsWhileStoringStillEndsTheProgram) {
+    const std::string admin = Login("root", "root-pw");
+    m_stopFails = true;
+    const HttpReply failed = Upload("first.xml", "first", admin);
+    EXPECT_EQ(failed.status, 500) << failed.raw;
+    EXPECT_TRUE(velmora::testing::WaitUntil([this] { return m_quits == 1; }, std::chrono::seconds(5)));
+    m_stopFails = false;
+    EXPECT_EQ(Upload("second.xml", "second", admin).status, 503);
+    EXPECT_EQ(m_stops, 1) << "no later upload stops the runtime";
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "Protocol" / "second.xml"));
+    EXPECT_EQ(m_quits, 1);
+}
+
 TEST_F(UploadTest, DownloadNeedsASessionAndAStoredProject) {
     EXPECT_EQ(RawExchange(m_port, "GET /goform/download HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").status, 403);
     const std::string session = Login("op", "op-pw");

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <pugixml.hpp>
@@ -44,7 +45,10 @@ protected:
 
         DefineUserMethods(m_forms, *m_login);
         FileMethodHooks hooks;
-        hooks.stopRunTime = [this] { ++m_stops; };
+        hooks.stopRunTime = [this] {
+            ++m_stops;
+            if (m_stopFails) throw std::runtime_error("the runtime did not stop");
+        };
         hooks.quit = [this] { ++m_quits; };
         DefineFileMethods(m_forms, *m_login, hooks, [this] {
             UploadFolders folders;
@@ -116,6 +120,7 @@ protected:
     int m_port = 0;
     std::atomic<int> m_stops{0};
     std::atomic<int> m_quits{0};
+    std::atomic<bool> m_stopFails{false};  // stopping the runtime throws
     std::atomic<bool> m_pluginsAllowed{true};
 };
 

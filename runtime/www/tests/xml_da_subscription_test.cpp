@@ -1,6 +1,7 @@
 // Subscriptions over HTTP: subscribe, polled refresh, cancel and expiry.
 #include "www_fixture.h"
 
+#include <atomic>
 #include <limits>
 
 #include "support/wait_until.h"
@@ -172,9 +173,10 @@ TEST_F(SubscriptionTest, ExpiredSubscriptionsGoWithoutAnotherSubscribe) {
 
 // Clients that subscribe and go away, all day: thousands of subscriptions left
 // to expire are all removed by the timer, round after round, and nothing stays.
+// Each round fills the share of the test's one address.
 TEST_F(SubscriptionTest, ThousandsOfAbandonedSubscriptionsAreRemovedRoundAfterRound) {
-    for (int round = 0; round < 4; ++round) {
-        for (int i = 0; i < 500; ++i) {
+    for (int round = 0; round < 8; ++round) {
+        for (int i = 0; i < 250; ++i) {
             ASSERT_FALSE(Subscribe("SubscriptionPingRate=\"10\"", Items({"Level"})).empty()) << round << " " << i;
         }
         m_tick += 15001;
@@ -182,6 +184,7 @@ TEST_F(SubscriptionTest, ThousandsOfAbandonedSubscriptionsAreRemovedRoundAfterRo
                                                 std::chrono::seconds(5)))
             << "round " << round;
         EXPECT_EQ(m_service.Subscriptions().ItemWeight(), 0u);
+        EXPECT_EQ(m_service.Subscriptions().AddressCount(), 0u);
     }
 }
 
@@ -201,15 +204,17 @@ TEST_F(SubscriptionTest, CancelAnswersTheSameTwice) {
 // Subscribe straight on the service, with limits small enough to reach.
 class SubscriptionLimitsTest : public ::testing::Test {
 protected:
-    SubscriptionLimitsTest() {
+    explicit SubscriptionLimitsTest(SubscriptionLimits limits = {2, 4}) : m_service(m_source, [this] { return m_tick.load(); }, limits) {
         m_source.SetTag("Level", MakeWordTag(5));
         m_source.SetTag("Temp", MakeFloatTag(1.5));
     }
 
-    std::unique_ptr<pugi::xml_document> Subscribe(const std::vector<std::string>& names) {
+    std::unique_ptr<pugi::xml_document> Subscribe(const std::vector<std::string>& names,
+                                                  const std::string& address = "127.0.0.1") {
         std::string items;
         for (const std::string& name : names) items += "<Items ItemName=\"" + name + "\"/>";
         CSoapRequest request;
+        request.SetClientAddress(address);
         EXPECT_EQ(request.Load(Envelope("<Subscribe><Options ReturnErrorText=\"true\"/><ItemList>" + items +
                                         "</ItemList></Subscribe>"),
                                true),
@@ -230,8 +235,48 @@ protected:
     }
 
     CFakeXmlDaSource m_source;
-    CXmlDaService m_service{m_source, [] { return 1000u; }, SubscriptionLimits{2, 4}};
+    std::atomic<uint32_t> m_tick{1000};
+    CXmlDaService m_service;
 };
+
+// Per client address: two subscriptions and three items, of eight and a hundred.
+class SubscriptionShareTest : public SubscriptionLimitsTest {
+protected:
+    SubscriptionShareTest() : SubscriptionLimitsTest({8, 100, 2, 3}) {}
+};
+
+TEST_F(SubscriptionShareTest, HandlesAreRandomTextAndAnAddressPastItsShareIsRefused) {
+    const std::string first = Handle(*Subscribe({"Level"}, "10.0.0.1"));
+    const std::string second = Handle(*Subscribe({"Level"}, "10.0.0.1"));
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Handle(*Subscribe({"Level"}, "10.0.0.1")), "") << "a third subscription of one address";
+    EXPECT_EQ(Handle(*Subscribe({"Level", "Temp", "Level", "Temp"}, "10.0.0.2")), "") << "four items of one address";
+    EXPECT_FALSE(Handle(*Subscribe({"Level", "Temp", "Level"}, "10.0.0.2")).empty());
+    EXPECT_EQ(m_service.Subscriptions().AddressCount(), 2u);
+    Cancel(first);
+    EXPECT_FALSE(Handle(*Subscribe({"Level"}, "10.0.0.1")).empty()) << "a cancel gives the address room again";
+}
+
+// Thousands of cycles over many addresses, ended by cancel and by expiry:
+// the record of an address goes with its last subscription.
+TEST_F(SubscriptionShareTest, AddressRecordsGoWithTheirLastSubscription) {
+    for (int cycle = 0; cycle < 2000; ++cycle) {
+        const std::string address = "10.1." + std::to_string(cycle % 250) + ".9";
+        const std::string cancelled = Handle(*Subscribe({"Level"}, address));
+        const std::string expiring = Handle(*Subscribe({"Temp"}, address));
+        ASSERT_FALSE(cancelled.empty() || expiring.empty()) << cycle;
+        Cancel(cancelled);
+        m_tick += 15000;
+        // The service's expiry timer may come first.
+        m_service.Subscriptions().PurgeExpired(m_tick);
+        ASSERT_EQ(m_service.Subscriptions().Count(), 0u) << cycle;
+        ASSERT_EQ(m_service.Subscriptions().AddressCount(), 0u) << cycle;
+    }
+    EXPECT_EQ(m_service.Subscriptions().Count(), 0u);
+    EXPECT_EQ(m_service.Subscriptions().ItemWeight(), 0u);
+}
 
 TEST_F(SubscriptionLimitsTest, PastALimitNothingIsKeptAndFoundItemsReportOutOfMemory) {
     EXPECT_FALSE(Handle(*Subscribe({"Level", "Temp", "Level"})).empty());
@@ -278,7 +323,7 @@ TEST_F(SubscriptionLimitsTest, AFloodStaysWithinTheLimitsAndCancelledRoomIsReuse
 }
 
 TEST(SubscriptionExpiry, IntervalsAndTickWrap) {
-    CSubscription subscription(1, 0xFFFFF000u, 15000);
+    CSubscription subscription("h", "127.0.0.1", 0xFFFFF000u, 15000);
     EXPECT_FALSE(subscription.IsExpired(0xFFFFF000u + 14999));
     // The counter wrapped: the activity restarts from the new tick.
     EXPECT_FALSE(subscription.IsExpired(5));
@@ -303,7 +348,7 @@ TEST(SubscribedItem, AValueCountsAsUnchangedOnlyWithTheSameTypeValueAndQuality) 
         {1, MakeStringTag("7"), false},
     };
     for (const auto& c : cases) {
-        CSubscription subscription(1, 0, 15000);
+        CSubscription subscription("h", "127.0.0.1", 0, 15000);
         CSubscribedItem& item = subscription.AddItem("Tag", "h");
         item.Remember(remembered[c.remembered].value, remembered[c.remembered].quality);
         EXPECT_EQ(item.Unchanged(c.now.value, c.now.quality), c.unchanged)
@@ -312,7 +357,7 @@ TEST(SubscribedItem, AValueCountsAsUnchangedOnlyWithTheSameTypeValueAndQuality) 
     // A String without text equals nothing, itself included.
     XmlDaValue empty;
     empty.type = 8;
-    CSubscription subscription(1, 0, 15000);
+    CSubscription subscription("h", "127.0.0.1", 0, 15000);
     CSubscribedItem& item = subscription.AddItem("Tag", "h");
     item.Remember(empty, 192);
     EXPECT_FALSE(item.Unchanged(empty, 192));

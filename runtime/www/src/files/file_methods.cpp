@@ -28,41 +28,36 @@ void SendText(CWebRequest& request, int status, std::string_view text) {
     request.SendKitReply(status, "text/plain; charset=utf-8", std::string(text) + "\n");
 }
 
-// Sends the refusal; false.
-bool Refuse(CWebRequest& request, int status, std::string_view text) {
-    SendText(request, status, text);
-    return false;
-}
-
 // Every check comes before the runtime is touched: a refused upload leaves it
-// running. True once the runtime was stopped for the file.
-bool StoreUpload(CWebRequest& request, const CUserRecord& user, const FileMethodHooks& hooks,
-                 const UploadFolders& folders) {
+// running. The pass learns when the runtime is stopped for the file.
+void StoreUpload(CWebRequest& request, const CUserRecord& user, const FileMethodHooks& hooks,
+                 const UploadFolders& folders, CUploadPass& pass) {
     const std::optional<std::string> boundary = MultipartBoundary(request.Header("Content-Type").value_or(""));
     if (!boundary) {
-        return Refuse(request, 400, "An upload is a multipart/form-data POST.");
+        return SendText(request, 400, "An upload is a multipart/form-data POST.");
     }
     UploadedFile file;
     switch (FindUploadedFile(request.Body(), *boundary, file)) {
-    case MultipartError::kMalformed: return Refuse(request, 400, "The multipart body is malformed.");
-    case MultipartError::kNoFile: return Refuse(request, 400, "The upload holds no file.");
+    case MultipartError::kMalformed: return SendText(request, 400, "The multipart body is malformed.");
+    case MultipartError::kNoFile: return SendText(request, 400, "The upload holds no file.");
     case MultipartError::kNone: break;
     }
     const std::optional<std::string> name = StoredFileName(file.fileName);
-    if (!name) return Refuse(request, 400, "The file name is not usable.");
+    if (!name) return SendText(request, 400, "The file name is not usable.");
     const std::optional<UploadTarget> target = UploadTargetFor(*name, folders);
-    if (!target) return Refuse(request, 400, "Files of this kind are not taken.");
-    if (target->isPlugin && !folders.pluginsAllowed) return Refuse(request, 403, "Plug-in upload is switched off.");
+    if (!target) return SendText(request, 400, "Files of this kind are not taken.");
+    if (target->isPlugin && !folders.pluginsAllowed) return SendText(request, 403, "Plug-in upload is switched off.");
     if (target->needsAdministrator && !CUserStore::IsAdministrator(user)) {
-        return Refuse(request, 403, "This kind of file needs an administrator.");
+        return SendText(request, 403, "This kind of file needs an administrator.");
     }
     CStagedFile staged;
     if (!staged.Stage(target->path, file.data, target->ownerOnly ? 0600 : 0644)) {
         LogRunEvent(kLogError, "The uploaded file " + *name + " could not be written");
-        return Refuse(request, 500, "The file could not be written.");
+        return SendText(request, 500, "The file could not be written.");
     }
 
     std::lock_guard commitLock(g_uploadCommitLock);
+    pass.RunTimeStopping();
     if (hooks.stopRunTime) hooks.stopRunTime();
     std::this_thread::sleep_for(100ms);
     if (!staged.Commit()) {
@@ -72,20 +67,20 @@ bool StoreUpload(CWebRequest& request, const CUserRecord& user, const FileMethod
         LogRunEvent(kLogInfo, "Stored the uploaded file " + target->path.string());
         SendText(request, 200, "Stored " + *name + "; the runtime ends.");
     }
-    return true;
 }
 
 void HandleUpload(CWebRequest& request, CWebLogin& login, const FileMethodHooks& hooks, const UploadFolders& folders,
                   const std::shared_ptr<CUploadQuitGate>& gate) {
     // Counted before the login check, which may wait for the user database
     // while another upload is being stored.
-    if (!gate->Begin()) return SendText(request, 503, "The runtime is ending.");
+    const std::shared_ptr<CUploadPass> pass = CUploadPass::Enter(gate, hooks.quit);
+    if (!pass) return SendText(request, 503, "The runtime is ending.");
+    // Closed after the reply; a request that fails on the way drops the pass,
+    // which closes it then.
+    request.SetAfterReply([pass] { pass->Close(); });
     const std::optional<CUserRecord> user = login.CurrentUser(request);
-    const bool stoppedRunTime = user ? StoreUpload(request, *user, hooks, folders)
-                                     : Refuse(request, 403, "An upload needs a login.");
-    request.SetAfterReply([gate, quit = hooks.quit, stoppedRunTime] {
-        if (gate->End(stoppedRunTime) && quit) quit();
-    });
+    if (!user) return SendText(request, 403, "An upload needs a login.");
+    StoreUpload(request, *user, hooks, folders, *pass);
 }
 
 void SendProjectFile(CWebRequest& request, CWebLogin& login, const UploadFolders& folders) {

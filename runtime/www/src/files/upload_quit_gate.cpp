@@ -17,4 +17,15 @@ bool CUploadQuitGate::End(bool stoppedRunTime) {
     return m_ending;
 }
 
+std::shared_ptr<CUploadPass> CUploadPass::Enter(std::shared_ptr<CUploadQuitGate> gate, std::function<void()> quit) {
+    if (!gate->Begin()) return nullptr;
+    return std::make_shared<CUploadPass>(std::move(gate), std::move(quit));
+}
+
+void CUploadPass::Close() {
+    if (m_closed) return;
+    m_closed = true;
+    if (m_gate->End(m_stoppedRunTime) && m_quit) m_quit();
+}
+
 }  // namespace velmora::www

@@ -1,5 +1,7 @@
 #include "runtime/run_time_xml_da_source.h"
 
+#include <algorithm>
+
 #include "command/value_text_check.h"
 #include "command/value_write_command.h"
 #include "common/profile_store.h"
@@ -130,6 +132,11 @@ SubscriptionLimits ReadSubscriptionLimits() {
                                                static_cast<uint32_t>(limits.maxSubscriptions));
     limits.maxItems = ReadRunTimeDword(kWebServerSection, kMaxSubscribedItemsSetting,
                                        static_cast<uint32_t>(limits.maxItems));
+    limits.maxSubscriptionsPerAddress =
+        ReadRunTimeDword(kWebServerSection, kMaxSubscriptionsPerAddressSetting,
+                         static_cast<uint32_t>(std::max<std::size_t>(1, limits.maxSubscriptions / 4)));
+    limits.maxItemsPerAddress = ReadRunTimeDword(kWebServerSection, kMaxSubscribedItemsPerAddressSetting,
+                                                 static_cast<uint32_t>(std::max<std::size_t>(1, limits.maxItems / 4)));
     return limits;
 }
 

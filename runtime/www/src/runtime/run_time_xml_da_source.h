@@ -16,8 +16,11 @@ inline constexpr const char* kDefaultVendorInfo = "Velmora-Tessaly";
 // Runtime profile values (section "WebServer") with the subscription limits.
 inline constexpr const char* kMaxSubscriptionsSetting = "MaxSubscriptions";
 inline constexpr const char* kMaxSubscribedItemsSetting = "MaxSubscribedItems";
+inline constexpr const char* kMaxSubscriptionsPerAddressSetting = "MaxSubscriptionsPerAddress";
+inline constexpr const char* kMaxSubscribedItemsPerAddressSetting = "MaxSubscribedItemsPerAddress";
 
-// The subscription limits of the runtime profile, the defaults where missing.
+// The subscription limits of the runtime profile; where missing, the defaults,
+// and for one client address a quarter of the totals.
 SubscriptionLimits ReadSubscriptionLimits();
 
 class CRunTimeXmlDaSource final : public IXmlDaSource {

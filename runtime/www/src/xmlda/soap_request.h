@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -35,8 +36,13 @@ public:
     // The document node, for methods that answer the request document itself.
     pugi::xml_node Document() const { return m_document; }
 
+    // The address of the client that sent the request.
+    void SetClientAddress(std::string address) { m_clientAddress = std::move(address); }
+    const std::string& ClientAddress() const { return m_clientAddress; }
+
 private:
     pugi::xml_document m_document;
+    std::string m_clientAddress;
 };
 
 // Attribute readers: a missing attribute reads as the empty text.

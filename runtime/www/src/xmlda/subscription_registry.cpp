@@ -2,10 +2,12 @@
 
 #include <chrono>
 
+#include "users/random_text.h"
+
 namespace velmora::www {
 namespace {
 
-constexpr uint32_t kHandleLimit = 0x80000000u;
+constexpr std::size_t kHandleBytes = 16;
 
 }  // namespace
 
@@ -67,12 +69,11 @@ void CSubscription::ShrinkToFit() {
     m_texts.shrink_to_fit();
 }
 
-uint32_t CSubscriptionRegistry::NewHandle() {
-    std::lock_guard lock(m_mutex);
-    // Live handles are at most the subscription limit, so this ends soon.
+std::string CSubscriptionRegistry::NewHandle() {
     for (;;) {
-        const uint32_t handle = m_nextHandle;
-        m_nextHandle = m_nextHandle + 1 >= kHandleLimit ? 1 : m_nextHandle + 1;
+        std::string handle = RandomHex(kHandleBytes);
+        if (handle.empty()) return handle;
+        std::lock_guard lock(m_mutex);
         if (!m_byHandle.contains(handle)) return handle;
     }
 }
@@ -81,50 +82,66 @@ bool CSubscriptionRegistry::Add(std::unique_ptr<CSubscription> subscription) {
     const std::size_t weight = subscription->ItemWeight();
     subscription->ShrinkToFit();
     std::lock_guard lock(m_mutex);
+    const auto share = m_byAddress.find(subscription->ClientAddress());
+    const AddressShare held = share == m_byAddress.end() ? AddressShare{} : share->second;
     if (m_subscriptions.size() >= m_limits.maxSubscriptions || m_itemWeight + weight > m_limits.maxItems ||
+        held.subscriptions >= m_limits.maxSubscriptionsPerAddress ||
+        held.itemWeight + weight > m_limits.maxItemsPerAddress || subscription->Handle().empty() ||
         m_byHandle.contains(subscription->Handle())) {
         return false;
     }
     m_itemWeight += weight;
+    AddressShare& taken = m_byAddress[subscription->ClientAddress()];
+    ++taken.subscriptions;
+    taken.itemWeight += weight;
     ++m_changes;
     m_byHandle.emplace(subscription->Handle(), subscription.get());
     m_subscriptions.push_back(std::move(subscription));
     return true;
 }
 
-CSubscription* CSubscriptionRegistry::Find(long long handle) {
-    if (handle <= 0 || handle >= kHandleLimit) return nullptr;
+CSubscription* CSubscriptionRegistry::Find(std::string_view handle) {
     std::lock_guard lock(m_mutex);
-    const auto found = m_byHandle.find(static_cast<uint32_t>(handle));
+    const auto found = m_byHandle.find(handle);
     return found == m_byHandle.end() ? nullptr : found->second;
+}
+
+void CSubscriptionRegistry::Forget(const CSubscription& subscription) {
+    const std::size_t weight = subscription.ItemWeight();
+    m_itemWeight -= weight;
+    const auto share = m_byAddress.find(subscription.ClientAddress());
+    share->second.itemWeight -= weight;
+    if (--share->second.subscriptions == 0) m_byAddress.erase(share);
+    m_byHandle.erase(subscription.Handle());
+    ++m_changes;
 }
 
 std::size_t CSubscriptionRegistry::PurgeExpired(uint32_t now) {
     std::lock_guard lock(m_mutex);
     return std::erase_if(m_subscriptions, [&](const std::unique_ptr<CSubscription>& subscription) {
         if (!subscription->IsExpired(now)) return false;
-        m_itemWeight -= subscription->ItemWeight();
-        m_byHandle.erase(subscription->Handle());
-        ++m_changes;
+        Forget(*subscription);
         return true;
     });
 }
 
-void CSubscriptionRegistry::Remove(long long handle) {
-    if (handle <= 0 || handle >= kHandleLimit) return;
+void CSubscriptionRegistry::Remove(std::string_view handle) {
     std::lock_guard lock(m_mutex);
-    const auto found = m_byHandle.find(static_cast<uint32_t>(handle));
+    const auto found = m_byHandle.find(handle);
     if (found == m_byHandle.end()) return;
     const CSubscription* subscription = found->second;
-    m_byHandle.erase(found);
-    m_itemWeight -= subscription->ItemWeight();
-    ++m_changes;
+    Forget(*subscription);
     std::erase_if(m_subscriptions, [subscription](const auto& s) { return s.get() == subscription; });
 }
 
 std::size_t CSubscriptionRegistry::Count() {
     std::lock_guard lock(m_mutex);
     return m_subscriptions.size();
+}
+
+std::size_t CSubscriptionRegistry::AddressCount() {
+    std::lock_guard lock(m_mutex);
+    return m_byAddress.size();
 }
 
 uint64_t CSubscriptionRegistry::Changes() {

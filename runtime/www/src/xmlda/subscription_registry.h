@@ -4,11 +4,11 @@
 // expiry timer).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "xmlda/xml_da_source.h"
@@ -19,12 +19,15 @@ namespace velmora::www {
 using TickSource = std::function<uint32_t()>;
 uint32_t SteadyTickCount();
 
-// What all live subscriptions may hold together. An item whose name and
-// client handle texts are long counts once per kItemTextUnit bytes of them.
+// What all live subscriptions may hold together, and what those of one client
+// address may hold. An item whose name and client handle texts are long counts
+// once per kItemTextUnit bytes of them.
 struct SubscriptionLimits {
     static constexpr std::size_t kItemTextUnit = 256;
     std::size_t maxSubscriptions = 1000;
     std::size_t maxItems = 100000;
+    std::size_t maxSubscriptionsPerAddress = 250;
+    std::size_t maxItemsPerAddress = 25000;
 };
 
 // What a subscription remembers of one item: where its texts lie in the
@@ -51,8 +54,11 @@ private:
 
 class CSubscription {
 public:
-    CSubscription(uint32_t handle, uint32_t now, uint32_t expiryMs) : m_handle(handle), m_lastActivity(now), m_expiryMs(expiryMs) {}
-    uint32_t Handle() const { return m_handle; }
+    // The client address is the one whose share the subscription takes.
+    CSubscription(std::string handle, std::string clientAddress, uint32_t now, uint32_t expiryMs)
+        : m_handle(std::move(handle)), m_clientAddress(std::move(clientAddress)), m_lastActivity(now), m_expiryMs(expiryMs) {}
+    const std::string& Handle() const { return m_handle; }
+    const std::string& ClientAddress() const { return m_clientAddress; }
     uint32_t ExpiryMs() const { return m_expiryMs; }
     void Touch(uint32_t now) { m_lastActivity = now; }
     // True when the expiry interval has passed since the last activity.
@@ -68,7 +74,8 @@ public:
     void ShrinkToFit();
 
 private:
-    uint32_t m_handle;
+    const std::string m_handle;
+    const std::string m_clientAddress;
     uint32_t m_lastActivity;
     uint32_t m_expiryMs;
     std::vector<CSubscribedItem> m_items;
@@ -79,29 +86,40 @@ class CSubscriptionRegistry {
 public:
     explicit CSubscriptionRegistry(SubscriptionLimits limits = {}) : m_limits(limits) {}
 
-    // A handle that no live subscription has, below 2^31.
-    uint32_t NewHandle();
-    // Adds the subscription unless it would take the registry past a limit;
-    // false then, and the subscription is dropped.
+    // A handle that no one can guess and no live subscription has: 128 random
+    // bits as hexadecimal text; empty when the random source failed.
+    std::string NewHandle();
+    // Adds the subscription unless it would take the registry or its client
+    // address past a limit; false then, and the subscription is dropped.
     bool Add(std::unique_ptr<CSubscription> subscription);
     // Valid until the subscription is removed; callers hold the SOAP lock.
-    CSubscription* Find(long long handle);
+    CSubscription* Find(std::string_view handle);
     // Removes every expired subscription; how many it removed.
     std::size_t PurgeExpired(uint32_t now);
-    void Remove(long long handle);
+    void Remove(std::string_view handle);
     // The items' weight of all live subscriptions.
     std::size_t ItemWeight();
     std::size_t Count();
+    // The client addresses that hold live subscriptions.
+    std::size_t AddressCount();
     // Counts every addition and removal.
     uint64_t Changes();
 
 private:
+    // What the subscriptions of one client address hold.
+    struct AddressShare {
+        std::size_t subscriptions = 0;
+        std::size_t itemWeight = 0;
+    };
+    // Under the lock: takes the subscription out of the totals and its address's share.
+    void Forget(const CSubscription& subscription);
+
     const SubscriptionLimits m_limits;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<CSubscription>> m_subscriptions;
-    std::unordered_map<uint32_t, CSubscription*> m_byHandle;
+    std::map<std::string, CSubscription*, std::less<>> m_byHandle;
+    std::map<std::string, AddressShare, std::less<>> m_byAddress;  // addresses with subscriptions only
     std::size_t m_itemWeight = 0;
-    uint32_t m_nextHandle = 1;
     uint64_t m_changes = 0;
 };
 

@@ -42,6 +42,7 @@ void DefineXmlDaMethods(CFormTable& forms, CXmlDaService& service) {
                 return;
             }
             CSoapRequest soapRequest;
+            soapRequest.SetClientAddress(request.RemoteAddress());
             const SoapReadError error = soapRequest.Load(text, true);
             if (error != SoapReadError::kNone) {
                 SendSoapFault(request, SoapClientFaultText(SoapReadErrorText(error)));

@@ -38,8 +38,8 @@ std::string CXmlDaService::Subscribe(const CSoapRequest& request) {
     const XmlDaOptions options = ReadOptions(ChildAnyCase(operation, "Options"));
     const pugi::xml_node itemList = ChildAnyCase(operation, "ItemList");
 
-    const uint32_t handle = m_subscriptions.NewHandle();
-    auto subscription = std::make_unique<CSubscription>(handle, m_ticks(),
+    const std::string handle = m_subscriptions.NewHandle();
+    auto subscription = std::make_unique<CSubscription>(handle, request.ClientAddress(), m_ticks(),
                                                         ExpiryIntervalMs(IntAttribute(operation, "SubscriptionPingRate")));
     std::vector<std::optional<XmlDaItem>> found;
     for (pugi::xml_node item = itemList.child("Items"); item; item = item.next_sibling("Items")) {
@@ -51,13 +51,13 @@ std::string CXmlDaService::Subscribe(const CSoapRequest& request) {
             subscription->AddItem(TextAttribute(item, "ItemName"), TextAttribute(item, "ClientItemHandle"));
         if (returnValues) subscribed.Remember(found.back()->value, found.back()->quality);
     }
-    // Past a limit nothing is kept and every found item reports the lack of room.
+    // Past a limit of the registry or of the client's address nothing is kept and every found item reports the lack of room.
     const bool added = m_subscriptions.Add(std::move(subscription));
 
     CSoapTextReply reply(m_maxReplyBytes);
     CXmlTextWriter& response = reply.Body();
     AddResponse(response, "Subscribe");
-    response.Attribute("ServerSubHandle", added ? std::to_string(handle) : std::string());
+    response.Attribute("ServerSubHandle", added ? handle : std::string());
     FinishResponse(response);
     AddResultHeader(response, "Subscribe", options.clientRequestHandle);
     response.Open("RItemList");
@@ -103,7 +103,7 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
     for (pugi::xml_node child = operation.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element || !EqualsIgnoreCase(child.name(), "ServerSubHandles")) continue;
         const std::string text = child.child_value();
-        if (CSubscription* subscription = m_subscriptions.Find(LeadingInteger(text))) {
+        if (CSubscription* subscription = m_subscriptions.Find(text)) {
             // A subscription named again is reported once, under its first text.
             const bool named = std::any_of(live.begin(), live.end(),
                                            [&](const Live& entry) { return entry.subscription == subscription; });
@@ -154,7 +154,7 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
 std::string CXmlDaService::SubscriptionCancel(const CSoapRequest& request) {
     std::unique_lock lock(m_soapLock);
     const pugi::xml_node operation = request.Operation("SubscriptionCancel");
-    m_subscriptions.Remove(LeadingInteger(TextAttribute(operation, "ServerSubHandle")));
+    m_subscriptions.Remove(TextAttribute(operation, "ServerSubHandle"));
 
     CSoapTextReply reply(m_maxReplyBytes);
     CXmlTextWriter& response = reply.Body();
