@@ -1,8 +1,10 @@
 // The main frame's commands that open the other areas' dialogs: node and tag
 // properties, internal variables, the web port, the tag view's interval and
 // frames, the gateway commands, and Sort Register Address.
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 

@@ -2,6 +2,8 @@
 // under English and Chinese: a workbook written by xlwt (its texts below
 // U+0100 stored in 8 bits) and a CSV file.
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/filedlg.h>
 
 #include <fstream>
 
@@ -10,6 +12,7 @@
 #include "desktop_window.h"
 #include "exchange/csv_exchange.h"
 #include "frame/command_ids.h"
+#include "nodes/channel_node.h"
 #include "nodes/device_node.h"
 #include "python_script.h"
 #include "support/wx_test_app.h"
@@ -20,8 +23,6 @@
 
 namespace velmora::tool::testing {
 namespace {
-
-using velmora::testing::PumpUntil;
 
 constexpr uint16_t kChinese = 2052;
 constexpr const char* kDescription = "4-20 µA, 25°C";
