@@ -11,6 +11,7 @@
 #include "common/profile_store.h"
 #include "common/run_log.h"
 #include "common/serial_port_name.h"
+#include "common/web_port.h"
 #include "command/clock_sync_command.h"
 #include "common/xml_document.h"
 #include "driver/driver_host.h"
@@ -233,10 +234,7 @@ void CRunTimeManager::Stop() {
     StopServers();
 }
 
-int CRunTimeManager::WebPort() const {
-    const uint32_t configured = ReadRunTimeDword("WebServer", "Port", 0);
-    return configured > 0 && configured <= 65535 ? static_cast<int>(configured) : m_settings.WebPort();
-}
+int CRunTimeManager::WebPort() const { return ServedWebPort(m_settings.WhichPort); }
 
 void CRunTimeManager::StartWebThread() {
     if (m_webThread || !m_webThreadFactory) return;

@@ -57,10 +57,4 @@ void RunTimeSettings::LoadRoot(const CXmlDocument& doc) {
     Float2Long = ReadInt(doc, "Float2Long");
 }
 
-int RunTimeSettings::WebPort() const {
-    if (WhichPort == 1) return 81;
-    if (WhichPort == 2) return 8080;
-    return 80;
-}
-
 }  // namespace velmora

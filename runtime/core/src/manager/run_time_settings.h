@@ -37,8 +37,6 @@ struct RunTimeSettings {
 
     // Reads the attributes of the current element (the root).
     void LoadRoot(const CXmlDocument& doc);
-    // 81 for WhichPort 1, 8080 for 2, else 80.
-    int WebPort() const;
 };
 
 // Baud rate of a table index; 9600 outside the table.

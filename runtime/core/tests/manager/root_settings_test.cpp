@@ -49,7 +49,7 @@ TEST(RootSettings, MissingAttributesReadZero) {
     EXPECT_EQ(settings.UpdateInterval, 0);
     EXPECT_EQ(settings.Servers[0].Baud(), 300u);  // index 0
     EXPECT_EQ(settings.Servers[0].DataBitCount(), 7);
-    EXPECT_EQ(settings.WebPort(), 80);
+    EXPECT_EQ(settings.WhichPort, 0);
 }
 
 TEST(RootSettings, PortNamesBaudIndexAndDataBits) {
@@ -77,10 +77,10 @@ TEST(RootSettings, PortNamesBaudIndexAndDataBits) {
     }
 }
 
-TEST(RootSettings, WebPortByWhichPort) {
-    EXPECT_EQ(ReadRoot("WhichPort=\"1\"").WebPort(), 81);
-    EXPECT_EQ(ReadRoot("WhichPort=\"2\"").WebPort(), 8080);
-    EXPECT_EQ(ReadRoot("WhichPort=\"3\"").WebPort(), 80);
+TEST(RootSettings, WebPortChoiceIsRead) {
+    for (const int choice : {1, 2, 3}) {
+        EXPECT_EQ(ReadRoot("WhichPort=\"" + std::to_string(choice) + "\"").WhichPort, choice);
+    }
 }
 
 using ManagerSettings = ManagerTest;
@@ -92,13 +92,13 @@ TEST_F(ManagerSettings, AFileWithoutTheRootKeepsTheEarlierSettings) {
     EXPECT_EQ(Manager().Settings().Port, port);
     EXPECT_EQ(Manager().Settings().UpdateInterval, 30);
     EXPECT_EQ(Manager().Settings().LittleEndian, 1);
-    EXPECT_EQ(Manager().Settings().WebPort(), 81);
+    EXPECT_EQ(Manager().WebPort(), 81);
 }
 
 TEST_F(ManagerSettings, WithoutAProjectTheDefaultsHold) {
     Load("");  // not XML at all
     EXPECT_EQ(Manager().Settings().Port, 502);
-    EXPECT_EQ(Manager().Settings().WebPort(), 80);
+    EXPECT_EQ(Manager().WebPort(), 80);
     EXPECT_EQ(Manager().Tree().DriverCount(), 0);
     for (const SerialServerSettings& server : Manager().Settings().Servers) EXPECT_EQ(server.EnablePort, 0);
 }

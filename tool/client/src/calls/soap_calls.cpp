@@ -27,8 +27,8 @@ SoapResult ExchangeAndRead(const SoapCall& call, std::string_view method, const 
 
 }  // namespace
 
-SoapCall ModeCall(const SoapTarget& target, const CWakeSignal* cancel, bool serverFramePoll) {
-    return {ResolveDestination(target, true), ModeSoapUrl(target, serverFramePoll), cancel};
+SoapCall ModeCall(const SoapTarget& target, const CWakeSignal* cancel) {
+    return {ResolveDestination(target, true), ModeSoapUrl(target), cancel};
 }
 
 SoapCall GatewayCall(const std::string& address, const CWakeSignal* cancel, uint16_t port) {

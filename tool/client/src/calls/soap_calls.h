@@ -28,7 +28,7 @@ struct SoapCall {
 };
 
 // A call that follows the local mode (Read, Write, frame lists, SetCommand).
-SoapCall ModeCall(const SoapTarget& target, const CWakeSignal* cancel = nullptr, bool serverFramePoll = false);
+SoapCall ModeCall(const SoapTarget& target, const CWakeSignal* cancel = nullptr);
 // A call that always goes to the gateway address, on port 80 unless told.
 SoapCall GatewayCall(const std::string& address, const CWakeSignal* cancel = nullptr, uint16_t port = 80);
 // The network settings call: the address on port 80 unless told, waiting 1 s for reply data.

@@ -51,7 +51,7 @@ void CFramePoller::Reset() {
 void CFramePoller::Poll(IMonitorSource& source, const CWakeSignal& stop) {
     const bool serverFrames = !source.ShowDriverFrames();
     int& nextId = serverFrames ? m_nextServerId : m_nextDriverId;
-    const SoapCall call = ModeCall(source.Target(), &stop, serverFrames);
+    const SoapCall call = ModeCall(source.Target(), &stop);
     CFrameListResponse response;
     const SoapResult result = CallGetFrameList(call, {serverFrames, nextId}, response);
     if (result == SoapResult::kStopped) return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_config_home.h"
 #include "transport/soap_target.h"
 
 namespace velmora::client {
@@ -29,22 +30,23 @@ TEST(RequestBlock, RefusesUrlsThatWouldBreakTheHeadAndHeadsOverTheRoom) {
     EXPECT_FALSE(BuildRequestBlock(std::string(longestUrl + 1, 'u'), "Read", ""));
 }
 
+// Local calls go where the runtime serves: 80 for every choice but 1 and 2.
 TEST(SoapTarget, PortsAndUrlsFollowTheModeAndTheWebPortChoice) {
+    velmora::testing::TempConfigHome home;  // no port of the runtime's own profile
     struct Case {
         bool local;
         int whichPort;
         uint16_t port;
         const char* url;
-        const char* serverFrameUrl;
     };
     const Case cases[] = {
-        {true, 0, 80, "http://127.0.0.1/soap", "http://127.0.0.1/soap"},
-        {true, 1, 81, "http://127.0.0.1:81/soap", "http://127.0.0.1:81/soap"},
-        {true, 2, 8080, "http://127.0.0.1:8080/soap", "http://127.0.0.1:8080/soap"},
-        {true, 3, 8086, "http://127.0.0.1/soap", "http://127.0.0.1:8086/soap"},
-        {true, 4, 8088, "http://127.0.0.1/soap", "http://127.0.0.1:8088/soap"},
-        {true, 9, 80, "http://127.0.0.1/soap", "http://127.0.0.1/soap"},
-        {false, 2, 80, "http://10.0.0.7/soap", "http://10.0.0.7/soap"},
+        {true, 0, 80, "http://127.0.0.1/soap"},
+        {true, 1, 81, "http://127.0.0.1:81/soap"},
+        {true, 2, 8080, "http://127.0.0.1:8080/soap"},
+        {true, 3, 80, "http://127.0.0.1/soap"},
+        {true, 4, 80, "http://127.0.0.1/soap"},
+        {true, 9, 80, "http://127.0.0.1/soap"},
+        {false, 2, 80, "http://10.0.0.7/soap"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.whichPort);
@@ -53,7 +55,6 @@ TEST(SoapTarget, PortsAndUrlsFollowTheModeAndTheWebPortChoice) {
         EXPECT_EQ(destination.address, c.local ? "127.0.0.1" : "10.0.0.7");
         EXPECT_EQ(destination.port, c.port);
         EXPECT_EQ(ModeSoapUrl(target), c.url);
-        EXPECT_EQ(ModeSoapUrl(target, true), c.serverFrameUrl);
         const SoapDestination gateway = ResolveDestination(target, false);
         EXPECT_EQ(gateway.address, "10.0.0.7") << "always-remote calls ignore the local mode";
         EXPECT_EQ(gateway.port, 80);

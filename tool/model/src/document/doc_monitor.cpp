@@ -3,9 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "common/web_port.h"
 #include "document/doc.h"
-#include "projectfile/project_settings.h"
-#include "process/local_runtime.h"
 
 namespace velmora::tool {
 namespace {
@@ -52,9 +51,9 @@ void CDoc::RestartLocalRunTime() {
 
 bool CDoc::SendStopCommand() {
     if (!m_services.stopCommand) return false;
-    const int choicePort = ChoiceWebPort(m_model.Servers.WhichPort);
-    if (m_localMode) return m_services.stopCommand->SendStopCommand(kLoopback, LocalRunTimeWebPort(choicePort));
-    return m_services.stopCommand->SendStopCommand(m_model.Settings.GatewayIP, choicePort);
+    const int whichPort = m_model.Servers.WhichPort;
+    if (m_localMode) return m_services.stopCommand->SendStopCommand(kLoopback, ServedWebPort(whichPort));
+    return m_services.stopCommand->SendStopCommand(m_model.Settings.GatewayIP, WebPortOfChoice(whichPort));
 }
 
 }  // namespace velmora::tool

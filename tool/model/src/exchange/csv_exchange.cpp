@@ -23,20 +23,22 @@ bool ExportCsv(const std::filesystem::path& path, std::string_view header, std::
     return WriteFileAtomically(path, text);
 }
 
+// What each column holds, named as the form's header names it.
+using ColumnFields = std::vector<std::string>;
+
 template <typename ReadFields>
-CsvImportResult ImportCsv(const std::filesystem::path& path, std::string_view header, ITagImportTarget& target,
-                          ReadFields readFields) {
+CsvImportResult ImportCsv(const std::filesystem::path& path, std::string_view header, const ColumnFields& fields,
+                          ITagImportTarget& target, ReadFields readFields) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes, kMaxCsvBytes)) return CsvImportResult::Unreadable;
     const CCsvText text(CsvFileText(bytes));
     if (!EqualsIgnoreCase(text.HeaderLine(), header)) return CsvImportResult::HeaderMismatch;
-    const SplitString columns(header, ",");
     CTagImport import(target);
     std::vector<RowText> texts;
     for (const CCsvRecord& record : text.Records()) {
         texts.clear();
-        for (std::size_t column = 0; column < columns.GetCount(); ++column)
-            texts.push_back({columns.Parts()[column], record.Text(column)});
+        for (std::size_t column = 0; column < fields.size(); ++column)
+            texts.push_back({fields[column], record.Text(column)});
         CTagItem* tag = import.TagForRow(record.Text(1), texts);
         if (!tag) continue;
         readFields(*tag, record);
@@ -59,12 +61,14 @@ bool ExportVariablesCsv(const std::filesystem::path& path, std::span<const CTagI
 }
 
 CsvImportResult ImportTagsCsv(const std::filesystem::path& path, ITagImportTarget& target) {
-    return ImportCsv(path, kTagCsvHeader, target,
+    return ImportCsv(path, kTagCsvHeader, SplitString(kTagCsvHeader, ",").Parts(), target,
                      [&target](CTagItem& tag, const CCsvRecord& record) { tag.ReadCsvFields(record, target); });
 }
 
 CsvImportResult ImportVariablesCsv(const std::filesystem::path& path, ITagImportTarget& target) {
-    return ImportCsv(path, kVariableCsvHeader, target,
+    ColumnFields fields = SplitString(kVariableCsvHeader, ",").Parts();
+    std::swap(fields[2], fields[3]);  // the data type, then the station
+    return ImportCsv(path, kVariableCsvHeader, fields, target,
                      [](CTagItem& tag, const CCsvRecord& record) { tag.ReadVariableCsvFields(record); });
 }
 

@@ -1,7 +1,6 @@
 // A tag's CSV lines and the reading of an imported line.
 #include <string>
 
-#include "common/data_type_names.h"
 #include "common/number_text.h"
 #include "exchange/csv_text.h"
 #include "exchange/tag_columns.h"
@@ -74,7 +73,7 @@ void CTagItem::ReadCsvFields(const CCsvRecord& record, const ITagImportTarget& t
     RegisterName = record.Text(2);
     TakeRegisterKind(*this, target);
     Address = record.Text(3);
-    DataType = DataTypeFromName(record.Text(4));
+    DataType = FindDataType(record.Text(4)).value_or(kTypeNone);
     ModbusType = ModbusTypeFromName(record.Text(5));
     ModbusAddr = record.Integer(6);
     Description = record.Text(7);
@@ -82,7 +81,7 @@ void CTagItem::ReadCsvFields(const CCsvRecord& record, const ITagImportTarget& t
 }
 
 void CTagItem::ReadVariableCsvFields(const CCsvRecord& record) {
-    DataType = DataTypeFromName(record.Text(2));
+    DataType = FindDataType(record.Text(2)).value_or(kTypeNone);
     ModbusID = record.Integer(3);
     ModbusType = ModbusTypeFromName(record.Text(4));
     SetVariableAccess(*this);

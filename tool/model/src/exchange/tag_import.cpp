@@ -5,11 +5,24 @@
 #include "tag/register_def.h"
 #include "tag/tag_item.h"
 #include "tag/tag_list.h"
+#include "tag/tag_types.h"
 #include "tag/usable_values.h"
 #include "text/control_characters.h"
 #include "text/tool_strings.h"
 
 namespace velmora::tool {
+namespace {
+
+// What a column can take: a register address some plug-in reads, a data type
+// or register type by a name the tool shows or writes; any text elsewhere.
+bool IsUsableInColumn(std::string_view field, std::string_view text) {
+    if (field == "RegAddress") return IsUsableRegisterAddress(text);
+    if (field == "DataType") return FindDataType(text).has_value();
+    if (field == "ModbusType") return FindModbusType(text).has_value();
+    return true;
+}
+
+}  // namespace
 
 CTagImport::CTagImport(ITagImportTarget& target) : m_target(target) {
     for (CTagItem* tag : target.GetTagList()) m_names.Add(tag->Name, tag);
@@ -24,10 +37,10 @@ void CTagImport::Finish() {
 
 bool CTagImport::AcceptRow(std::string_view name, std::span<const RowText> texts) const {
     if (name.empty()) return false;
-    const std::string row = "Row " + std::to_string(m_rows) + ": ";
+    const std::string row = std::to_string(m_rows);
     for (const RowText& text : texts) {
         if (!HasControlCharacter(text.text)) continue;
-        LogEvent(kEventError, row + ControlCharacterRefusal(text.field));
+        LogEventFormat(kEventError, kStrImportRow, {row, ControlCharacterRefusal(text.field)});
         return false;
     }
     if (name.find('.') != std::string_view::npos) {
@@ -35,8 +48,8 @@ bool CTagImport::AcceptRow(std::string_view name, std::span<const RowText> texts
         return false;
     }
     for (const RowText& text : texts) {
-        if (text.field != "RegAddress" || IsUsableRegisterAddress(text.text)) continue;
-        LogEvent(kEventError, row + UnusableValueRefusal(text.field, text.text));
+        if (IsUsableInColumn(text.field, text.text)) continue;
+        LogEventFormat(kEventError, kStrImportRow, {row, UnusableValueRefusal(text.field, text.text)});
         return false;
     }
     return true;

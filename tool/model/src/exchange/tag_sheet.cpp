@@ -1,7 +1,6 @@
 // A tag's workbook rows in the three layouts, and the reading of an imported row.
 #include <string>
 
-#include "common/data_type_names.h"
 #include "common/number_text.h"
 #include "exchange/sheet_cells.h"
 #include "exchange/tag_columns.h"
@@ -40,7 +39,7 @@ void CTagItem::ImportTagRow(int row, CWorksheet& sheet, const ITagImportTarget& 
     RegisterName = cells.Text(2);
     TakeRegisterKind(*this, target);
     Address = cells.AddressText(3);
-    DataType = DataTypeFromName(cells.Text(4));
+    DataType = FindDataType(cells.Text(4)).value_or(kTypeNone);
     ModbusType = ModbusTypeFromName(cells.Text(5));
     cells.Number(6, ModbusAddr);
     Description = cells.Text(7);
@@ -49,7 +48,7 @@ void CTagItem::ImportTagRow(int row, CWorksheet& sheet, const ITagImportTarget& 
 
 void CTagItem::ImportVariableRow(int row, CWorksheet& sheet) {
     const CSheetRowReader cells(sheet, row);
-    DataType = DataTypeFromName(cells.Text(2));
+    DataType = FindDataType(cells.Text(2)).value_or(kTypeNone);
     ModbusID = cells.Station(3);
     ModbusType = ModbusTypeFromName(cells.Text(4));
     SetVariableAccess(*this);

@@ -26,11 +26,6 @@ bool RunTimeInstanceRunning() {
 
 }  // namespace
 
-int LocalRunTimeWebPort(int choicePort) {
-    const uint32_t configured = ReadRunTimeDword("WebServer", "Port", 0);
-    return configured > 0 && configured <= 65535 ? static_cast<int>(configured) : choicePort;
-}
-
 CLocalRunTime::ProcessLister CLocalRunTime::DefaultLister() {
     return [] { return ListProcesses(); };
 }

@@ -50,8 +50,4 @@ private:
     std::chrono::milliseconds m_stopGrace;
 };
 
-// The web port the local runtime serves: its profile's WebServer/Port when
-// set, else `choicePort` (the port of the project's web-port choice).
-int LocalRunTimeWebPort(int choicePort);
-
 }  // namespace velmora::tool

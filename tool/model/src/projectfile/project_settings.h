@@ -33,12 +33,8 @@ struct CServerSettings {
     static constexpr int kRtuServerCount = 3;
     int Port = 502;
     std::array<CRtuServerSettings, kRtuServerCount> Rtu{};
-    int WhichPort = 2;  // web port of the local runtime: 1 gives 81, 2 gives 8080, else 80
+    int WhichPort = 2;  // web port of the local runtime (common/web_port.h)
 };
-
-// The port a runtime's web server serves for the project's web-port choice:
-// 81 for 1, 8080 for 2, else 80.
-int ChoiceWebPort(int whichPort);
 
 // The gateway address of a new project: the profile value Adapter/IP.
 std::string ProfileGatewayIP();

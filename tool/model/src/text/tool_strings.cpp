@@ -39,6 +39,7 @@ constexpr StringEntry kStrings[] = {
     {kStrImportCounts, "Import: %d rows read, %d skipped."},
     {kStrPasteSkipped, "Paste: %d tags, %d skipped."},
     {kStrUnusableValue, "'%s' cannot use the value '%s'!"},
+    {kStrImportRow, "Row %d: %s"},
     {kStrCommStatusDescription, "Device Communication Status"},
 };
 

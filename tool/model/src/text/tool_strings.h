@@ -35,6 +35,7 @@ enum ToolStringId : int {
     kStrImportCounts = 189,
     kStrPasteSkipped = 190,
     kStrUnusableValue = 191,
+    kStrImportRow = 192,
     kStrCommStatusDescription = 61221,
 };
 

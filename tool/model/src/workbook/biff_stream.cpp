@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/outside_text.h"
 #include "common/text_convert.h"
 #include "workbook/biff_records.h"
 #include "workbook/little_endian.h"
@@ -125,11 +124,8 @@ bool CSegmentReader::ReadUnicodeString(int countBytes, std::string& utf8, bool& 
     if ((flags & biff::kStringExtended) && !ReadU32(phoneticBytes)) return false;
     wide = false;
     if (!ReadCharacters(count, flags, wide) || !Skip(4 * size_t{runs}) || !Skip(phoneticBytes)) return false;
-    if (!wide) {
-        // 8-bit text from another program: in the code page of the program's language.
-        utf8 = OutsideTextToUtf8(std::string(m_units.begin(), m_units.end()));
-        return true;
-    }
+    // 8-bit characters are UTF-16 units without their high bytes (Latin-1),
+    // whatever the language of the PC that wrote or reads them.
     auto text = WideToUtf8(m_units);
     if (!text) return false;
     utf8 = std::move(*text);

@@ -41,8 +41,8 @@ public:
     // A Unicode string with a one- or two-byte character count, its option
     // flags, characters and any rich-text runs and phonetic data. Where the
     // characters go on in the next part, that part starts with new flags.
-    // `wide` tells whether any character was stored in 16 bits; a text stored
-    // all in 8 bits is read as outside text (common/outside_text.h).
+    // `wide` tells whether any character was stored in 16 bits; 8-bit
+    // characters are Latin-1.
     bool ReadUnicodeString(int countBytes, std::string& utf8, bool& wide);
     // Bytes left in all parts.
     size_t Remaining() const;

@@ -24,7 +24,8 @@ void PutRecord(std::string& out, uint16_t id, std::string_view data) {
 
 std::u16string Wide(std::string_view utf8) { return Utf8ToWide(utf8).value_or(std::u16string()); }
 
-// Readers take 8-bit text in their own code page, so only ASCII is stored in 8 bits.
+// Only ASCII is stored in 8 bits: readers that take 8-bit text in their own
+// code page read it alike.
 bool FitsEightBits(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; });
 }

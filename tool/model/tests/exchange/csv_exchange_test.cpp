@@ -179,7 +179,7 @@ TEST_F(CsvExchangeTest, LinesAreReadWholeUpToTheLastOne) {
                              "1,Dotted.Name,4X,1,Word,4X(Holding Register),1,,0,0,0,0,10,0,1000,0,x\r\n"
                              "2,,4X,2,Word,4X(Holding Register),2,,0,0,0,0,10,0,1000,0,x\r\n"
                              "\r\n"
-                             "3,Short,4X,3\r\n"
+                             "3,Short,4X,3,Word,4X\r\n"
                              "4,Quoted,4X,4,Word,4X(Holding Register),4,\"x,\r\ny \"\"z\"\"\",0,0,0,0,10,0,1000,0,x\r\n"
                              "5,Last,4X,5,Word,4X(Holding Register),5,no line end,0,0,0,0,10,0,1000,0,x";
     ASSERT_EQ(ImportTagsCsv(Write(text), target), CsvImportResult::Imported);
@@ -189,8 +189,8 @@ TEST_F(CsvExchangeTest, LinesAreReadWholeUpToTheLastOne) {
     const CTagItem* shortLine = target.FindByName("Short");
     ASSERT_NE(shortLine, nullptr);
     EXPECT_EQ(shortLine->Address, "3");
-    EXPECT_EQ(shortLine->DataType, kTypeNone) << "a missing field reads as empty";
-    EXPECT_EQ(shortLine->ModbusAddr, 0);
+    EXPECT_EQ(shortLine->DataType, kTypeWord);
+    EXPECT_EQ(shortLine->ModbusAddr, 0) << "a missing field reads as empty";
     EXPECT_EQ(shortLine->Scaling.MaxEngRange, 0.0);
     EXPECT_EQ(target.FindByName("Quoted")->Description, "x,\r\ny \"z\"");
     const CTagItem* last = target.FindByName("Last");
@@ -225,7 +225,7 @@ TEST_F(CsvExchangeTest, ImportedTagsFollowTheMaskAndScalingRules) {
                              "1,Wide,4X,1,Word,4X(Holding Register),1,,1,70000,0,0,10,0,1000,0,x\r\n"
                              "2,Bit,0X,2,Boolean,0X(Coil Status),2,,1,4,1,0,10,0,1000,0,x\r\n"
                              "3,Mask,4X,3,DWord,4X(Holding Register),3,,1,-1,0,0,10,0,1000,0,x\r\n"
-                             "4,Odd,9X,4,Text,9X(Nothing),4,,0,5,0,0,10,0,1000,0,x\r\n";
+                             "4,Odd,9X,4,None,0X,4,,0,5,0,0,10,0,1000,0,x\r\n";
     ASSERT_EQ(ImportTagsCsv(Write(text), target), CsvImportResult::Imported);
     EXPECT_EQ(events.Texts(), (std::vector<std::string>{"'D1.C1.Dev2.Wide' Maskbit overflow!",
                                                          "'D1.C1.Dev2.Bit' Scale Error!",

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "cell_dump.h"
+#include "common/language_table.h"
+#include "common/outside_text.h"
 #include "exchange_fixture.h"
 #include "python_script.h"
 #include "tag/tag_item.h"
@@ -142,24 +144,30 @@ TEST_F(SheetExchangeTest, CellsOfOtherTypesReadAsTheImportDefines) {
     CWorkbook book;
     ASSERT_TRUE(book.New(1));
     CWorksheet& sheet = *book.GetWorksheet(0);
+    for (int row = 1; row <= 4; ++row) {
+        sheet.Cell(row, 4)->SetWString("Word");
+        sheet.Cell(row, 5)->SetWString("4X(Holding Register)");
+    }
     sheet.Cell(1, 1)->SetInteger(42);            // a number as name
     sheet.Cell(1, 3)->SetDouble(40001.0);        // address as a number
-    sheet.Cell(1, 4)->SetInteger(2);             // a data type given by its code
     sheet.Cell(1, 6)->SetWString("12");          // a text Modbus address leaves it
     sheet.Cell(2, 1)->SetWString("Pump.1");      // refused
     sheet.Cell(3, 1)->SetDouble(7.0);            // a name from a floating-point number
     sheet.Cell(3, 2)->SetDouble(4.0);            // register name "4"
     sheet.Cell(3, 3)->SetWString("40002");
     sheet.Cell(3, 6)->SetDouble(17.9);           // truncated
-    sheet.Cell(3, 5)->SetWString("4X(Holding Register)");
+    sheet.Cell(4, 1)->SetWString("Coded");
+    sheet.Cell(4, 3)->SetWString("40003");
+    sheet.Cell(4, 4)->SetInteger(2);             // a data type given by its code: no name the tool writes
     ImportTagSheet(sheet, target);
-    EXPECT_EQ(events.Texts(),
-              (std::vector<std::string>{"Name does not accept Dots!", "Import: 3 rows read, 1 skipped."}));
+    EXPECT_EQ(events.Texts(), (std::vector<std::string>{"Name does not accept Dots!",
+                                                         "Row 4: 'DataType' cannot use the value '2'!",
+                                                         "Import: 4 rows read, 2 skipped."}));
     ASSERT_EQ(target.list.GetCount(), 2u);
     const CTagItem* numbered = target.FindByName("42");
     ASSERT_NE(numbered, nullptr);
     EXPECT_EQ(numbered->Address, "40001");
-    EXPECT_EQ(numbered->DataType, kTypeNone);
+    EXPECT_EQ(numbered->DataType, kTypeWord);
     EXPECT_EQ(numbered->ModbusAddr, 0) << "a text cell leaves the new tag's address";
     const CTagItem* fraction = target.FindByName("7");
     ASSERT_NE(fraction, nullptr);
@@ -183,6 +191,8 @@ TEST_F(SheetExchangeTest, CellsOfOtherTypesReadAsTheImportDefines) {
     int row = 1;
     for (const auto& c : cases) {
         variableSheet.Cell(row, 1)->SetWString(c.name);
+        variableSheet.Cell(row, 2)->SetWString("Word");
+        variableSheet.Cell(row, 4)->SetWString("4X(Holding Register)");
         c.station(*variableSheet.Cell(row, 3));
         ++row;
     }
@@ -225,6 +235,40 @@ TEST_F(SheetExchangeTest, FormulaCellsGiveTheResultTheFileStores) {
     EXPECT_EQ(number->Address, "40001");
     EXPECT_EQ(events.Texts(), std::vector<std::string>{"Import: 3 rows read, 1 skipped."})
         << "the row whose name formula gives the empty text";
+}
+
+// A text whose characters are all below U+0100 is stored by xlwt in 8 bits,
+// by our writer in 16; both import unchanged whatever the language.
+TEST_F(SheetExchangeTest, TextsOfXlwtAndOfOurOwnWorkbooksImportUnchangedUnderEveryLanguage) {
+    constexpr const char* kDescription = "4-20 µA, 25°C";
+    const auto xlwtFile = dir / "xlwt.xls";
+    const std::string rows = R"json([[1, "Sensor_µ", "4X", "40001", "Word", "4X(Holding Register)", 3, "4-20 µA, 25°C"]])json";
+    const testing::ScriptRun written =
+        testing::RunPythonScript(testing::PeerScript("xlwt_tag_rows.py"), {xlwtFile.string(), rows}, dir.Path());
+    ASSERT_TRUE(written.finished && written.exitCode == 0) << written.err;
+    CWorkbook stored;
+    ASSERT_TRUE(stored.Load(xlwtFile)) << stored.LastError();
+    ASSERT_EQ(stored.GetWorksheet(0)->Cell(1, 7)->Type(), CellType::String) << "xlwt stores the text in 8 bits";
+
+    const auto ownFile = dir / "own.xls";
+    CTagItem& meter = source.Add("Meter_µ", kModbusHoldingRegisters, 50, 4, "40050");
+    meter.RegisterName = "4X";
+    meter.Description = kDescription;
+    ASSERT_TRUE(ExportTagViewWorkbook(ownFile, source.Tags()));
+
+    for (const uint16_t language : {kLangEnglish, uint16_t{2052}}) {
+        SetOutsideTextLanguage(language);
+        for (const auto& [file, name] : {std::pair{xlwtFile, "Sensor_µ"}, std::pair{ownFile, "Meter_µ"}}) {
+            FakeTagTarget into{registry, "D1.C1.Dev3.", 3};
+            into.owner.registers = target.owner.registers;
+            ASSERT_TRUE(ImportTagWorkbook(file, into)) << file;
+            const CTagItem* tag = into.FindByName(name);
+            ASSERT_NE(tag, nullptr) << name << ", language " << language;
+            EXPECT_EQ(tag->Name, name) << "language " << language;
+            EXPECT_EQ(tag->Description, kDescription) << name << ", language " << language;
+        }
+    }
+    SetOutsideTextLanguage(kLangEnglish);
 }
 
 TEST_F(SheetExchangeTest, ARowWithAControlCharacterIsSkippedNamingItsField) {

@@ -224,20 +224,6 @@ TEST_F(LocalRunTimeTest, ARunTimeHoldingTheInstanceLockIsReportedAndTheStartedOn
     ::close(lock);
 }
 
-TEST_F(LocalRunTimeTest, TheLocalWebPortIsTheRunTimeProfilesWhenSet) {
-    const struct {
-        std::optional<uint32_t> stored;
-        int port;
-    } cases[] = {{std::nullopt, 8080}, {5555, 5555}, {0, 8080}, {70000, 8080}};
-    for (const auto& c : cases) {
-        if (c.stored)
-            WriteRegDword(kRunTimeCompany, kRunTimeApplication, "WebServer", "Port", *c.stored);
-        else
-            WriteRegString(kRunTimeCompany, kRunTimeApplication, "WebServer", std::string_view("Port"), std::nullopt);
-        EXPECT_EQ(LocalRunTimeWebPort(8080), c.port) << (c.stored ? *c.stored : 0u);
-    }
-}
-
 TEST_F(LocalRunTimeTest, WithoutARunTimeProgramNothingStartsAndTheStepsAreLogged) {
     std::filesystem::remove(toolFolder / kRunTimeProgramName);
     CLocalRunTime local(toolFolder, [&] { return OwnProcesses(); });

@@ -134,8 +134,9 @@ TEST_F(WrittenByOthersTest, HandMadeRecordsOfEveryCellKind) {
     EXPECT_EQ(book.GetWorksheet(1)->Cell(0, 0)->GetInteger(), 123);
 }
 
-// Another program's 8-bit texts are in the code page of the PC's language.
-TEST_F(WrittenByOthersTest, EightBitTextsAreReadInTheCodePageOfTheLanguage) {
+// An 8-bit text is UTF-16 without its high bytes: Latin-1, whatever the
+// language of the PC that wrote or reads it.
+TEST_F(WrittenByOthersTest, EightBitTextsAreLatin1UnderEveryLanguage) {
     constexpr uint16_t kChinese = 2052;
     const struct {
         const char* what;
@@ -143,11 +144,11 @@ TEST_F(WrittenByOthersTest, EightBitTextsAreReadInTheCodePageOfTheLanguage) {
         uint16_t language;
         const char* text;
     } cases[] = {
-        {"Windows-1252 under English", u"25\u00B0C \u0080", kLangEnglish, "25°C €"},
-        {"GBK under Chinese", u"\u00CE\u00C2\u00B6\u00C8OK", kChinese, "温度OK"},
-        {"GBK under English", u"\u00C1\u00F7", kLangEnglish, "Á÷"},
-        {"UTF-8 under Chinese", u"\u00E6\u00B8\u00A9", kChinese, "温"},
-        {"a byte no code page character starts", u"a\u00FF", kChinese, "a\uFFFD"},
+        {"micro and degree signs under English", u"4-20 \u00B5A, 25\u00B0C", kLangEnglish, "4-20 µA, 25°C"},
+        {"micro and degree signs under Chinese", u"4-20 \u00B5A, 25\u00B0C", kChinese, "4-20 µA, 25°C"},
+        {"0x80 is U+0080, not the euro sign", u"\u0080", kLangEnglish, "\u0080"},
+        {"GBK bytes are not taken for Chinese", u"\u00CE\u00C2\u00B6\u00C8OK", kChinese, "ÎÂ¶ÈOK"},
+        {"every byte is a character", u"a\u00FF", kChinese, "aÿ"},
     };
     for (const auto& c : cases) {
         CBiffBuilder builder;

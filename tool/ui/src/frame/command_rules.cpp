@@ -70,8 +70,6 @@ CommandState RuleFor(int id, const CommandContext& context) {
         case ID_GATEWAY_DOWNLOAD:
         case ID_GATEWAY_SETTING:
             return {!doc.IsLocalMode(), std::nullopt};
-        case ID_WEB_SERVER:
-            return {doc.IsLocalMode(), std::nullopt};
         default:
             return {true, std::nullopt};
     }

@@ -6,8 +6,8 @@
 #include "app/file_dialogs.h"
 #include "app/message_box.h"
 #include "app/ui_strings.h"
+#include "common/web_port.h"
 #include "document/recent_files.h"
-#include "transport/soap_target.h"
 #include "dialogs/dlg_about.h"
 #include "dialogs/dlg_language.h"
 #include "dialogs/dlg_modbus_rtu.h"
@@ -446,8 +446,7 @@ void CMainFrame::ChooseWebPort() {
     CDlgXMLDa dialog(this, servers.WhichPort);
     if (dialog.ShowModal() != wxID_OK || dialog.Selected() < 0) return;
     servers.WhichPort = dialog.Selected();
-    const int webPort = client::LocalWebPort(servers.WhichPort);
-    LogEvent(kEventInfo, UiFormat(IDS_WEB_PORT_LOG, {std::to_string(webPort)}).utf8_string());
+    LogServedWebPort();
     m_doc.SetModified(true);
 }
 
@@ -476,7 +475,11 @@ void CMainFrame::ActivateFrame() {
     if (m_started) return;
     m_started = true;
     RestorePlacement(*this, *m_outer, *m_inner);
-    const int webPort = client::LocalWebPort(m_doc.Model().Servers.WhichPort);
+    LogServedWebPort();
+}
+
+void CMainFrame::LogServedWebPort() {
+    const int webPort = ServedWebPort(m_doc.Model().Servers.WhichPort);
     LogEvent(kEventInfo, UiFormat(IDS_WEB_PORT_LOG, {std::to_string(webPort)}).utf8_string());
 }
 

@@ -104,6 +104,8 @@ private:
     // "Internal Tag...": the internal variables and status tags, modal.
     void ShowInternalTags();
     void ChooseWebPort();
+    // "Local Web Server Listening Port:%d" with the port the local runtime serves.
+    void LogServedWebPort();
     void SortRegisterAddresses();
 
     CDoc& m_doc;

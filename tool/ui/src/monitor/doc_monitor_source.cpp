@@ -1,7 +1,7 @@
 #include "monitor/doc_monitor_source.h"
 
+#include "common/web_port.h"
 #include "document/doc.h"
-#include "projectfile/project_settings.h"
 #include "tag/tag_item.h"
 #include "views/tag_view.h"
 
@@ -13,7 +13,7 @@ client::SoapTarget CDocMonitorSource::Target() {
     auto lock = m_doc.LockModel();
     const CProjectModel& model = m_doc.Model();
     const uint16_t toldPort = m_gatewayPort.load();
-    const auto gatewayPort = toldPort != 0 ? toldPort : static_cast<uint16_t>(ChoiceWebPort(model.Servers.WhichPort));
+    const auto gatewayPort = toldPort != 0 ? toldPort : static_cast<uint16_t>(WebPortOfChoice(model.Servers.WhichPort));
     return {m_doc.IsLocalMode(), model.Servers.WhichPort, model.Settings.GatewayIP, gatewayPort};
 }
 

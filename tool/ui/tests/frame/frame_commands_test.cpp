@@ -1,11 +1,16 @@
 // The main frame's commands that open the other areas' dialogs: node and tag
 // properties, internal variables, the web port, the tag view's interval and
 // frames, the gateway commands, and Sort Register Address.
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "app/ui_strings.h"
+#include "common/language_table.h"
+#include "common/profile_store.h"
 #include "dialogs/dlg_modbus_rtu.h"
 #include "dialogs/dlg_tag.h"
 #include "dialogs/dlg_update_interval.h"
@@ -53,9 +58,9 @@ TEST_F(FrameCommandsTest, GatewayServerAndTagCommandsFollowModeSelectionAndMonit
         std::vector<bool> enabled;  // in the order of `commands`
     } steps[] = {
         {"remote, driver selected", [] {},
-         {true, true, true, false, true, false, false, false, true, true, true}},
+         {true, true, true, true, true, false, false, false, true, true, true}},
         {"device selected", [&] { Doc().SelectNode(&Pump()); },
-         {true, true, true, false, true, true, true, true, true, true, true}},
+         {true, true, true, true, true, true, true, true, true, true, true}},
         // Remote: monitoring in local mode would restart the PC's runtime.
         {"monitoring", [&] { Doc().StartMonitor(); },
          {false, false, false, false, false, false, true, false, true, true, true}},
@@ -145,21 +150,74 @@ TEST_F(FrameCommandsTest, EscapeClosesTheInternalTagList) {
     EXPECT_FALSE(timedOut) << "Escape left the list open";
 }
 
-TEST_F(FrameCommandsTest, TheWebPortIsStoredAndLogged) {
+// Opens the Setting menu with Alt+S as a user does and saves the screen while
+// it is open, for people to look at; Escape closes it.
+void ScreenOfOpenSettingMenu(CMainFrame& main, const std::string& name) {
+    bool saved = false;
+    wxTimer painted;  // the open menu has had time to paint
+    painted.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        SaveScreen(name);
+        saved = true;
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    const auto shown = [&](wxMenuEvent& event) {
+        event.Skip();
+        if (event.GetMenu() && event.GetMenu()->FindItem(ID_WEB_SERVER) && !painted.IsRunning() && !saved)
+            painted.StartOnce(300);
+    };
+    main.Bind(wxEVT_MENU_OPEN, shown);
+    main.Raise();
+    main.SetFocus();
+    wxUIActionSimulator().Char('s', wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([&] { return saved; })) << "the Setting menu did not open";
+    main.Unbind(wxEVT_MENU_OPEN, shown);
+    velmora::testing::PumpFor(std::chrono::milliseconds(200));  // the menu closes
+}
+
+// Setting > Web Server... in either monitor mode; the log names the port the
+// local runtime serves: its profile's port when it sets one, else the choice's.
+TEST_F(FrameCommandsTest, TheWebServerItemWorksInBothModesAndTheLogNamesThePortTheRunTimeServes) {
+    velmora::testing::CWindowManager windowManager;  // the dialog framed as on a desktop
+    ASSERT_TRUE(windowManager.Running());
+    WriteRegDword(kRunTimeCompany, kRunTimeApplication, "WebServer", "Port", 18085);
     CMainFrame& main = OpenSample();
-    ASSERT_TRUE(PumpUntil([&] { return main.EventView().LineCount() > 0; }));  // the port of the start
-    const std::size_t before = main.EventView().LineCount();
-    Doc().SetLocalMode(true);
-    wxTEST_DIALOG(main.RunCommand(ID_WEB_SERVER), ExpectDialog<CDlgXMLDa>([](CDlgXMLDa& d) {
-                      EXPECT_EQ(Control<wxChoice>(d, IDC_WEB_PORT_LIST).GetStringSelection(), "8080");
-                      Control<wxChoice>(d, IDC_WEB_PORT_LIST).SetSelection(1);
-                      d.TakeValues();
-                      return wxID_OK;
-                  }));
-    EXPECT_EQ(Doc().Model().Servers.WhichPort, 1);
-    EXPECT_TRUE(Doc().IsModified());
-    ASSERT_TRUE(WaitForLines(before + 1));
-    EXPECT_EQ(main.EventView().Line(before).text, "Local Web Server Listening Port:81");
+    ASSERT_TRUE(PumpUntil([&] { return main.EventView().LineCount() > 0; }));
+    EXPECT_EQ(main.EventView().Line(0).text, "Local Web Server Listening Port:18085") << "the port at the start";
+    const struct {
+        const char* step;
+        bool local;
+        uint16_t language;
+        bool profilePort;
+        int choice;
+        const char* logged;
+        const char* screenshot;
+    } steps[] = {
+        {"remote", false, kLangEnglish, true, 1, "Local Web Server Listening Port:18085", "tool_web_server_remote_en"},
+        {"local", true, kLangEnglish, false, 0, "Local Web Server Listening Port:80", nullptr},
+        {"remote, Chinese", false, 2052, false, 2, "本地 Web 服务器监听端口:8080", "tool_web_server_remote_zh"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        if (!s.profilePort)
+            WriteRegString(kRunTimeCompany, kRunTimeApplication, "WebServer", std::string_view("Port"), std::nullopt);
+        SelectAndStoreToolLanguage(s.language);
+        main.ApplyLanguage();
+        Doc().SetLocalMode(s.local);
+        Doc().SetModified(false);
+        wxTheApp->ProcessIdle();  // the idle update of the menu bar
+        EXPECT_TRUE(main.GetMenuBar()->IsEnabled(ID_WEB_SERVER));
+        const std::size_t before = main.EventView().LineCount();
+        if (s.screenshot) ScreenOfOpenSettingMenu(main, s.screenshot);
+        wxTEST_DIALOG(EXPECT_TRUE(ClickMenuItem(main, ID_WEB_SERVER)), ExpectDialog<CDlgXMLDa>([&](CDlgXMLDa& d) {
+                          Control<wxChoice>(d, IDC_WEB_PORT_LIST).SetSelection(s.choice);
+                          d.TakeValues();
+                          return wxID_OK;
+                      }));
+        EXPECT_EQ(Doc().Model().Servers.WhichPort, s.choice);
+        EXPECT_TRUE(Doc().IsModified());
+        ASSERT_TRUE(WaitForLines(before + 1));
+        EXPECT_EQ(main.EventView().Line(before).text, s.logged);
+    }
 }
 
 TEST_F(FrameCommandsTest, TheUpdateIntervalDialogSetsTheTagViewsInterval) {
