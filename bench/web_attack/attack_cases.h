@@ -1,6 +1,9 @@
 #pragma once
 // The attacks of bench_web_attack. Each runs against a fresh runtime and
 // answers its figures, every one beside the same figure of the idle runtime.
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,31 @@ struct AttackFigure {
 };
 
 using AttackCase = std::vector<AttackFigure> (*)(CAttackRunTime& runtime);
+
+// `count` Items elements that name the runtime's memory tags in turn.
+std::string ItemsOfTags(const CAttackRunTime& runtime, int count);
+
+// The resident memory's peak and the worst one-item Read while an action ran.
+struct Sampled {
+    double peakMb = 0;
+    double worstReadMs = 0;
+};
+// Samples every 50 ms while the action runs on a thread of its own.
+Sampled SampleDuring(CAttackRunTime& runtime, const std::function<void()>& action);
+
+// The HTTP statuses that requests running in parallel got.
+class StatusCounts {
+public:
+    void Add(int status);
+    // One that was not 200, if any; 200 otherwise.
+    int Worst() const;
+    // How many were answered 200, 503 and otherwise (or not at all).
+    std::vector<AttackFigure> Figures(const std::string& what) const;
+
+private:
+    mutable std::mutex m_lock;
+    std::map<int, int> m_counts;
+};
 
 // GetHistoryList of every row of the tag "Flow", in that many History elements.
 std::string HistoryListRequest(int elements);
@@ -52,5 +80,11 @@ std::vector<AttackFigure> ParallelReads(CAttackRunTime& runtime);
 
 // 1,000 Subscribes from 1, 3 and 200 addresses, then a real client's Subscribe.
 std::vector<AttackFigure> SubscriptionFlood(CAttackRunTime& runtime);
+// 600 idle connections from one address; another address reads once a second.
+std::vector<AttackFigure> IdleConnectionFlood(CAttackRunTime& runtime);
+// Resident memory before, at the peak and 15 s after: 128 parallel GetProperties
+// of 3,000 items by 1,000 property names; 32 parallel Reads of 100,000 items.
+std::vector<AttackFigure> ParallelProperties(CAttackRunTime& runtime);
+std::vector<AttackFigure> ParallelLargeReads(CAttackRunTime& runtime);
 
 }  // namespace velmora::bench

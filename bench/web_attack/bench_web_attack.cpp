@@ -1,4 +1,4 @@
-// Usage: bench_web_attack [runs]
+// Usage: bench_web_attack [runs] [text]   (only the attacks whose name holds the text)
 // Attacks on the web side of the real VelmoraRunTime before any login, each
 // on a fresh runtime, every figure beside the same figure of the idle runtime
 // in the same run. Median of the runs, with their spread, and the goal.
@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "attack_cases.h"
 #include "bench_timing.h"
@@ -38,6 +39,9 @@ const Case kCases[] = {
     {"refresh: one handle named 500 times", &RefreshFlood, 0, kTags},
     {"Read: 9 rounds of 8 x 99,990 items", &ParallelReads, 0, kTags},
     {"subscription flood: 1,000 Subscribes", &SubscriptionFlood, 0, 1},
+    {"idle flood: 600 from one address", &IdleConnectionFlood, 0, kTags},
+    {"GetProperties: 128 x (3,000 x 1,000 names)", &ParallelProperties, 0, kTags},
+    {"Read: 32 x 100,000 items", &ParallelLargeReads, 0, kTags},
 };
 
 struct Series {
@@ -53,7 +57,9 @@ int main(int argc, char** argv) {
     std::printf("%d runs per attack, each on a fresh runtime; median [min - max]\n", runs);
     std::printf("%-46s %-30s %26s %26s %6s\n", "attack", "figure", "attack", "idle", "goal");
     bool allMet = true;
+    const std::string only = argc > 2 ? argv[2] : "";
     for (const Case& c : kCases) {
+        if (std::string(c.name).find(only) == std::string::npos) continue;
         std::vector<std::string> order;
         std::map<std::string, Series> series;
         for (int run = 0; run < runs; ++run) {

@@ -30,20 +30,6 @@ constexpr double kReadGoalMs = 1000;
 constexpr double kKeptGoalMb = 64;
 constexpr auto kIdleSpan = 3s;
 
-// `count` items that name the runtime's memory tags in turn.
-std::string ItemsOfTags(const CAttackRunTime& runtime, int count) {
-    std::string items;
-    for (int i = 0; i < count; ++i) {
-        items += "<Items ItemName=\"M" + std::to_string(i % runtime.MemoryTags() + 1) + "\"/>";
-    }
-    return items;
-}
-
-struct Sampled {
-    double peakMb = 0;
-    double worstReadMs = 0;
-};
-
 // Samples the resident memory and times Reads until `done` is set.
 Sampled SampleWhile(CAttackRunTime& runtime, const std::atomic<bool>& done) {
     Sampled sampled;
@@ -53,18 +39,6 @@ Sampled SampleWhile(CAttackRunTime& runtime, const std::atomic<bool>& done) {
         sampled.worstReadMs = std::max(sampled.worstReadMs, ms < 0 ? 30000.0 : ms);
         std::this_thread::sleep_for(50ms);
     }
-    return sampled;
-}
-
-// Samples while the action runs on a thread of its own.
-Sampled SampleDuring(CAttackRunTime& runtime, const std::function<void()>& action) {
-    std::atomic<bool> done{false};
-    std::thread actor([&] {
-        action();
-        done = true;
-    });
-    const Sampled sampled = SampleWhile(runtime, done);
-    actor.join();
     return sampled;
 }
 
@@ -88,6 +62,25 @@ std::vector<AttackFigure> Measure(CAttackRunTime& runtime, const std::function<i
 }
 
 }  // namespace
+
+std::string ItemsOfTags(const CAttackRunTime& runtime, int count) {
+    std::string items;
+    for (int i = 0; i < count; ++i) {
+        items += "<Items ItemName=\"M" + std::to_string(i % runtime.MemoryTags() + 1) + "\"/>";
+    }
+    return items;
+}
+
+Sampled SampleDuring(CAttackRunTime& runtime, const std::function<void()>& action) {
+    std::atomic<bool> done{false};
+    std::thread actor([&] {
+        action();
+        done = true;
+    });
+    const Sampled sampled = SampleWhile(runtime, done);
+    actor.join();
+    return sampled;
+}
 
 std::vector<AttackFigure> PropertiesFlood(CAttackRunTime& runtime) {
     const std::string body = www::test::Envelope("<GetProperties ReturnPropertyValues=\"true\">" +
@@ -121,20 +114,22 @@ std::vector<AttackFigure> RefreshFlood(CAttackRunTime& runtime) {
 std::vector<AttackFigure> ParallelReads(CAttackRunTime& runtime) {
     const std::string body =
         www::test::Envelope("<Read><ItemList>" + ItemsOfTags(runtime, kReadItems) + "</ItemList></Read>");
-    return Measure(runtime, [&] {
-        std::atomic<int> status{200};
+    // Every Read's answer is counted: one status for all of them would hide
+    // the few that one address's share of the bodies in flight turns away.
+    StatusCounts counts;
+    std::vector<AttackFigure> figures = Measure(runtime, [&] {
         for (int round = 0; round < kReadRounds; ++round) {
             std::vector<std::thread> readers;
             for (int i = 0; i < kParallelReads; ++i) {
-                readers.emplace_back([&] {
-                    const int got = runtime.Post("Read", body);
-                    if (got != 200) status = got;
-                });
+                readers.emplace_back([&] { counts.Add(runtime.Post("Read", body)); });
             }
             for (std::thread& reader : readers) reader.join();
         }
-        return status.load();
+        return counts.Worst();
     });
+    const std::vector<AttackFigure> answered = counts.Figures("Reads");
+    figures.insert(figures.begin() + 1, answered.begin(), answered.end());
+    return figures;
 }
 
 }  // namespace velmora::bench

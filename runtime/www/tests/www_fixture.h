@@ -38,11 +38,15 @@ protected:
         options.maxBodyBytes = 64 * 1024;
         options.workerThreads = 16;
         options.isLoggedIn = [](const std::string& token) { return token == "live-token"; };
+        AdjustOptions(options);
         m_server = std::make_unique<CWebServer>(m_forms, options);
         ASSERT_TRUE(m_server->Start());
         m_port = m_server->BoundPort();
         ASSERT_GT(m_port, 0);
     }
+
+    // A test's own limits before the server starts.
+    virtual void AdjustOptions(WebServerOptions&) {}
 
     void TearDown() override {
         m_server.reset();

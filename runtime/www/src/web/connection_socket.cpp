@@ -5,7 +5,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace velmora::www {
 namespace {
@@ -44,21 +46,24 @@ bool HasEnds(int fd, const std::string& peerAddress, int peerPort, int localPort
 
 }  // namespace
 
+// The newest descriptors first: the connection looked for is most often one
+// just accepted, and each look at a socket costs two calls.
 int FindConnectionSocket(const std::string& peerAddress, int peerPort, int localPort) {
     DIR* folder = opendir("/proc/self/fd");
     if (!folder) return -1;
-    int found = -1;
+    std::vector<int> descriptors;
     while (const dirent* entry = readdir(folder)) {
         char* end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == dirfd(folder)) continue;
-        if (HasEnds(static_cast<int>(fd), peerAddress, peerPort, localPort)) {
-            found = static_cast<int>(fd);
-            break;
-        }
+        descriptors.push_back(static_cast<int>(fd));
     }
     closedir(folder);
-    return found;
+    std::sort(descriptors.rbegin(), descriptors.rend());
+    for (const int fd : descriptors) {
+        if (HasEnds(fd, peerAddress, peerPort, localPort)) return fd;
+    }
+    return -1;
 }
 
 }  // namespace velmora::www

@@ -1,6 +1,7 @@
 #include "web/soap_dispatch.h"
 
 #include "common/run_log.h"
+#include "web/reply_charge.h"
 #include "web/site_check.h"
 #include "web/soap_reply.h"
 #include "xmlda/soap_writer.h"
@@ -33,6 +34,8 @@ void RunMethod(CWebRequest& request, const FormEntry& entry, const std::string& 
     } catch (const CReplyTooLarge& tooLarge) {
         request.ClearReply();
         SendSoapFault(request, SoapClientFaultText(tooLarge.what()));
+    } catch (const CReplyBudgetFull&) {
+        throw;  // the server answers it, with no reply built
     } catch (const std::exception& failure) {
         LogRunEvent(kLogError, "Web server: " + name + " failed: " + failure.what());
         request.ClearReply();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/ascii_case.h"
+#include "web/reply_charge.h"
 
 namespace velmora::www {
 namespace {
@@ -25,6 +26,12 @@ CWebRequest::CWebRequest(std::string method, std::string path, std::string query
       m_headers(std::move(headers)),
       m_body(std::move(body)),
       m_cookie(Header("Cookie")) {}
+
+void CWebRequest::Write(std::string_view bytes) {
+    const std::size_t capacity = m_reply.capacity();
+    m_reply.append(bytes);
+    if (m_reply.capacity() > capacity) ChargeReplyGrowth(m_reply.capacity() - capacity);
+}
 
 const std::string& CWebRequest::RequestText() const { return m_method == "POST" ? m_body : m_query; }
 

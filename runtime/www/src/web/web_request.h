@@ -61,8 +61,9 @@ public:
     void SetReplyCookie(std::string value) { m_replyCookie = std::move(value); }
     const std::optional<std::string>& ReplyCookie() const { return m_replyCookie; }
 
-    // Raw reply bytes, sent as they are.
-    void Write(std::string_view bytes) { m_reply.append(bytes); }
+    // Raw reply bytes, sent as they are; their room is charged as a reply's
+    // (ChargeReplyGrowth).
+    void Write(std::string_view bytes);
     void Finish(int status) { m_status = status; }
     // The server's own replies, with the "Server:" line.
     void SendErrorPage(int status, std::string_view text, std::string_view extraHeaders = {});

@@ -2,13 +2,18 @@
 
 #include <civetweb.h>
 #include <malloc.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "common/ascii_case.h"
 #include "common/run_log.h"
+#include "web/connection_info.h"
+#include "web/connection_socket.h"
+#include "web/reply_charge.h"
 #include "web/soap_dispatch.h"
 
 namespace velmora::www {
@@ -17,9 +22,9 @@ namespace {
 constexpr std::size_t kBodyReadChunk = 8192;
 constexpr std::size_t kReplyPiece = 64 * 1024;
 constexpr int kEmptyWritesToGiveUp = 2;
-// After a request that held this much, the allocator hands its free pages back
-// to the system: the workers' arenas would otherwise keep the peak of every
-// large reply resident.
+// After a request that held this much, answered or failed, the allocator hands
+// its free pages back to the system: the workers' arenas would otherwise keep
+// the peak of every large reply resident.
 constexpr std::size_t kTrimAfterBytes = 1u << 20;
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -106,7 +111,7 @@ std::chrono::milliseconds BodyTime(int requestTimeoutMs, long long announced) {
     return std::chrono::milliseconds(requestTimeoutMs) + std::chrono::seconds(extraSeconds);
 }
 
-BodyResult ReadBody(mg_connection* connection, const mg_request_info& info, std::size_t cap, CBodyShare& share,
+BodyResult ReadBody(mg_connection* connection, const mg_request_info& info, std::size_t cap, CByteShare& share,
                     CBodyDeadlines& deadlines, CBodyDeadlines::TimePoint deadline, std::string& body) {
     const bool chunked = IsChunked(connection);
     if (info.content_length < 0 && !chunked) return BodyResult::kOk;
@@ -138,7 +143,9 @@ CWebServer::CWebServer(const CFormTable& forms, WebServerOptions options)
     : m_forms(forms),
       m_options(std::move(options)),
       m_names(m_options.hostNames),
-      m_bodyBudget(m_options.maxBodiesInFlight, m_options.maxBodiesPerAddress) {
+      m_bodyBudget(m_options.maxBodiesInFlight, m_options.maxBodiesPerAddress),
+      m_replyBudget(m_options.maxRepliesInFlight, m_options.maxRepliesInFlight),
+      m_addressWorkers(static_cast<std::size_t>(std::max(m_options.workersPerAddress, 1))) {
     mg_init_library(0);
 }
 
@@ -185,6 +192,8 @@ bool CWebServer::TryPort(int port) {
     };
     mg_callbacks callbacks;
     std::memset(&callbacks, 0, sizeof callbacks);
+    callbacks.init_connection = &CWebServer::OnInitConnection;
+    callbacks.connection_close = &CWebServer::OnConnectionClose;
     callbacks.begin_request = &CWebServer::OnBeginRequest;
     callbacks.log_message = &CWebServer::OnLogMessage;
     m_context = mg_start(&callbacks, this, settings);
@@ -200,6 +209,32 @@ void CWebServer::Stop() {
     mg_stop(m_context);
     m_context = nullptr;
     m_boundPort = 0;
+}
+
+// Runs on the worker that takes a new connection, before any byte is read. A
+// connection past its address's share is shut at once: the worker then finds
+// it closed instead of waiting for its request. A counted connection keeps the
+// address record as its user data.
+int CWebServer::OnInitConnection(const mg_connection* connection, void** connectionData) {
+    auto* self = static_cast<CWebServer*>(mg_get_user_data(mg_get_context(connection)));
+    void* const counted = &self->m_addressWorkers;
+    mg_set_user_connection_data(connection, counted);
+    const mg_request_info* info = FindConnectionInfo(connection, counted);
+    if (!info) return 0;
+    if (self->m_addressWorkers.Open(info->remote_addr)) {
+        *connectionData = counted;
+        return 0;
+    }
+    const int fd = FindConnectionSocket(info->remote_addr, info->remote_port,
+                                        info->server_port > 0 ? info->server_port : self->m_boundPort.load());
+    if (fd >= 0) shutdown(fd, SHUT_RDWR);
+    return 0;
+}
+
+void CWebServer::OnConnectionClose(const mg_connection* connection) {
+    auto* self = static_cast<CWebServer*>(mg_get_user_data(mg_get_context(connection)));
+    const mg_request_info* info = FindConnectionInfo(connection, &self->m_addressWorkers);
+    if (info) self->m_addressWorkers.Close(info->remote_addr);
 }
 
 int CWebServer::OnBeginRequest(mg_connection* connection) {
@@ -245,10 +280,13 @@ int CWebServer::HandleRequest(mg_connection* connection, std::size_t& heldBytes)
     request.SetRefererForeign(IsForeignReferer(request, m_names));
     request.SetHostForeign(IsForeignHost(request, m_names));
 
-    CBodyShare share(m_bodyBudget, request.RemoteAddress());
+    CByteShare share(m_bodyBudget, request.RemoteAddress());
     std::string body;
     const auto deadline = std::chrono::steady_clock::now() + BodyTime(m_options.requestTimeoutMs, info->content_length);
-    switch (ReadBody(connection, *info, m_options.maxBodyBytes, share, m_bodyDeadlines, deadline, body)) {
+    const BodyResult bodyResult =
+        ReadBody(connection, *info, m_options.maxBodyBytes, share, m_bodyDeadlines, deadline, body);
+    heldBytes = body.size();
+    switch (bodyResult) {
     case BodyResult::kTooLarge: return SendEarlyReply(connection, 413, "Request body too large");
     case BodyResult::kIncomplete: return SendEarlyReply(connection, 400, "Incomplete request body");
     case BodyResult::kNoRoom: return SendEarlyReply(connection, 503, "Too many request bodies in flight");
@@ -258,15 +296,22 @@ int CWebServer::HandleRequest(mg_connection* connection, std::size_t& heldBytes)
     request.SetBody(std::move(body));
     // Handlers run in parallel on civetweb's workers; each method takes the
     // locks of what it touches.
-    if (soap) {
-        DispatchSoap(request, m_forms);
-    } else if (form) {
-        DispatchForm(request, m_forms);
-    } else {
-        if (!CheckWebSession(request, m_options.defaultPage, m_options.isLoggedIn)) return 0;
+    CByteShare replies(m_replyBudget, request.RemoteAddress());
+    try {
+        const CReplyCharging charging(replies);
+        if (soap) {
+            DispatchSoap(request, m_forms);
+        } else if (form) {
+            DispatchForm(request, m_forms);
+        } else {
+            if (!CheckWebSession(request, m_options.defaultPage, m_options.isLoggedIn)) return 0;
+        }
+    } catch (const CReplyBudgetFull& full) {
+        heldBytes += replies.Bytes();
+        return SendEarlyReply(connection, 503, full.what());
     }
+    heldBytes += replies.Bytes();
     SendReply(connection, request);
-    heldBytes = request.Body().size() + request.Reply().size();
     if (request.AfterReply()) request.AfterReply()();
     return request.Status() > 0 ? request.Status() : 200;
 }

@@ -3,12 +3,14 @@
 // it, reads each request's body (bounded) and runs the handlers in order:
 // "/soap" (SOAP dispatcher), "/goform" (form table), "/" (page gate), then
 // civetweb serves the file from the web root.
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "web/body_budget.h"
+#include "web/address_workers.h"
+#include "web/byte_budget.h"
 #include "web/body_deadlines.h"
 #include "web/form_table.h"
 #include "web/reply_limit.h"
@@ -32,12 +34,18 @@ struct WebServerOptions {
     // address; a body whose bytes pass either is answered 503.
     std::size_t maxBodiesInFlight = 64u << 20;
     std::size_t maxBodiesPerAddress = 16u << 20;
+    // The bytes of all replies being built at once; a request whose reply
+    // finds no room is answered 503.
+    std::size_t maxRepliesInFlight = 64u << 20;
     // Names besides IP literals, "localhost" and the machine's host name under
     // which browsers may address the server.
     std::vector<std::string> hostNames;
     // Every connection holds a worker for its life, so the workers and the two
     // time-outs decide how many slow or idle clients the port can carry.
     int workerThreads = 128;
+    // The connections one client address may hold open at once, each holding
+    // a worker; one past them is closed at once.
+    int workersPerAddress = 32;
     // The longest a client may take to send a request's header, and its whole
     // body; and the longest a reply may stand still while the client reads it.
     int requestTimeoutMs = 2000;
@@ -59,8 +67,12 @@ public:
     void Stop();
     // The port actually bound, 0 when not listening.
     int BoundPort() const { return m_boundPort; }
+    // How many client addresses hold connections now.
+    std::size_t ConnectedAddresses() const { return m_addressWorkers.Addresses(); }
 
 private:
+    static int OnInitConnection(const mg_connection* connection, void** connectionData);
+    static void OnConnectionClose(const mg_connection* connection);
     static int OnBeginRequest(mg_connection* connection);
     static int OnLogMessage(const mg_connection* connection, const char* message);
     // Sets how many bytes of body and reply the request held.
@@ -70,10 +82,12 @@ private:
     const CFormTable& m_forms;
     WebServerOptions m_options;
     CServerNames m_names;
-    CBodyBudget m_bodyBudget;
+    CByteBudget m_bodyBudget;
+    CByteBudget m_replyBudget;
+    CAddressWorkers m_addressWorkers;
     CBodyDeadlines m_bodyDeadlines;
     mg_context* m_context = nullptr;
-    int m_boundPort = 0;
+    std::atomic<int> m_boundPort{0};
 };
 
 }  // namespace velmora::www

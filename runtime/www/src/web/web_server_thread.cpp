@@ -43,8 +43,15 @@ bool CWebServerThread::Start() {
     // One address holds a quarter of that, or one body of the largest size.
     options.maxBodiesPerAddress = std::max(options.maxBodyBytes, options.maxBodiesInFlight / 4);
     options.maxReplyBytes = ReadMaxReplyBytes();
+    // Room for one reply of the largest size, built and then copied for sending.
+    options.maxRepliesInFlight = std::max<std::size_t>(
+        2 * options.maxReplyBytes,
+        ReadRunTimeDword(kWebServerSection, kMaxRepliesInFlightSetting, kDefaultMaxRepliesInFlight));
     options.hostNames = SplitNameList(ReadRunTimeString(kWebServerSection, kHostNamesSetting, ""));
     options.workerThreads = ReadBounded(kWorkerThreadsSetting, options.workerThreads, 1, kMostWorkerThreads);
+    // One address holds a quarter of the workers, or one worker.
+    options.workersPerAddress =
+        ReadBounded(kWorkersPerAddressSetting, std::max(options.workerThreads / 4, 1), 1, options.workerThreads);
     options.requestTimeoutMs = ReadBounded(kRequestTimeoutSetting, options.requestTimeoutMs, kLeastTimeoutMs, kMostTimeoutMs);
     options.keepAliveTimeoutMs =
         ReadBounded(kKeepAliveTimeoutSetting, options.keepAliveTimeoutMs, kLeastTimeoutMs, kMostTimeoutMs);

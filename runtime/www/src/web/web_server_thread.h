@@ -21,6 +21,9 @@ inline constexpr const char* kMaxBodiesInFlightSetting = "MaxBodiesInFlight";
 inline constexpr uint32_t kDefaultMaxBodiesInFlight = 64u << 20;
 inline constexpr const char* kHostNamesSetting = "HostNames";
 inline constexpr const char* kMaxReplySetting = "MaxReplyBytes";
+inline constexpr const char* kMaxRepliesInFlightSetting = "MaxRepliesInFlight";
+inline constexpr uint32_t kDefaultMaxRepliesInFlight = 64u << 20;
+inline constexpr const char* kWorkersPerAddressSetting = "WorkersPerAddress";
 
 // The WebServer value MaxReplyBytes, at least a kilobyte; missing gives the default.
 std::size_t ReadMaxReplyBytes();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "web/reply_charge.h"
+
 namespace velmora::www {
 
 CSoapReplyWriter::CSoapReplyWriter(const char* envelopeNamespace, SoapNamespaceOrder order) {
@@ -22,6 +24,7 @@ constexpr size_t kInitialReplyBytes = 8192;
 
 CSoapTextReply::CSoapTextReply(std::size_t maxBytes, std::size_t expectedBytes) : m_writer(m_text, maxBytes) {
     m_text.reserve(std::min(std::max(expectedBytes, kInitialReplyBytes), maxBytes));
+    ChargeReplyGrowth(m_text.capacity());
     m_writer.Open("soap:Envelope");
     m_writer.Attribute("xmlns:soap", kSoap11Namespace);
     m_writer.Attribute("xmlns:xsi", kXsiNamespace);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "web/reply_charge.h"
+
 namespace velmora::www {
 namespace {
 
@@ -75,7 +77,9 @@ void CXmlTextWriter::Grow(std::size_t bytes) {
     const std::size_t size = wanted <= m_text.capacity() ? wanted : std::max(m_text.size() * 2, m_used + bytes);
     // The room ends at the limit, and past it at the write that asked: the
     // next write comes back here.
+    const std::size_t capacity = m_text.capacity();
     m_text.resize(m_used + bytes <= m_maxBytes ? std::min(size, m_maxBytes) : m_used + bytes);
+    if (m_text.capacity() > capacity) ChargeReplyGrowth(m_text.capacity() - capacity);
 }
 
 void CXmlTextWriter::Put(char byte) {

@@ -1,8 +1,8 @@
-#include "web/body_budget.h"
+#include "web/byte_budget.h"
 
 namespace velmora::www {
 
-bool CBodyBudget::Take(const std::string& address, std::size_t bytes) {
+bool CByteBudget::Take(const std::string& address, std::size_t bytes) {
     std::lock_guard lock(m_lock);
     const auto found = m_takenBy.find(address);
     const std::size_t byAddress = found == m_takenBy.end() ? 0 : found->second;
@@ -13,7 +13,7 @@ bool CBodyBudget::Take(const std::string& address, std::size_t bytes) {
     return true;
 }
 
-void CBodyBudget::Give(const std::string& address, std::size_t bytes) {
+void CByteBudget::Give(const std::string& address, std::size_t bytes) {
     if (bytes == 0) return;
     std::lock_guard lock(m_lock);
     m_taken -= bytes;
@@ -23,7 +23,7 @@ void CBodyBudget::Give(const std::string& address, std::size_t bytes) {
     if (found->second == 0) m_takenBy.erase(found);
 }
 
-bool CBodyShare::Grow(std::size_t bytes) {
+bool CByteShare::Grow(std::size_t bytes) {
     if (!m_budget.Take(m_address, bytes)) return false;
     m_bytes += bytes;
     return true;

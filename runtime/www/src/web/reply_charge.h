@@ -1,0 +1,34 @@
+#pragma once
+// The replies being built are charged to the request a worker serves, as their
+// texts grow: the growth comes out of the budget of replies in flight that all
+// workers share. A request whose reply finds no room there ends with
+// CReplyBudgetFull and builds nothing more.
+#include <cstddef>
+#include <stdexcept>
+
+#include "web/byte_budget.h"
+
+namespace velmora::www {
+
+class CReplyBudgetFull : public std::runtime_error {
+public:
+    CReplyBudgetFull() : std::runtime_error("Too many replies in flight") {}
+};
+
+// While alive, the reply texts that grow on this thread are charged to the share.
+class CReplyCharging {
+public:
+    explicit CReplyCharging(CByteShare& share);
+    ~CReplyCharging();
+    CReplyCharging(const CReplyCharging&) = delete;
+    CReplyCharging& operator=(const CReplyCharging&) = delete;
+
+private:
+    CByteShare* const m_outer;
+};
+
+// Charges a reply text's growth to the share of the request this thread
+// serves; nothing when it serves none. Throws CReplyBudgetFull when it does not fit.
+void ChargeReplyGrowth(std::size_t bytes);
+
+}  // namespace velmora::www

@@ -1,0 +1,41 @@
+// The replies being built at once share one budget: a request whose reply
+// outgrows what is left is answered 503 and builds nothing more, and what it
+// held is given back.
+#include "www_fixture.h"
+
+namespace velmora::www::test {
+namespace {
+
+constexpr std::size_t kBudget = 64 * 1024;
+
+class ReplyBudgetTest : public WwwServerTest {
+protected:
+    void AdjustOptions(WebServerOptions& options) override { options.maxRepliesInFlight = kBudget; }
+};
+
+TEST_F(ReplyBudgetTest, AReplyPastTheBudgetIsAnswered503AndTheBudgetIsGivenBack) {
+    const std::string item = "<Items ItemName=\"Level\"/>";
+    const struct {
+        const char* method;
+        std::string inner;
+    } large[] = {
+        {"Read", "<Read><ItemList>" + Repeated(2000, item) + "</ItemList></Read>"},
+        {"GetProperties", "<GetProperties ReturnPropertyValues=\"true\">" +
+                              Repeated(40, "<ItemIDs ItemName=\"Level\"/>") +
+                              Repeated(40, "<PropertyNames>ns:foo</PropertyNames>") + "</GetProperties>"},
+    };
+    m_source.SetItems("", {{"Level", "Level", true}});
+    for (int round = 0; round < 100; ++round) {
+        for (const auto& c : large) {
+            const HttpReply reply = Soap(c.method, c.inner);
+            ASSERT_EQ(reply.status, 503) << c.method << "\n" << reply.raw.substr(0, 300);
+            EXPECT_NE(reply.body.find("Too many replies in flight"), std::string::npos) << reply.body;
+        }
+    }
+    const HttpReply small = Soap("Read", "<Read><ItemList>" + Repeated(10, item) + "</ItemList></Read>");
+    EXPECT_EQ(small.status, 200) << small.raw.substr(0, 300);
+    EXPECT_NE(small.body.find("<RItemList>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora::www::test
