@@ -57,13 +57,8 @@ def second_run_leaves_the_profile_alone(env):
     assert profile_files() == before, "the second run changed the running demo's profile"
 
 
-def taken_web_port_moves_the_printed_address():
-    """With its web port taken, the demo serves the next free one, and the script prints that one."""
-    modbus_port, web_port = free_ports(2)
-    holder = socket.socket()
-    holder.bind(("127.0.0.1", web_port))
-    holder.listen(1)
-    env = dict(os.environ, VELMORA_DEMO_MODBUS_PORT=str(modbus_port), VELMORA_DEMO_WEB_PORT=str(web_port))
+def start_demo(env):
+    """The run script in a session of its own, and a function that reads its output so far."""
     log = tempfile.TemporaryFile(mode="w+")
     demo = subprocess.Popen(["sh", os.path.join(SOURCE, "scripts", "run-demo.sh"), BUILD], stdout=log,
                             stderr=subprocess.STDOUT, env=env, start_new_session=True)
@@ -71,6 +66,18 @@ def taken_web_port_moves_the_printed_address():
     def output():
         log.seek(0)
         return log.read()
+
+    return demo, output
+
+
+def taken_web_port_moves_the_printed_address():
+    """With its web port taken, the demo serves the next free one, and the script prints that one."""
+    modbus_port, web_port = free_ports(2)
+    holder = socket.socket()
+    holder.bind(("127.0.0.1", web_port))
+    holder.listen(1)
+    env = dict(os.environ, VELMORA_DEMO_MODBUS_PORT=str(modbus_port), VELMORA_DEMO_WEB_PORT=str(web_port))
+    demo, output = start_demo(env)
 
     try:
         printed = wait_for(lambda: re.search(r"^Web pages: http://127\.0\.0\.1:(\d+)/ ", output(), re.M), 30)
@@ -90,13 +97,7 @@ def taken_web_port_moves_the_printed_address():
 def main():
     modbus_port, web_port = free_ports(2)
     env = dict(os.environ, VELMORA_DEMO_MODBUS_PORT=str(modbus_port), VELMORA_DEMO_WEB_PORT=str(web_port))
-    log = tempfile.TemporaryFile(mode="w+")
-    demo = subprocess.Popen(["sh", os.path.join(SOURCE, "scripts", "run-demo.sh"), BUILD], stdout=log,
-                            stderr=subprocess.STDOUT, env=env, start_new_session=True)
-
-    def output():
-        log.seek(0)
-        return log.read()
+    demo, output = start_demo(env)
 
     try:
         if not wait_for(lambda: f"Web Server Listening Port:{web_port}" in output(), 30):
