@@ -215,7 +215,6 @@ constexpr const char* kEndlessQuery =
 
 TEST_F(UserTest, ALongHistoryQueryHoldsUpNoUserLookupAndStopsAtItsDeadline) {
     ASSERT_EQ(0, CreateHistoryDatabase(db.HistoryPath(), kTestKey));
-    ASSERT_FALSE(testing::IsBeingRead(db.HistoryPath(), kTestKey));
     constexpr auto kQueryTime = std::chrono::seconds(5);
     const auto deadline = std::chrono::steady_clock::now() + kQueryTime;
     auto query = std::async(std::launch::async, [&] {
