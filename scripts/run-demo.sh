@@ -38,5 +38,20 @@ if [ "$modbus_port" != 15020 ]; then
 fi
 printf '[Recent File List]\nFile1=%s\n' "$project" > "$profile/Velmora-Tessaly/Velmora.ini"
 printf '[WebServer]\nPort=%s\n' "$web_port" > "$profile/VelmoraRunTime/VelmoraRunTime.ini"
-echo "Web pages: http://127.0.0.1:$web_port/ (log in as admin)"
-XDG_CONFIG_HOME=$profile exec "$build/bin/VelmoraRunTime" --headless --admin-password
+# The runtime serves the next free port when the asked one is taken: its log
+# names the port it got, and the address is printed from that line. The reader
+# runs in the background, where Ctrl+C does not reach it, so it passes every
+# line on until the runtime ends.
+log_pipe=$profile/output.fifo
+rm -f "$log_pipe"
+mkfifo "$log_pipe"
+(
+    rm -f "$log_pipe"
+    while IFS= read -r line; do
+        printf '%s\n' "$line"
+        case $line in
+        *'Web Server Listening Port:'*) echo "Web pages: http://127.0.0.1:${line##*Port:}/ (log in as admin)" ;;
+        esac
+    done
+) < "$log_pipe" &
+XDG_CONFIG_HOME=$profile exec "$build/bin/VelmoraRunTime" --headless --admin-password > "$log_pipe"

@@ -3,10 +3,12 @@
 // measures Modbus and XML-DA latency alone (the idle baseline), then under 16
 // Modbus masters, XML-DA readers and 200 half-open web and Modbus connections.
 // Prints missed script runs, p99 latencies beside the baseline, and the
-// runtime's CPU and memory at the start and the end of the load.
+// runtime's CPU and memory at the start and the end of the load, and its memory
+// once a minute meanwhile.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,6 +31,7 @@ constexpr int kTickRegister = 1;
 constexpr int kMaxGapRegister = 4;
 constexpr auto kBaseline = 10s;
 constexpr auto kCpuWindow = 10s;
+constexpr auto kMemoryPeriod = std::chrono::minutes(1);
 
 std::string Project(int modbusPort, int devicePort) {
     std::string deviceTags;
@@ -94,6 +97,23 @@ struct Probes {
     CRequestLoop soap;
 };
 
+// Sleeps for the time, printing the runtime's resident memory once a minute
+// beside the half-open connections reopened so far.
+void SleepPrintingMemory(pid_t pid, const ProcessFigures& start, std::chrono::seconds time,
+                         const std::function<long()>& reopened) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    for (auto next = start.at + kMemoryPeriod; next < end; next += kMemoryPeriod) {
+        std::this_thread::sleep_until(next);
+        const ProcessFigures now = ReadProcessFigures(pid);
+        std::printf("minute %3d: runtime RSS %8ld KiB (%+ld KiB since the load began), %ld half-open "
+                    "connections reopened\n",
+                    static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(now.at - start.at).count()),
+                    now.residentKiB, now.residentKiB - start.residentKiB, reopened());
+        std::fflush(stdout);
+    }
+    std::this_thread::sleep_until(end);
+}
+
 void PrintLatency(const char* what, const std::vector<double>& idle, const std::vector<double>& loaded) {
     const double idleP99 = Percentile(idle, 0.99);
     const double loadedP99 = Percentile(loaded, 0.99);
@@ -139,7 +159,8 @@ int main(int argc, char** argv) {
         CHalfOpenConnections halfModbus(modbusPort, 100, {0x00, 0x01, 0x00});
         std::this_thread::sleep_for(kCpuWindow);
         const ProcessFigures firstWindow = ReadProcessFigures(runtime.Pid());
-        std::this_thread::sleep_for(std::chrono::seconds(seconds) - 2 * kCpuWindow);
+        SleepPrintingMemory(runtime.Pid(), loadStart, std::chrono::seconds(seconds) - 2 * kCpuWindow,
+                            [&] { return halfWeb.Reopened() + halfModbus.Reopened(); });
         const ProcessFigures lastWindowStart = ReadProcessFigures(runtime.Pid());
         std::this_thread::sleep_for(kCpuWindow);
         const ProcessFigures loadEnd = ReadProcessFigures(runtime.Pid());

@@ -69,6 +69,10 @@ std::string AdminRunTimeTest::HistorySql(const std::string& sql) const {
     return RunSqlcipherTool(m_runtime.Folder() / "history" / "DataLog.db", kDeliveredKey, sql).Printed();
 }
 
+bool AdminRunTimeTest::HistoryIsBeingRead() const {
+    return IsBeingRead(m_runtime.Folder() / "history" / "DataLog.db", kDeliveredKey);
+}
+
 bool AdminRunTimeTest::EndsCleanly() {
     if (!m_runtime.WaitForOutput("Web server stopped", std::chrono::seconds(10))) return false;
     const int status = m_runtime.Terminate();  // reaps the program, which has ended by now

@@ -31,6 +31,8 @@ protected:
     std::filesystem::path ProjectPath() const { return m_runtime.Folder() / "project.zvp"; }
     // The sqlcipher tool's output for the SQL on the history database.
     std::string HistorySql(const std::string& sql) const;
+    // True while a statement of the runtime reads the history database.
+    bool HistoryIsBeingRead() const;
     // True once the program ended by itself, with exit code 0.
     bool EndsCleanly();
 };

@@ -1,13 +1,18 @@
 // Requests that cost the runtime before any login: large history replies,
 // request bodies in flight, ambiguous body lengths, long setting lists and
 // replies to slow readers, against the real runtime.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -61,38 +66,48 @@ protected:
     SlowBodiesTest() { m_requestTimeoutMs = 20000; }
 };
 
-// History reads of up to a million rows, which take longer than the time they
-// are given; the user database with its administrator beside the history.
+// History reads that cannot end before their time limit on any machine: the
+// history's TagList becomes a view of the stored rows followed by a search
+// that never finds a row, so a read gets the stored rows and then runs until
+// its limit stops it. Rows the runtime stores still reach the table. The user
+// database with its administrator lies beside the history.
 class HistoryTimeLimitTest : public BoundedRequestsTest {
 protected:
     static constexpr const char* kPassword = "history-admin-pw";
-    static constexpr int kRows = 1000000;
-    HistoryTimeLimitTest() {
-        m_historyCap = kRows;
-        m_historyTimeoutMs = kHistoryTimeoutMs;
-    }
+    static constexpr int kStoredRows = 10;
+    // Long beside the time a login takes on a loaded machine: the other
+    // methods are answered well before the read ends.
+    static constexpr int kHistoryTimeoutMs = 30000;
+    HistoryTimeLimitTest() { m_historyTimeoutMs = kHistoryTimeoutMs; }
     void SetUp() override {
         const std::filesystem::path folder = m_runtime.Folder() / "history";
         std::filesystem::create_directories(folder);
         std::filesystem::copy_file(std::filesystem::path(VELMORA_BIN_DIR) / "Users.dat", folder / "Users.dat");
         m_runtime.SetArguments({"--admin-password"});
         m_runtime.SetEnvironment("VELMORA_ADMIN_PASSWORD", kPassword);
-        // Room for what the time limit lets through, so that time alone cuts the reply.
-        m_runtime.SetRunTimeSetting("WebServer", "MaxReplyBytes", std::to_string(1u << 30));
         BoundedRequestsTest::SetUp();
+        ASSERT_EQ(HistorySql("DELETE FROM TagList WHERE Name = 'Flow';"), "");
+        AddRows("Flow", kStoredRows);
+        ASSERT_EQ(HistorySql(
+                      "ALTER TABLE TagList RENAME TO StoredRows;"
+                      "CREATE VIEW TagList AS SELECT * FROM StoredRows UNION ALL SELECT * FROM ("
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                      "SELECT i, CASE WHEN i > 0 THEN 'Flow' END, 6, 'never', 192, '2024-02-01 00:00:00' FROM n "
+                      "WHERE i < 0);"
+                      "CREATE TRIGGER StoreRow INSTEAD OF INSERT ON TagList BEGIN INSERT INTO StoredRows (Name, "
+                      "DataType, Value, OPCQuality, OPCTimeStamp) VALUES (NEW.Name, NEW.DataType, NEW.Value, "
+                      "NEW.OPCQuality, NEW.OPCTimeStamp); END;"),
+                  "");
     }
-    // Milliseconds until a right login from another address set its cookie; -1 when it did not.
-    double TimedLogin() const {
-        const auto start = std::chrono::steady_clock::now();
+    // True once a login from another address set its cookie.
+    bool LogsIn() const {
         const HttpReply reply = www::test::RawExchangeFrom(
             kOtherClient, m_webPort,
             www::test::PostRequest("/goform/GetUser", "<GetUser><User Name=\"admin\" Password=\"" +
                                                           std::string(kPassword) + "\"/></GetUser>"),
             60000);
-        if (www::test::HeaderOf(reply, "Set-Cookie").empty()) return -1;
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return !www::test::HeaderOf(reply, "Set-Cookie").empty();
     }
-    static constexpr int kHistoryTimeoutMs = 5000;
 };
 
 bool SendAll(int fd, const std::string& bytes) {
@@ -157,25 +172,64 @@ TEST_F(BoundedRequestsTest, AHistoryReplyEndsAtTheCapAndSaysSo) {
 }
 
 TEST_F(HistoryTimeLimitTest, ALongHistoryReadHoldsUpNoOtherMethodAndEndsAtItsTimeLimit) {
-    AddRows("Flow", kRows);
-    // The first read adds the index to the file.
-    ASSERT_EQ(Admin("GetHistoryList", Histories(1, "None")).status, 200);
     const auto start = std::chrono::steady_clock::now();
-    auto history = std::async(std::launch::async, [&] { return Admin("GetHistoryList", Histories(100, "Flow")); });
-    std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(history.wait_for(0s), std::future_status::timeout) << "the history read ended too soon";
+    auto read = std::async(std::launch::async, [&] {
+        return www::test::RawExchange(m_webPort, www::test::PostRequest("/soap/GetHistoryList", Histories(100, "Flow")),
+                                      2 * kHistoryTimeoutMs);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return HistoryIsBeingRead(); }, 30s)) << "the read did not start";
     EXPECT_EQ(Admin("GetSystemTime", "").status, 200);
-    EXPECT_GT(TimedLogin(), 0) << m_runtime.Output();
-    // Answered while the history read goes on, not just as it ends.
-    EXPECT_EQ(history.wait_for(0s), std::future_status::timeout);
+    EXPECT_TRUE(LogsIn()) << m_runtime.Output();
+    EXPECT_EQ(read.wait_for(0s), std::future_status::timeout) << "the others were answered only as the read ended";
 
-    const HttpReply reply = history.get();
+    const HttpReply reply = read.get();
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(reply.status, 200);
     EXPECT_NE(reply.body.find("<GetHistoryListResult Truncated=\"true\"><Items ItemName=\"Flow\""),
-              std::string::npos);
-    EXPECT_LT(Occurrences(reply.body, "<Items "), static_cast<std::size_t>(kRows)) << "cut by time, not rows";
-    EXPECT_LT(took, std::chrono::milliseconds(kHistoryTimeoutMs) + 5s);
+              std::string::npos)
+        << reply.body.substr(0, 600);
+    EXPECT_EQ(Occurrences(reply.body, "<Items "), static_cast<std::size_t>(kStoredRows)) << "the rows found in time";
+    EXPECT_GE(took, std::chrono::milliseconds(kHistoryTimeoutMs));
+    EXPECT_LT(took, std::chrono::milliseconds(kHistoryTimeoutMs) + 10s);
+}
+
+// An end of a TCP connection as /proc/net/tcp writes it: address and port in hexadecimal.
+std::string ProcNetEnd(const sockaddr_in& end) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X:%04X", end.sin_addr.s_addr, ntohs(end.sin_port));
+    return text;
+}
+
+// The bytes sent on the connection that the server has not read yet: those in
+// our send queue and those in its receive queue (both ends are on this machine).
+// None when either end is not listed.
+std::optional<unsigned long> BytesNotReadByTheServer(int fd) {
+    sockaddr_in mine{};
+    sockaddr_in peer{};
+    socklen_t size = sizeof mine;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &size) != 0) return std::nullopt;
+    size = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return std::nullopt;
+    std::optional<unsigned long> sending;
+    std::optional<unsigned long> receiving;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        if (!(fields >> slot >> local >> remote >> state >> queues) || queues.find(':') == std::string::npos) continue;
+        const unsigned long tx = std::stoul(queues.substr(0, queues.find(':')), nullptr, 16);
+        const unsigned long rx = std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16);
+        if (local == ProcNetEnd(mine) && remote == ProcNetEnd(peer)) sending = tx;
+        if (local == ProcNetEnd(peer) && remote == ProcNetEnd(mine)) receiving = rx;
+    }
+    if (!sending || !receiving) return std::nullopt;
+    return *sending + *receiving;
+}
+
+// True once the server has read every byte sent on the connection.
+bool ServerHasRead(int fd) {
+    return WaitUntil([fd] { return BytesNotReadByTheServer(fd) == 0ul; }, 30s);
 }
 
 // A connection from the address that announces a whole body and has sent `sent` bytes of it.
@@ -192,24 +246,30 @@ TEST_F(SlowBodiesTest, BodiesAreChargedAsTheirBytesArriveAndOneAddressHoldsAShar
     std::vector<int> slow;
     for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
         slow.push_back(StartBody(m_webPort, address, 1));
+        EXPECT_TRUE(ServerHasRead(slow.back())) << address;
     }
-    std::this_thread::sleep_for(300ms);
     EXPECT_EQ(AdminFrom("127.0.0.6", "GetFirmWareInfo", std::string(kBodyCap, 'y')).status, 200);
 
     // One address holds one largest body at most; another sends in full meanwhile.
     const int first = StartBody(m_webPort, "127.0.0.7", 3 * kBodyCap / 4);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(ServerHasRead(first));
     const int second = StartBody(m_webPort, "127.0.0.7", kBodyCap / 2);
     EXPECT_EQ(www::test::ParseReply(ReadFor(second, 10s)).status, 503);
     close(second);
-    EXPECT_EQ(AdminFrom("127.0.0.8", "GetFirmWareInfo", std::string(kBodyCap, 'y')).status, 200);
+    // A refused body gives its bytes back just after its answer: a full body
+    // from elsewhere is taken once they are.
+    const auto fullBodyFrom = [&](const char* address) {
+        return WaitUntil([&] { return AdminFrom(address, "GetFirmWareInfo", std::string(kBodyCap, 'y')).status == 200; },
+                         30s);
+    };
+    EXPECT_TRUE(fullBodyFrom("127.0.0.8"));
     ASSERT_TRUE(SendAll(first, std::string(kBodyCap / 4, 'x')));
     EXPECT_EQ(www::test::ParseReply(ReadFor(first, 10s)).status, 200);
     close(first);
 
     for (const int fd : slow) close(fd);
     // What the closed bodies held is given back.
-    EXPECT_EQ(AdminFrom("127.0.0.7", "GetFirmWareInfo", std::string(kBodyCap, 'y')).status, 200);
+    EXPECT_TRUE(fullBodyFrom("127.0.0.7"));
 }
 
 TEST_F(BoundedRequestsTest, ABodySentByteByByteEndsAtTheRequestTimeout) {

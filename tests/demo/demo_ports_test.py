@@ -1,5 +1,6 @@
 """Runs scripts/run-demo.sh with the ports taken from the environment and checks
-that the demo serves on them: the log names them and a master reads the counter."""
+that the demo serves on them: the log names them and a master reads the counter;
+with the web port taken, the script prints the port the runtime serves instead."""
 import os
 import re
 import signal
@@ -56,9 +57,8 @@ def second_run_leaves_the_profile_alone(env):
     assert profile_files() == before, "the second run changed the running demo's profile"
 
 
-def main():
-    modbus_port, web_port = free_ports(2)
-    env = dict(os.environ, VELMORA_DEMO_MODBUS_PORT=str(modbus_port), VELMORA_DEMO_WEB_PORT=str(web_port))
+def start_demo(env):
+    """The run script in a session of its own, and a function that reads its output so far."""
     log = tempfile.TemporaryFile(mode="w+")
     demo = subprocess.Popen(["sh", os.path.join(SOURCE, "scripts", "run-demo.sh"), BUILD], stdout=log,
                             stderr=subprocess.STDOUT, env=env, start_new_session=True)
@@ -66,6 +66,38 @@ def main():
     def output():
         log.seek(0)
         return log.read()
+
+    return demo, output
+
+
+def taken_web_port_moves_the_printed_address():
+    """With its web port taken, the demo serves the next free one, and the script prints that one."""
+    modbus_port, web_port = free_ports(2)
+    holder = socket.socket()
+    holder.bind(("127.0.0.1", web_port))
+    holder.listen(1)
+    env = dict(os.environ, VELMORA_DEMO_MODBUS_PORT=str(modbus_port), VELMORA_DEMO_WEB_PORT=str(web_port))
+    demo, output = start_demo(env)
+
+    try:
+        printed = wait_for(lambda: re.search(r"^Web pages: http://127\.0\.0\.1:(\d+)/ ", output(), re.M), 30)
+        assert printed, f"the script printed no address:\n{output()}"
+        served = int(printed.group(1))
+        assert web_port < served <= web_port + 5, f"asked {web_port}, printed {served}:\n{output()}"
+        assert f"port {web_port} is in use; web pages on {served}" in output(), output()
+        with socket.create_connection(("127.0.0.1", served), timeout=10):
+            pass
+    finally:
+        os.killpg(demo.pid, signal.SIGINT)
+        code = demo.wait(timeout=30)
+        holder.close()
+    assert code == 0, f"the demo ended with {code}:\n{output()}"
+
+
+def main():
+    modbus_port, web_port = free_ports(2)
+    env = dict(os.environ, VELMORA_DEMO_MODBUS_PORT=str(modbus_port), VELMORA_DEMO_WEB_PORT=str(web_port))
+    demo, output = start_demo(env)
 
     try:
         if not wait_for(lambda: f"Web Server Listening Port:{web_port}" in output(), 30):
@@ -80,6 +112,8 @@ def main():
         os.killpg(demo.pid, signal.SIGINT)
         code = demo.wait(timeout=30)
     assert code == 0, f"the demo ended with {code}:\n{output()}"
+    assert f"Web pages: http://127.0.0.1:{web_port}/ (log in as admin)" in output(), output()
+    taken_web_port_moves_the_printed_address()
 
     bad = subprocess.run(["sh", os.path.join(SOURCE, "scripts", "run-demo.sh"), BUILD], capture_output=True,
                          text=True, env=dict(os.environ, VELMORA_DEMO_WEB_PORT="80a"), timeout=30)

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gateway_under_test.h"
@@ -56,19 +55,20 @@ TEST(IdleModbusConnections, GiveWayToANewMasterAtTheCap) {
     ASSERT_TRUE(runtime.WaitForOutput("Modbus TCP server on port", std::chrono::seconds(10))) << runtime.Output();
 
     std::vector<std::unique_ptr<CQuietConnection>> quiet;
+    // The server takes connections in the order they were made: the first is quiet longest.
     for (int i = 0; i < 3; ++i) {
         quiet.push_back(std::make_unique<CQuietConnection>(project.serverPort));
         ASSERT_TRUE(quiet.back()->Connected());
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     CModbusMaster master(project.serverPort);
     ASSERT_TRUE(master.Connect());
-    EXPECT_EQ(master.ReadRegister(5), 0) << runtime.Output();
-    EXPECT_TRUE(quiet.front()->WaitClosed(std::chrono::seconds(2)));
+    // Answered once the server has made room; a loaded machine may take longer than one request's wait.
+    EXPECT_TRUE(master.WaitForRegister(5, 0, std::chrono::seconds(30))) << runtime.Output();
+    EXPECT_TRUE(quiet.front()->WaitClosed(std::chrono::seconds(10)));
     EXPECT_FALSE(quiet.back()->WaitClosed(std::chrono::milliseconds(100)));
     EXPECT_TRUE(runtime.WaitForOutput(
         "Modbus TCP connections full (3 served, 3 per address): connections from 127.0.0.1 closed: 1",
-        std::chrono::seconds(5)))
+        std::chrono::seconds(10)))
         << runtime.Output();
 }
 

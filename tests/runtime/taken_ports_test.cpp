@@ -1,6 +1,7 @@
 // Ports the program cannot open: a taken Modbus TCP port and a serial port
 // that does not exist are logged as errors with the port and the reason; a
-// taken web port moves the web server on, and the log names the port it got.
+// taken web port moves the web server on, and the log says so and names the
+// port it got.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -77,6 +78,10 @@ TEST(TakenPorts, TheWebPortIsLoggedOnceTheServerHasBoundOne) {
     EXPECT_LE(logged, runtime.WebPort() + 5) << output;
     EXPECT_EQ(output.find(line, at + 1), std::string::npos) << "one port line only\n" << output;
     EXPECT_TRUE(AcceptsConnections(logged));
+    EXPECT_NE(output.find("ERROR Web server: port " + std::to_string(runtime.WebPort()) + " is in use; web pages on " +
+                          std::to_string(logged) + "\n"),
+              std::string::npos)
+        << output;
 }
 
 }  // namespace

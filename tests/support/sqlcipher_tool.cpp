@@ -86,6 +86,12 @@ SqlcipherAnswer RunSqlcipherTool(const std::filesystem::path& database, const st
     return answer;
 }
 
+bool IsBeingRead(const std::filesystem::path& database, const std::string& key) {
+    const SqlcipherAnswer answer =
+        RunSqlcipherTool(database, key, ".timeout 0\n.bail on\nBEGIN EXCLUSIVE;\nCOMMIT;");
+    return answer.ending == SqlcipherAnswer::Ending::Exited && answer.err.find("database is locked") != std::string::npos;
+}
+
 std::string HexText(const std::string& bytes) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string hex;

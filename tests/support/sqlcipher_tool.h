@@ -24,6 +24,10 @@ struct SqlcipherAnswer {
 SqlcipherAnswer RunSqlcipherTool(const std::filesystem::path& database, const std::string& key,
                                  const std::string& sql, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+// True while a statement of another connection reads the database: it holds
+// the file's shared lock, so no other connection gets the exclusive one.
+bool IsBeingRead(const std::filesystem::path& database, const std::string& key);
+
 // Upper-case hexadecimal of the bytes, as SQLite's hex() prints them.
 std::string HexText(const std::string& bytes);
 

@@ -124,7 +124,9 @@ TEST(LoginCheckSlots, AFreedSlotGoesToTheLowestRankThenTheOldestCheck) {
         slots.Leave(holder);
         EXPECT_TRUE(waiters[next].entered.get()) << waiters[next].address;
         holder = waiters[next].address;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The others saw the slot go and wait on.
+        --arrived;
+        EXPECT_EQ(slots.WaitingCount(), arrived);
     }
     slots.Leave(holder);
 }

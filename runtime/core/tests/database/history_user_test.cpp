@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <thread>
 
 #include "database/db_jobs.h"
 #include "database/database_schema.h"
 #include "database/sqlite_access.h"
 #include "db_test_support.h"
+#include "support/sqlcipher_tool.h"
+#include "support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -215,20 +216,23 @@ constexpr const char* kEndlessQuery =
 
 TEST_F(UserTest, ALongHistoryQueryHoldsUpNoUserLookupAndStopsAtItsDeadline) {
     ASSERT_EQ(0, CreateHistoryDatabase(db.HistoryPath(), kTestKey));
-    const auto start = std::chrono::steady_clock::now();
+    constexpr auto kQueryTime = std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kQueryTime;
     auto query = std::async(std::launch::async, [&] {
         std::vector<CHistoryRow> rows;
-        return db.QueryHistory(kEndlessQuery, {}, rows, start + std::chrono::seconds(3));
+        return db.QueryHistory(kEndlessQuery, {}, rows, deadline);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(std::future_status::timeout, query.wait_for(std::chrono::seconds(0)));
+    ASSERT_TRUE(testing::WaitUntil([&] { return testing::IsBeingRead(db.HistoryPath(), kTestKey); }, kQueryTime))
+        << "the query did not start";
     CUserList users;
     db.FindUsers("admin", users);
     EXPECT_EQ(1u, users.size());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the lookup waited for the query";
+    EXPECT_EQ(std::future_status::timeout, query.wait_for(std::chrono::seconds(0)))
+        << "the lookup waited for the query";
 
     EXPECT_FALSE(query.get()) << "the deadline stopped the query";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    // Minutes of work stopped within moments of the deadline.
+    EXPECT_LT(std::chrono::steady_clock::now() - deadline, std::chrono::seconds(5));
     // The connection serves the next query in full.
     std::vector<CHistoryRow> rows;
     EXPECT_TRUE(db.QueryHistory("SELECT * FROM TagList", {}, rows, std::chrono::steady_clock::now() +

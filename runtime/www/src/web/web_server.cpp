@@ -157,7 +157,12 @@ CWebServer::~CWebServer() {
 bool CWebServer::Start() {
     if (m_context) return true;
     for (int port = m_options.port; port <= m_options.port + m_options.portRetries; ++port) {
-        if (TryPort(port)) return true;
+        if (!TryPort(port)) continue;
+        if (port != m_options.port) {
+            LogRunEvent(kLogError, "Web server: port " + std::to_string(m_options.port) + " is in use; web pages on " +
+                                       std::to_string(m_boundPort));
+        }
+        return true;
     }
     LogRunEvent(kLogError, "Couldn't open a socket on ports " + std::to_string(m_options.port) + " - " +
                                std::to_string(m_options.port + m_options.portRetries));
