@@ -153,7 +153,9 @@ TEST_F(TypeNamesImportTest, RowsNamingTypesAsEitherLanguageShowsThemImportAndOth
             }));
             EXPECT_EQ(events.Line(lines - 2).text, l.refusal);
         }
-        velmora::testing::SaveScreenshot(main, l.screenshot);
+        main.Update();
+        velmora::testing::PumpFor(std::chrono::milliseconds(300));  // let it paint
+        SaveScreen(l.screenshot);
     }
 }
 
