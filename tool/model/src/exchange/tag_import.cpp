@@ -14,11 +14,12 @@ namespace velmora::tool {
 namespace {
 
 // What a column can take: a register address some plug-in reads, a data type
-// or register type by a name the tool shows or writes; any text elsewhere.
+// or register type by a name the tool shows or writes, or empty (read as no
+// data type and as coils); any text elsewhere.
 bool IsUsableInColumn(std::string_view field, std::string_view text) {
     if (field == "RegAddress") return IsUsableRegisterAddress(text);
-    if (field == "DataType") return FindDataType(text).has_value();
-    if (field == "ModbusType") return FindModbusType(text).has_value();
+    if (field == "DataType") return text.empty() || FindDataType(text).has_value();
+    if (field == "ModbusType") return text.empty() || FindModbusType(text).has_value();
     return true;
 }
 

@@ -179,7 +179,7 @@ TEST_F(CsvExchangeTest, LinesAreReadWholeUpToTheLastOne) {
                              "1,Dotted.Name,4X,1,Word,4X(Holding Register),1,,0,0,0,0,10,0,1000,0,x\r\n"
                              "2,,4X,2,Word,4X(Holding Register),2,,0,0,0,0,10,0,1000,0,x\r\n"
                              "\r\n"
-                             "3,Short,4X,3,Word,4X\r\n"
+                             "3,Short,4X,3\r\n"
                              "4,Quoted,4X,4,Word,4X(Holding Register),4,\"x,\r\ny \"\"z\"\"\",0,0,0,0,10,0,1000,0,x\r\n"
                              "5,Last,4X,5,Word,4X(Holding Register),5,no line end,0,0,0,0,10,0,1000,0,x";
     ASSERT_EQ(ImportTagsCsv(Write(text), target), CsvImportResult::Imported);
@@ -189,8 +189,8 @@ TEST_F(CsvExchangeTest, LinesAreReadWholeUpToTheLastOne) {
     const CTagItem* shortLine = target.FindByName("Short");
     ASSERT_NE(shortLine, nullptr);
     EXPECT_EQ(shortLine->Address, "3");
-    EXPECT_EQ(shortLine->DataType, kTypeWord);
-    EXPECT_EQ(shortLine->ModbusAddr, 0) << "a missing field reads as empty";
+    EXPECT_EQ(shortLine->DataType, kTypeNone) << "a missing field reads as empty";
+    EXPECT_EQ(shortLine->ModbusAddr, 0);
     EXPECT_EQ(shortLine->Scaling.MaxEngRange, 0.0);
     EXPECT_EQ(target.FindByName("Quoted")->Description, "x,\r\ny \"z\"");
     const CTagItem* last = target.FindByName("Last");

@@ -34,9 +34,9 @@ const TypeCase kCases[] = {
     {"无", "4x", std::pair{kTypeNone, kModbusHoldingRegisters}, nullptr},
     {"Short", "4X(Bogus)", std::nullopt, "'ModbusType' cannot use the value '4X(Bogus)'!"},
     {"Word", "5X", std::nullopt, "'ModbusType' cannot use the value '5X'!"},
-    {"Word", "", std::nullopt, "'ModbusType' cannot use the value ''!"},
+    {"Word", "", std::pair{kTypeWord, kModbusCoils}, nullptr},
     {"2", "4X", std::nullopt, "'DataType' cannot use the value '2'!"},
-    {"", "4X", std::nullopt, "'DataType' cannot use the value ''!"},
+    {"", "4X", std::pair{kTypeNone, kModbusHoldingRegisters}, nullptr},
     {"字 ", "4X", std::nullopt, "'DataType' cannot use the value '字 '!"},
 };
 

@@ -2,6 +2,7 @@
 // tag dialog, value writes, export and import, batch modify.
 #include <wx/filedlg.h>
 
+#include "app/file_dialogs.h"
 #include "app/ui_strings.h"
 #include "common/profile_store.h"
 #include "dialogs/dlg_replace.h"
@@ -194,10 +195,9 @@ void CTagView::AskExport() {
 
 void CTagView::AskImport() {
     CDoc::MonitorPause pause(m_doc);
-    wxFileDialog dialog(this, UiText(IDS_IMPORT_TITLE), wxString::FromUTF8(FileFolder()), wxString(),
-                        UiText(IDS_TAG_FILE_FILTER), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK) return;
-    ImportFrom(std::filesystem::path(dialog.GetPath().utf8_string()));
+    const FileDialogRequest request{UiText(IDS_IMPORT_TITLE), UiText(IDS_TAG_FILE_FILTER), wxString(),
+                                    wxString::FromUTF8(FileFolder())};
+    if (const std::optional<std::filesystem::path> path = AskFilePath(this, request)) ImportFrom(*path);
 }
 
 // Batch modify

@@ -18,6 +18,7 @@
 #include "support/wx_test_app.h"
 #include "tag/tag_item.h"
 #include "ui_fixture.h"
+#include "views/event_view.h"
 #include "views/tag_columns.h"
 #include "views/tag_view.h"
 
@@ -143,11 +144,18 @@ TEST_F(TypeNamesImportTest, RowsNamingTypesAsEitherLanguageShowsThemImportAndOth
                 EXPECT_EQ(tag->Description, kDescription) << rows[i].name;
             }
             EXPECT_EQ(PumpTag(rows[3].name), nullptr);
-            ASSERT_TRUE(WaitForLines(before + 2));
-            EXPECT_EQ(main.EventView().Line(before).text, l.refusal);
-            EXPECT_EQ(main.EventView().Line(before + 1).text, l.counts);
+            // Lines logged before the click may still be on their way.
+            const CEventView& events = main.EventView();
+            std::size_t lines = 0;
+            ASSERT_TRUE(velmora::testing::PumpUntil([&] {
+                lines = events.LineCount();
+                return lines >= before + 2 && events.Line(lines - 1).text == l.counts;
+            }));
+            EXPECT_EQ(events.Line(lines - 2).text, l.refusal);
         }
-        velmora::testing::SaveScreenshot(main, l.screenshot);
+        main.Update();
+        velmora::testing::PumpFor(std::chrono::milliseconds(300));  // let it paint
+        SaveScreen(l.screenshot);
     }
 }
 
