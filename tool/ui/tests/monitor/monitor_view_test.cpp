@@ -150,7 +150,7 @@ TEST_F(MonitorViewTest, StopMonitorReturnsAtOnceWhileTheRuntimeIsPausedMidReply)
 // have are live and good, the others bad without a value, although one Read
 // holds both kinds.
 TEST_F(MonitorViewTest, AGatewayWithASmallerProjectShowsItsTagsLiveAndTheOthersBad) {
-    for (int i = 0; i < 60; ++i) {  // with the level, two Read requests of 51 and 10 items
+    for (int i = 0; i < 60; ++i) {  // with the level, two Read requests of 51 and 10 items, both mixed
         AddTag(*pump, "Absent" + std::to_string(i), level->RegisterID, std::to_string(100 + i), kTypeWord,
                kModbusHoldingRegisters, 100 + i);
     }
@@ -158,11 +158,16 @@ TEST_F(MonitorViewTest, AGatewayWithASmallerProjectShowsItsTagsLiveAndTheOthersB
     doc->SelectNode(pump->GetChannel());
     doc->SelectNode(pump);
     ASSERT_EQ(RowsNamed("Absent").size(), 60u);
-    ASSERT_EQ(RowsNamed("Level"), std::vector<long>{0});
+    ASSERT_EQ(RowsNamed("Level").size(), 1u);
+    const long levelRow = RowsNamed("Level")[0];
+    const auto showsLevel = [&](const std::string& value) {
+        return PumpUntil(
+            [&] { return Cell(kColValue, levelRow) == value && Cell(kColQuality, levelRow) == "Good"; }, 20s);
+    };
     session->Source().SetVariablesShown(true);
     session->StartMonitor();
 
-    EXPECT_TRUE(ShowsLevel("4321")) << runtime.Output();
+    EXPECT_TRUE(showsLevel("4321")) << runtime.Output();
     EXPECT_TRUE(PumpUntil([&] { return counter->GetValueText() == "7" && counter->GetQuality() == kToolQualityGood; },
                           20s));
     const auto absentShownBad = [&] {
@@ -174,7 +179,7 @@ TEST_F(MonitorViewTest, AGatewayWithASmallerProjectShowsItsTagsLiveAndTheOthersB
     EXPECT_TRUE(PumpUntil(absentShownBad, 20s));
     EXPECT_TRUE(PumpUntil([&] { return absentVariable.GetQuality() == kToolQualityBad; }, 20s));
     field.SetHolding(kFieldRegister, 77);
-    EXPECT_TRUE(ShowsLevel("77")) << "the shared tag stays live";
+    EXPECT_TRUE(showsLevel("77")) << "the shared tag stays live";
 }
 
 }  // namespace
