@@ -64,6 +64,19 @@ protected:
         return what + (Chinese() ? "_zh" : "_en");
     }
 
+    // Clicks OK on what the dialog offers, its screen kept; true when it
+    // closed without a message.
+    bool AcceptedAsOffered(wxDialog& dialog, const std::string& screenshot) {
+        std::string message;
+        const bool open = OpenAfter(dialog, [&] {
+            PumpFor(300ms);
+            SaveScreen(ScreenName(screenshot));
+            ClickOk(dialog, message);
+        });
+        EXPECT_EQ(message, "");
+        return !open && message.empty();
+    }
+
     velmora::testing::CWindowManager windowManager;
     CDriverNode* driver = nullptr;
     CDeviceNode* device = nullptr;
@@ -146,14 +159,7 @@ TEST_P(RefusalsAndProposals, EachRefusalNamesItsReasonAndPutsTheKeyboardInTheRef
 TEST_P(RefusalsAndProposals, ANewTagIsOfferedTheNextFreeAddressOfItsRegisterKindAndOkTakesIt) {
     CDlgTag dialog(parent, *device);
     EXPECT_EQ(EditText(dialog, IDC_TAG_ADDRESS), "6") << "5 is Speed's";
-    std::string message;
-    const bool open = OpenAfter(dialog, [&] {
-        PumpFor(300ms);
-        SaveScreen(ScreenName("proposal new tag"));
-        ClickOk(dialog, message);
-    });
-    EXPECT_EQ(message, "");
-    EXPECT_FALSE(open);
+    EXPECT_TRUE(AcceptedAsOffered(dialog, "proposal new tag"));
     const std::unique_ptr<CTagItem> made = dialog.TakeNewTag();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->Address, "6");
@@ -168,14 +174,7 @@ TEST_P(RefusalsAndProposals, ANewScriptIsOfferedANameNoScriptHasAndOkTakesIt) {
     }
     CDlgJavaScript dialog(parent, *doc, VELMORA_BIN_DIR);
     EXPECT_EQ(EditText(dialog, IDC_JS_NAME), "JS3");
-    std::string message;
-    const bool open = OpenAfter(dialog, [&] {
-        PumpFor(300ms);
-        SaveScreen(ScreenName("proposal new script"));
-        ClickOk(dialog, message);
-    });
-    EXPECT_EQ(message, "");
-    EXPECT_FALSE(open);
+    EXPECT_TRUE(AcceptedAsOffered(dialog, "proposal new script"));
     const std::unique_ptr<CScriptItem> made = dialog.TakeCreated();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->JSName, "JS3");
