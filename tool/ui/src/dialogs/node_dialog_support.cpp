@@ -42,6 +42,9 @@ bool RefuseUnusable(wxWindow* dialog, wxWindow& field, bool usable, int messageI
     SystemBeep();
     ShowRefusal(dialog, UiText(messageId));
     field.SetFocus();
+    // A control without a text part loses the keyboard again to the button
+    // the dialog gives it back to when the message closes.
+    field.CallAfter([&field] { field.SetFocus(); });
     return false;
 }
 
