@@ -132,23 +132,28 @@ TEST_F(UiTest, TcpDialogStoresThePortIntoTheProject) {
 
 TEST_F(UiTest, TcpDialogRefusesTheWebPort) {
     CMainFrame& main = OpenFrame();
+    for (const char* good : {"502", "8080", "65535"}) {
+        CDlgModbusTCP dialog(&main, 502);
+        Find<wxTextCtrl>(dialog, IDC_TCP_PORT)->SetValue(good);
+        EXPECT_TRUE(dialog.TakeValues()) << good;
+        EXPECT_EQ(dialog.Port(), std::stoul(good)) << good;
+    }
     const struct {
         const char* text;
-        bool accepted;
-    } cases[] = {{"80", false}, {"502", true}, {"8080", true}, {"65535", true}};
-    for (const auto& c : cases) {
+        const char* message;
+    } refused[] = {{"80", "Port 80 is kept for the web server, please enter another port."},
+                   {"", "Please enter a port between 1 and 65535."},
+                   {"abc", "Please enter a port between 1 and 65535."},
+                   {"0", "Please enter a port between 1 and 65535."},
+                   {"70000", "Please enter a port between 1 and 65535."}};
+    for (const auto& c : refused) {
         CDlgModbusTCP dialog(&main, 502);
         Find<wxTextCtrl>(dialog, IDC_TCP_PORT)->SetValue(c.text);
-        EXPECT_EQ(dialog.TakeValues(), c.accepted) << c.text;
-        EXPECT_EQ(dialog.Port(), c.accepted ? std::stoul(c.text) : 502u) << c.text;
-    }
-    for (const char* bad : {"", "abc", "0", "70000"}) {
-        CDlgModbusTCP dialog(&main, 502);
-        Find<wxTextCtrl>(dialog, IDC_TCP_PORT)->SetValue(bad);
         std::string message;
         bool taken = true;
         wxTEST_DIALOG(taken = dialog.TakeValues(), ExpectMessage(message, wxID_OK));
-        EXPECT_FALSE(taken) << bad;
+        EXPECT_FALSE(taken) << c.text;
+        EXPECT_EQ(message, c.message) << c.text;
         EXPECT_EQ(dialog.Port(), 502u);
     }
 }

@@ -20,6 +20,12 @@ constexpr const char* kModifiedMark = " *";
 
 std::atomic<CDoc*> g_document{nullptr};
 
+// The title without its trailing modified mark.
+std::string UnmarkedTitle(std::string title) {
+    if (title.find(kModifiedMark) != std::string::npos) title.erase(title.find_last_not_of(" *") + 1);
+    return title;
+}
+
 }  // namespace
 
 CDoc::CDoc(Services services) : m_services(services), m_title(LoadToolString(kStrUntitled)) {
@@ -52,10 +58,10 @@ void CDoc::RetitleUntitled() {
 void CDoc::SetModified(bool modified) {
     m_modified = modified;
     std::string title = m_title;
-    if (modified) {
-        if (title.find(kModifiedMark) == std::string::npos) title += kModifiedMark;
-    } else if (title.find(kModifiedMark) != std::string::npos) {
-        title.erase(title.find_last_not_of(" *") + 1);
+    if (!modified) {
+        title = UnmarkedTitle(std::move(title));
+    } else if (title.find(kModifiedMark) == std::string::npos) {
+        title += kModifiedMark;
     }
     SetTitle(std::move(title));
 }
@@ -162,7 +168,7 @@ bool CDoc::DoSave(std::filesystem::path path) {
 
 bool CDoc::SaveModified() {
     if (!m_modified || !m_services.prompts) return true;
-    switch (m_services.prompts->AskYesNoCancel(FillFields(LoadToolString(kStrSaveChanges), {m_title}))) {
+    switch (m_services.prompts->AskYesNoCancel(FillFields(LoadToolString(kStrSaveChanges), {UnmarkedTitle(m_title)}))) {
         case PromptAnswer::kYes:
             return DoFileSave();
         case PromptAnswer::kNo:

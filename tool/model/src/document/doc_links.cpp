@@ -104,11 +104,12 @@ void CDoc::LinkModbusRegisters() {
     const auto place = [this](auto&& selects, bool range) {
         for (CTagItem* variable : m_model.Variables().Tags()) {
             if (!selects(*variable)) continue;
+            const int before = variable->ModbusAddr;
             variable->ModbusAddr = 1;
             if (range) {
-                variable->RegisterModbusRange();
+                variable->RegisterModbusRange(before);
             } else {
-                variable->RegisterModbusAddress();
+                variable->RegisterModbusAddress(before);
             }
         }
     };
@@ -121,8 +122,9 @@ void CDoc::LinkModbusRegisters() {
         CTagItem* status = device.GetStatusTag();
         if (!status) return;
         status->ModbusID = device.DeviceID;
+        const int before = status->ModbusAddr;
         status->ModbusAddr = 1;
-        status->RegisterModbusAddress();
+        status->RegisterModbusAddress(before);
     });
 }
 

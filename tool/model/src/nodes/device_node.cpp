@@ -65,7 +65,7 @@ void CDeviceNode::EnsureCommStatusTag() {
             if (first != devices.end()) tag->ModbusAddr = (*first)->GetStatusTag()->ModbusAddr;
         }
         m_statusTag = std::move(tag);
-        m_statusTag->RegisterModbusAddress();
+        m_statusTag->RegisterModbusAddress(std::nullopt);  // new: placing it moves nothing
         Model().AddToTagCount(1);
     }
     m_statusTag->Name = "$." + GetFullName() + "CommStatus";

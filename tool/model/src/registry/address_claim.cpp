@@ -35,7 +35,7 @@ public:
           m_messageName(std::move(messageName)) {}
 
     // Scans from the tag's address upwards, then from 1 up to it.
-    bool Run(const std::string& typeName, int before) {
+    bool Run(const std::string& typeName, std::optional<int> before) {
         const int start = m_tag.ModbusAddr >= 1 && m_tag.ModbusAddr <= CModbusRegistry::kHighestAddress
                               ? m_tag.ModbusAddr
                               : 1;
@@ -49,8 +49,8 @@ public:
         }
         m_tag.ModbusAddr = *taken;
         m_registry.SetTagHandle(m_unit, m_tag.ModbusType, *taken, m_tag.Id());
-        if (*taken != before) {
-            LogEventFormat(kEventError, kStrAddressAdjusted, {m_messageName, typeName, std::to_string(*taken)});
+        if (before && *taken != *before) {
+            LogEventFormat(kEventInfo, kStrAddressAdjusted, {m_messageName, typeName, std::to_string(*taken)});
         }
         return true;
     }
@@ -113,24 +113,24 @@ UnitId CTagItem::GetRegistryUnit() const {
     return GetOwner()->GetUnit();
 }
 
-void CTagItem::RegisterModbusAddress() {
-    if (GetOwner()) ClaimModbusAddress(GetRegistryUnit(), TypeName(*this), ModbusAddr);
+void CTagItem::RegisterModbusAddress(std::optional<int> before) {
+    if (GetOwner()) ClaimModbusAddress(GetRegistryUnit(), TypeName(*this), before);
 }
 
-bool CTagItem::ClaimModbusAddress(UnitId unit, const std::string& typeName, int before) {
+bool CTagItem::ClaimModbusAddress(UnitId unit, const std::string& typeName, std::optional<int> before) {
     if (!GetOwner()) return false;
     const std::string name = GetOwner()->IsCommStatusTag(*this) ? Name : GetFullName();
     return CAddressClaim(*this, unit, 1, name).Run(typeName, before);
 }
 
-void CTagItem::RegisterModbusRange() {
+void CTagItem::RegisterModbusRange(std::optional<int> before) {
     if (!GetOwner()) return;
     if (IsSingleRegisterType(DataType)) {
-        RegisterModbusAddress();
+        RegisterModbusAddress(before);
         return;
     }
     if (IsUnplacedType(DataType)) return;
-    CAddressClaim(*this, GetRegistryUnit(), GetRegisterCount(), Name).Run(TypeName(*this), ModbusAddr);
+    CAddressClaim(*this, GetRegistryUnit(), GetRegisterCount(), Name).Run(TypeName(*this), before);
 }
 
 void CTagItem::PlaceModbusAddress() {

@@ -5,6 +5,7 @@
 // are guarded by the tag's own lock, since the monitor thread sets them.
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -124,13 +125,17 @@ public:
 
     // Modbus address registry: the tag's unit, claims and the conflict check.
     UnitId GetRegistryUnit() const;
-    // Places the tag on one free address, from ModbusAddr upwards.
-    void RegisterModbusAddress();
+    // Places the tag on one free address, from ModbusAddr upwards. A place
+    // other than `before` (the tag's address until now; none for a tag the
+    // tool has just made) is logged as an adjustment.
+    void RegisterModbusAddress(std::optional<int> before);
+    void RegisterModbusAddress() { RegisterModbusAddress(ModbusAddr); }
     // The single-address scan in the given unit; true when an address was taken.
-    bool ClaimModbusAddress(UnitId unit, const std::string& typeName, int before);
+    bool ClaimModbusAddress(UnitId unit, const std::string& typeName, std::optional<int> before);
     // Input and holding registers: one, two or four consecutive free registers
     // by the data type; None, String and Time are not placed.
-    void RegisterModbusRange();
+    void RegisterModbusRange(std::optional<int> before);
+    void RegisterModbusRange() { RegisterModbusRange(ModbusAddr); }
     // The claim for the register type: RegisterModbusAddress for coils and
     // inputs, RegisterModbusRange for registers.
     void PlaceModbusAddress();

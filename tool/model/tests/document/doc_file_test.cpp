@@ -193,7 +193,7 @@ TEST_F(DocFileTest, TheSaveQuestionSavesKeepsOrCancels) {
         doc.SetModified(true);
         prompts.questions.clear();
         EXPECT_EQ(doc.SaveModified(), c.mayReplace);
-        EXPECT_EQ(prompts.questions, (std::vector<std::string>{"Save changes to Untitled *?"}));
+        EXPECT_EQ(prompts.questions, (std::vector<std::string>{"Save changes to Untitled?"}));
         EXPECT_EQ(std::filesystem::exists(path), c.saved);
         EXPECT_EQ(doc.IsModified(), !c.saved);
     }

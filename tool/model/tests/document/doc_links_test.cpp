@@ -103,10 +103,18 @@ TEST_F(DocLinksTest, LinkingPlacesTagsByTheirAddressAndPacksVariablesWidestFirst
 TEST_F(DocLinksTest, AWordAndADWordVariableEndAtThreeAndOne) {
     CTagItem& word = AddVariable(model, "W", kTypeWord, kModbusHoldingRegisters, 1);
     CTagItem& dword = AddVariable(model, "D", kTypeDWord, kModbusHoldingRegisters, 5);
+    EventCapture events;
     doc.ClearTagHandles();
     doc.LinkModbusRegisters();
     EXPECT_EQ(dword.ModbusAddr, 1);
     EXPECT_EQ(word.ModbusAddr, 3);
+    EXPECT_EQ(events.Texts(), (std::vector<std::string>{"'D'modbus register type 4X(Holding Register) address adjust to 1.",
+                                                        "'W'modbus register type 4X(Holding Register) address adjust to 3."}));
+    // Sorted again, nothing moves and nothing is logged.
+    doc.ClearTagHandles();
+    doc.LinkModbusRegisters();
+    EXPECT_EQ(word.ModbusAddr, 3);
+    EXPECT_TRUE(events.Texts().empty());
 }
 
 TEST_F(DocLinksTest, ReleasingAVariableUsesTheUnitWhereItWasClaimed) {

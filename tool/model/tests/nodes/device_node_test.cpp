@@ -51,10 +51,12 @@ TEST_F(DeviceNodeTest, StatusTagsOfOneStationTakeTheNextFreeInput) {
     CDeviceNode& second = AddDevice(channel, "B", 1);
     CDeviceNode& other = AddDevice(channel, "C", 2);
     AddTag(first, "Bit", 1, "1", kTypeBoolean, kModbusInputs, 2);
+    EventCapture events;
     for (CDeviceNode* device : {&first, &second, &other}) device->EnsureCommStatusTag();
     EXPECT_EQ(first.GetStatusTag()->ModbusAddr, 1);
     EXPECT_EQ(second.GetStatusTag()->ModbusAddr, 3);
     EXPECT_EQ(other.GetStatusTag()->ModbusAddr, 1);
+    EXPECT_TRUE(events.Texts().empty()) << "a status tag the tool makes had no address to move from";
 }
 
 TEST_F(DeviceNodeTest, ASecondStatusTagReplacesTheFirst) {

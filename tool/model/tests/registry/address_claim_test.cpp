@@ -61,8 +61,10 @@ TEST_F(AddressClaimTest, ASecondWordPlacedOnATakenAddressMoves) {
     second.PlaceModbusAddress();
     EXPECT_EQ(second.ModbusAddr, 11);
     EXPECT_EQ(At(11), &second);
-    EXPECT_EQ(events.Texts(), std::vector<std::string>{
-                                  "'D1.C1.Dev1.T2'modbus register type 4X(Holding Register) address adjust to 11."});
+    const std::vector<EventLine> lines = events.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "'D1.C1.Dev1.T2'modbus register type 4X(Holding Register) address adjust to 11.");
+    EXPECT_EQ(lines[0].level, kEventInfo) << "a move is information, not an error";
 }
 
 TEST_F(AddressClaimTest, ClaimsSkipRegisteredAndCoveredRegisters) {

@@ -25,9 +25,14 @@ bool CDlgModbusTCP::TakeValues() {
     unsigned long port = 0;
     if (!m_portText->GetValue().ToULong(&port) || port == 0 || port > kMaxPort) {
         UiMessageBox(UiText(IDS_PORT_NOT_NUMBER), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        m_portText->SetFocus();
         return false;
     }
-    if (port == kWebPort) return false;
+    if (port == kWebPort) {
+        UiMessageBox(UiText(IDS_PORT_KEPT_FOR_WEB), GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        m_portText->SetFocus();
+        return false;
+    }
     m_port = static_cast<unsigned>(port);
     return true;
 }

@@ -82,8 +82,11 @@ void CDlgTag::Build() {
         const int highest = std::max(static_cast<int>(registers.size()) - 1, 0);
         proposed.RegisterID = std::min(profile.ReadInt("RegisterID", 0), highest);
         proposed.Name = FreeTagName(profile.ReadText("TagName", "Tag_1"), m_owner.Tags());
-        proposed.Address = profile.ReadText("RegisterAddress", "");
         proposed.EnableSubAddr = profile.ReadInt("EnableSubAddress", 0);
+        proposed.Address = profile.ReadText("RegisterAddress", "");
+        // Masked tags may share an address; others are offered the next free one.
+        if (!proposed.EnableSubAddr)
+            proposed.Address = FreeTagAddress(proposed.Address, proposed.RegisterID, m_owner.Tags());
         proposed.SubAddress = static_cast<uint32_t>(profile.ReadInt("SubAddress", 0));
         const CRegisterDef* def = m_owner.FindRegisterById(proposed.RegisterID);
         if (registers.empty() || (def && def->IsDigital)) {
@@ -244,8 +247,20 @@ void CDlgTag::OnScalingSetting() {
 }
 
 template <class Test>
-bool CDlgTag::OtherTagMatches(Test&& test) const {
-    return std::ranges::any_of(m_owner.Tags(), [&](const CTagItem* other) { return other != m_tag && test(*other); });
+const CTagItem* CDlgTag::OtherTagMatching(Test&& test) const {
+    const auto found =
+        std::ranges::find_if(m_owner.Tags(), [&](const CTagItem* other) { return other != m_tag && test(*other); });
+    return found == m_owner.Tags().end() ? nullptr : *found;
+}
+
+bool CDlgTag::CheckAddressUnique(int registerId, const std::string& address) {
+    const CTagItem* other = OtherTagMatching([&](const CTagItem& tag) {
+        return tag.RegisterID == registerId && EqualsIgnoreCase(tag.Address, address);
+    });
+    if (!other) return true;
+    ShowRefusal(this, UiFormat(IDS_DEVICE_ADDRESS_EXISTS, {address, other->Name}));
+    m_address->SetFocus();
+    return false;
 }
 
 bool CDlgTag::TakeValues() {
@@ -266,14 +281,11 @@ bool CDlgTag::TakeValues() {
     const std::string description = Utf8(m_description->GetValue());
     if (!CheckTextField(this, "RegAddress", address) || !CheckTextField(this, "Description", description)) return false;
     if (!RefuseUnusable(this, *m_address, IsUsableRegisterAddress(address), IDS_INVALID_REGISTER_ADDRESS)) return false;
-    if (!CheckNameUnique(this, OtherTagMatches([&](const CTagItem& other) { return EqualsIgnoreCase(other.Name, name); })))
-        return false;
-    if (!maskOn && OtherTagMatches([&](const CTagItem& other) {
-            return other.RegisterID == def.RegID && EqualsIgnoreCase(other.Address, address);
-        })) {
-        ShowRefusal(this, UiText(IDS_REGISTER_ADDRESS_EXISTS));
-        return false;
-    }
+    if (!RefuseUnusable(this, *m_bits, !maskOn || mask != 0, IDS_SELECT_MASK_BITS)) return false;
+    const CTagItem* sameName =
+        OtherTagMatching([&](const CTagItem& other) { return EqualsIgnoreCase(other.Name, name); });
+    if (!CheckNameUnique(this, sameName != nullptr)) return false;
+    if (!maskOn && !CheckAddressUnique(def.RegID, address)) return false;
 
     CTagItem* tag = m_tag;
     if (tag) {

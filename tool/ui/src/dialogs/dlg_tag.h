@@ -48,7 +48,9 @@ private:
     void OnOk(wxCommandEvent& event);
     // Another tag of the owner's list answering the test.
     template <class Test>
-    bool OtherTagMatches(Test&& test) const;
+    const CTagItem* OtherTagMatching(Test&& test) const;
+    // Refuses an address that another tag of the owner reads with the same register kind.
+    bool CheckAddressUnique(int registerId, const std::string& address);
 
     CGroupNode& m_owner;
     CTagItem* m_tag = nullptr;

@@ -42,6 +42,9 @@ bool RefuseUnusable(wxWindow* dialog, wxWindow& field, bool usable, int messageI
     SystemBeep();
     ShowRefusal(dialog, UiText(messageId));
     field.SetFocus();
+    // A control without a text part loses the keyboard again to the button
+    // the dialog gives it back to when the message closes.
+    field.CallAfter([&field] { field.SetFocus(); });
     return false;
 }
 
@@ -50,25 +53,47 @@ bool CheckNameUnique(wxWindow* dialog, bool duplicate) {
     return !duplicate;
 }
 
-std::string FreeTagName(std::string name, const CTagList& tags) {
-    CTagTextIndex names;
-    for (CTagItem* tag : tags) names.Add(tag->Name, tag);
-    names.MakeUnique(name);
-    return name;
+namespace {
+
+// The text made free among the texts that `textOf` gives the tags it selects.
+template <class TextOf>
+std::string FreeText(std::string text, const CTagList& tags, TextOf textOf) {
+    CTagTextIndex taken;
+    for (CTagItem* tag : tags) {
+        if (const std::string* other = textOf(*tag)) taken.Add(*other, tag);
+    }
+    taken.MakeUnique(text);
+    return text;
 }
 
-std::optional<int> ReadIntField(wxWindow* dialog, const wxTextCtrl& field, long long min, long long max) {
+}  // namespace
+
+std::string FreeTagName(std::string name, const CTagList& tags) {
+    return FreeText(std::move(name), tags, [](const CTagItem& tag) { return &tag.Name; });
+}
+
+std::string FreeTagAddress(std::string address, int registerId, const CTagList& tags) {
+    return FreeText(std::move(address), tags, [registerId](const CTagItem& tag) {
+        return tag.RegisterID == registerId ? &tag.Address : nullptr;
+    });
+}
+
+std::optional<int> ReadIntField(wxWindow* dialog, wxTextCtrl& field, long long min, long long max) {
     const std::optional<long long> value = ParseInteger(Utf8(field.GetValue()));
     if (!value || *value < min || *value > max) {
         ShowRefusal(dialog, UiFormat(IDS_INTEGER_RANGE, {std::to_string(min), std::to_string(max)}));
+        field.SetFocus();
         return std::nullopt;
     }
     return static_cast<int>(*value);
 }
 
-std::optional<double> ReadDoubleField(wxWindow* dialog, const wxTextCtrl& field) {
+std::optional<double> ReadDoubleField(wxWindow* dialog, wxTextCtrl& field) {
     const std::optional<double> value = ParseDouble(Utf8(field.GetValue()));
-    if (!value) ShowRefusal(dialog, UiText(IDS_ENTER_NUMBER));
+    if (!value) {
+        ShowRefusal(dialog, UiText(IDS_ENTER_NUMBER));
+        field.SetFocus();
+    }
     return value;
 }
 

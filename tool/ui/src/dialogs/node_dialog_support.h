@@ -35,11 +35,14 @@ bool CheckNameUnique(wxWindow* dialog, bool duplicate);
 // The name made free in the list (without regard to case) as a pasted tag's
 // name is: a taken name gets the next free number at its end.
 std::string FreeTagName(std::string name, const CTagList& tags);
+// The device address made free the same way among the list's tags of the register kind.
+std::string FreeTagAddress(std::string address, int registerId, const CTagList& tags);
 
-// The field's text as an integer within min..max, else the range message.
-std::optional<int> ReadIntField(wxWindow* dialog, const wxTextCtrl& field, long long min, long long max);
-// The field's text as a number, else the number message.
-std::optional<double> ReadDoubleField(wxWindow* dialog, const wxTextCtrl& field);
+// The field's text as an integer within min..max, else the range message
+// with the keyboard put in the field.
+std::optional<int> ReadIntField(wxWindow* dialog, wxTextCtrl& field, long long min, long long max);
+// The field's text as a number, else the number message with the keyboard put in the field.
+std::optional<double> ReadDoubleField(wxWindow* dialog, wxTextCtrl& field);
 
 // The texts, in the tool's language, as a list.
 wxArrayString TextList(std::initializer_list<const char*> texts);

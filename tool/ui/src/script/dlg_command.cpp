@@ -23,6 +23,7 @@
 #include "script/dlg_select_function.h"
 #include "dialogs/dlg_variables.h"
 #include "scriptcheck/script_syntax_check.h"
+#include "text/unique_name.h"
 
 namespace velmora::tool {
 
@@ -87,6 +88,10 @@ std::string StripTagQuotes(const std::string& text) {
 }
 
 CDlgCommand::CDlgCommand(CDlgJavaScript& editor) : wxPanel(&editor, IDC_JS_COMMAND), m_editor(editor) {
+    // A new script is offered a name no other script has.
+    if (!m_editor.Script()) {
+        MakeUniqueText(m_values.name, [this](std::string_view name) { return NameTakenByOther(std::string(name)); });
+    }
     CreateControls();
     ShowExecuteControls(m_values.executeType);
 }
@@ -223,6 +228,7 @@ bool CDlgCommand::TakeValues() {
     long cycle = 0;
     if (!m_cycle->GetValue().ToLong(&cycle) || cycle < INT32_MIN || cycle > INT32_MAX) {
         UiMessageBox(UiText(IDS_INTERVAL_NOT_NUMBER), GetParent()->GetLabel(), wxOK | wxICON_EXCLAMATION, this);
+        m_cycle->SetFocus();
         return false;
     }
     const std::string name = m_name->GetValue().utf8_string();

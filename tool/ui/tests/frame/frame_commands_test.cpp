@@ -27,6 +27,7 @@
 #include "support/window_manager.h"
 #include "support/wx_test_app.h"
 #include "tag/tag_item.h"
+#include "views/event_view.h"
 
 namespace velmora::tool::testing {
 namespace {
@@ -107,6 +108,7 @@ TEST_F(FrameCommandsTest, PropertiesOpenTheDialogOfTheActiveViewsNode) {
 
 TEST_F(FrameCommandsTest, InternalTagsListTheProjectsVariables) {
     CMainFrame& main = OpenSample();
+    AddDevice(*Pump().GetChannel(), "Mixer", 1);  // its status tag is made by the list
     std::vector<std::string> names;
     wxTEST_DIALOG(main.RunCommand(ID_INTERNAL_TAG), ExpectDialog<CDlgVariables>([&](CDlgVariables& d) {
                       for (long row = 0; row < static_cast<long>(d.Rows().size()); ++row)
@@ -116,9 +118,21 @@ TEST_F(FrameCommandsTest, InternalTagsListTheProjectsVariables) {
                       d.Hide();
                       return wxID_CANCEL;
                   }));
-    // The device's status tag, then the variable.
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[1], "Count");
+    // The devices' status tags, then the variable.
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[1], "$.Plant.Line.Mixer.CommStatus");
+    EXPECT_EQ(names[2], "Count");
+    EXPECT_EQ(Pump().GetChannel()->Devices().GetAt(1)->GetStatusTag()->ModbusAddr, 2);
+
+    // Placing the new status tag moved nothing: the event view shows no adjustment.
+    LogEvent(kEventInfo, "listed");
+    ASSERT_TRUE(PumpUntil([&] {
+        const CEventView& events = main.EventView();
+        return events.LineCount() > 0 && events.Line(events.LineCount() - 1).text == "listed";
+    }));
+    for (std::size_t i = 0; i < main.EventView().LineCount(); ++i) {
+        EXPECT_EQ(main.EventView().Line(i).text.find("adjust"), std::string::npos) << main.EventView().Line(i).text;
+    }
 }
 
 TEST_F(FrameCommandsTest, EscapeClosesTheInternalTagList) {

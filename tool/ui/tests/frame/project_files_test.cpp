@@ -93,7 +93,7 @@ TEST_F(ProjectFilesTest, CloseAsksFirstAndCancelKeepsEverything) {
         ASSERT_TRUE(Doc().IsModified());
         std::string question;
         wxTEST_DIALOG(main.Close(), ExpectMessage(question, c.answer));
-        EXPECT_EQ(question, "Save changes to kept.zvp *?");
+        EXPECT_EQ(question, "Save changes to kept.zvp?");
         PumpUntil([this] { return !frame; }, std::chrono::milliseconds(500));
         EXPECT_EQ(!frame, c.closes) << c.answer;
         EXPECT_EQ(std::filesystem::exists(path), c.saved) << c.answer;

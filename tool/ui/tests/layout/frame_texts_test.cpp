@@ -65,6 +65,9 @@ TEST_F(LayoutTest, FrameShowsNoEnglishTextInChinese) {
         }));
         return shown;
     };
+    // The device's status tag is made as the first frame shows the device;
+    // made now, both saves count the same registers.
+    Device().EnsureCommStatusTag();
     UseLanguage(kLangEnglish);
     const std::vector<std::string> english = FrameTexts(open("en.zvp"));
     frame->Destroy();

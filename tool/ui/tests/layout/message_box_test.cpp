@@ -1,81 +1,23 @@
 // Message boxes in the tool's language: the real GTK dialog runs, its buttons
 // are read while it shows, and one of them is pressed.
 #include <gmock/gmock.h>
-#include <wx/modalhook.h>
-#include <wx/timer.h>
-
-#include <dlfcn.h>
 
 #include <map>
 
 #include "app/dialog_prompts.h"
 #include "app/message_box.h"
 #include "common/language_table.h"
+#include "desktop_window.h"
+#include "gtk_message_box.h"
 #include "layout_fixture.h"
 
 namespace velmora::tool::testing {
 namespace {
 
-// GTK's answers for the buttons of a message dialog.
-constexpr int kGtkOk = -5;
-constexpr int kGtkCancel = -6;
-constexpr int kGtkYes = -8;
-constexpr int kGtkNo = -9;
-
-// The text of each button, by its answer.
-using Buttons = std::map<int, std::string>;
-
-template <class Function>
-Function Gtk(const char* name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-}
-
-// While a message box runs, keeps the texts of its buttons and presses the
-// one that answers `press`.
-class CPressInMessageBox : public wxModalDialogHook {
-public:
-    explicit CPressInMessageBox(int press) : m_press(press) {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ReadAndPress(); });
-        Register();
-    }
-    ~CPressInMessageBox() override { Unregister(); }
-    const Buttons& Shown() const { return m_shown; }
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        m_dialog = dialog;
-        m_timer.StartOnce(100);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override { m_dialog = nullptr; }
-
-private:
-    void ReadAndPress() {
-        static const auto buttonFor = Gtk<void* (*)(void*, int)>("gtk_dialog_get_widget_for_response");
-        static const auto labelOf = Gtk<const char* (*)(void*)>("gtk_button_get_label");
-        static const auto respond = Gtk<void (*)(void*, int)>("gtk_dialog_response");
-        ASSERT_TRUE(buttonFor && labelOf && respond);
-        void* box = m_dialog ? m_dialog->GetHandle() : nullptr;
-        if (!box) {
-            m_timer.StartOnce(100);
-            return;
-        }
-        for (int answer : {kGtkOk, kGtkCancel, kGtkYes, kGtkNo}) {
-            if (void* button = buttonFor(box, answer)) m_shown[answer] = labelOf(button);
-        }
-        respond(box, m_press);
-    }
-
-    const int m_press;
-    wxTimer m_timer;
-    wxDialog* m_dialog = nullptr;
-    Buttons m_shown;
-};
-
-Buttons Texts(uint16_t language, const std::vector<int>& answers) {
+GtkButtons Texts(uint16_t language, const std::vector<int>& answers) {
     static const std::map<int, std::pair<const char*, const char*>> texts{
         {kGtkOk, {"OK", "确定"}}, {kGtkCancel, {"Cancel", "取消"}}, {kGtkYes, {"Yes", "是"}}, {kGtkNo, {"No", "否"}}};
-    Buttons buttons;
+    GtkButtons buttons;
     for (int answer : answers) {
         const auto& [english, chinese] = texts.at(answer);
         buttons[answer] = language == kLangEnglish ? english : chinese;
@@ -111,6 +53,28 @@ TEST_F(LayoutTest, DocumentQuestionShowsChineseButtons) {
     CPressInMessageBox press(kGtkNo);
     EXPECT_EQ(CDialogPrompts().AskYesNoCancel("Save changes?"), PromptAnswer::kNo);
     EXPECT_EQ(press.Shown(), Texts(kLangChineseSimplified, {kGtkYes, kGtkNo, kGtkCancel}));
+}
+
+// The modified mark belongs to the window title; the question names the file alone.
+TEST_F(LayoutTest, TheSaveQuestionNamesTheFileWithoutTheModifiedMark) {
+    const struct {
+        uint16_t language;
+        const char* question;
+        const char* screenshot;
+    } cases[] = {{kLangEnglish, "Save changes to plant.zvp?", "save_question_en"},
+                 {kLangChineseSimplified, "是否保存对 plant.zvp 的修改？", "save_question_zh"}};
+    OpenFrame();  // the window the question stands over
+    for (const auto& c : cases) {
+        UseLanguage(c.language);
+        ASSERT_TRUE(Doc().DoSave(folder / "plant.zvp"));
+        Doc().SetModified(true);
+        ASSERT_EQ(Doc().GetTitle(), "plant.zvp *");
+        CPressInMessageBox press(kGtkCancel, [&] { SaveScreen(c.screenshot); });
+        EXPECT_FALSE(Doc().SaveModified());
+        EXPECT_EQ(press.Message(), c.question);
+        EXPECT_EQ(Doc().GetTitle(), "plant.zvp *");
+        Doc().SetModified(false);
+    }
 }
 
 }  // namespace

@@ -60,7 +60,15 @@ protected:
     bool ShowsLevel(const std::string& value) {
         return PumpUntil([&] { return Cell(kColValue) == value && Cell(kColQuality) == "Good"; }, 20s);
     }
-    std::string Cell(int column) const { return view->GetItemText(0, column).utf8_string(); }
+    std::string Cell(int column, long row = 0) const { return view->GetItemText(row, column).utf8_string(); }
+    // The rows of the tags whose names start so.
+    std::vector<long> RowsNamed(const std::string& prefix) const {
+        std::vector<long> rows;
+        for (long row = 0; row < view->GetItemCount(); ++row) {
+            if (Cell(kColName, row).rfind(prefix, 0) == 0) rows.push_back(row);
+        }
+        return rows;
+    }
     bool EventLineStartsWith(int level, const std::string& prefix) const {
         for (std::size_t i = 0; i < events->LineCount(); ++i) {
             const EventLine& line = events->Line(i);
@@ -136,6 +144,42 @@ TEST_F(MonitorViewTest, StopMonitorReturnsAtOnceWhileTheRuntimeIsPausedMidReply)
     EXPECT_FALSE(doc->IsMonitoring());
     EXPECT_EQ(Cell(kColQuality), "Uncertain");
     ASSERT_EQ(kill(runtime.Pid(), SIGCONT), 0);
+}
+
+// A gateway whose project lacks tags of the tool's project: the tags both
+// have are live and good, the others bad without a value, although one Read
+// holds both kinds.
+TEST_F(MonitorViewTest, AGatewayWithASmallerProjectShowsItsTagsLiveAndTheOthersBad) {
+    for (int i = 0; i < 60; ++i) {  // with the level, two Read requests of 51 and 10 items, both mixed
+        AddTag(*pump, "Absent" + std::to_string(i), level->RegisterID, std::to_string(100 + i), kTypeWord,
+               kModbusHoldingRegisters, 100 + i);
+    }
+    CTagItem& absentVariable = AddVariable(doc->Model(), "AbsentVariable", kTypeWord, kModbusHoldingRegisters, 300);
+    doc->SelectNode(pump->GetChannel());
+    doc->SelectNode(pump);
+    ASSERT_EQ(RowsNamed("Absent").size(), 60u);
+    ASSERT_EQ(RowsNamed("Level").size(), 1u);
+    const long levelRow = RowsNamed("Level")[0];
+    const auto showsLevel = [&](const std::string& value) {
+        return PumpUntil(
+            [&] { return Cell(kColValue, levelRow) == value && Cell(kColQuality, levelRow) == "Good"; }, 20s);
+    };
+    session->Source().SetVariablesShown(true);
+    session->StartMonitor();
+
+    EXPECT_TRUE(showsLevel("4321")) << runtime.Output();
+    EXPECT_TRUE(PumpUntil([&] { return counter->GetValueText() == "7" && counter->GetQuality() == kToolQualityGood; },
+                          20s));
+    const auto absentShownBad = [&] {
+        for (long row : RowsNamed("Absent")) {
+            if (Cell(kColQuality, row) != "Bad" || !Cell(kColValue, row).empty()) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil(absentShownBad, 20s));
+    EXPECT_TRUE(PumpUntil([&] { return absentVariable.GetQuality() == kToolQualityBad; }, 20s));
+    field.SetHolding(kFieldRegister, 77);
+    EXPECT_TRUE(showsLevel("77")) << "the shared tag stays live";
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // keyboard on the name, Tab goes on from there through the fields, and
 // Escape in the open bit list closes only the list; an unusable register
 // address typed and confirmed with a click on OK is refused.
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "dialogs/dlg_tag.h"
 #include "dialogs/mask_bit_combo.h"
+#include "modal_input.h"
 #include "node_test_support.h"
 #include "support/window_manager.h"
 #include "support/wx_test_app.h"
@@ -25,51 +25,6 @@ protected:
         NodeDialogTest::SetUp();
         ASSERT_TRUE(windowManager.Running());
         device = &NewDevice(NewNetwork(NewDriver("netmbap", "Field"), "Line"), "Pump", 1);
-    }
-
-    // Shows the dialog modally, runs `steps` once it has the keyboard, and
-    // answers whether the dialog was still open when they ended (it is then
-    // closed with wxID_ABORT).
-    static bool OpenAfter(CDlgTag& dialog, const std::function<void()>& steps) {
-        bool done = false;
-        bool open = false;
-        wxTimer start;
-        start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (done || !dialog.IsModal() || !dialog.IsActive()) return;
-            done = true;
-            start.Stop();
-            steps();
-            open = dialog.IsModal() && dialog.IsShown();
-            if (open) dialog.EndModal(wxID_ABORT);
-        });
-        start.Start(100);
-        wxTimer guard;
-        guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (dialog.IsModal()) dialog.EndModal(wxID_ABORT);
-        });
-        guard.StartOnce(20000);
-        dialog.ShowModal();
-        EXPECT_TRUE(done) << "the dialog never had the keyboard";
-        return open;
-    }
-    // Clicks the dialog's OK button with the mouse; the message box it brings up
-    // answers OK, its text kept in `message`.
-    static void ClickOk(wxDialog& dialog, std::string& message) {
-        wxWindow& ok = *dialog.FindWindow(wxID_OK);
-        wxUIActionSimulator mouse;
-        mouse.MouseMove(ok.ClientToScreen(wxPoint(ok.GetClientSize().x / 2, ok.GetClientSize().y / 2)));
-        PumpFor(200ms);
-        wxTEST_DIALOG(
-            {
-                mouse.MouseClick();
-                PumpUntil([&] { return !message.empty(); }, 5s);
-            },
-            ExpectMessage(message, wxID_OK));
-        PumpFor(300ms);
-    }
-    static void Press(int key) {
-        wxUIActionSimulator().Char(key);
-        PumpFor(300ms);
     }
 
     velmora::testing::CWindowManager windowManager;

@@ -316,7 +316,7 @@ TEST_F(TagDialog, RefusalsShowTheirMessageAndAddNothing) {
         {"name of another case", [&](CDlgTag& d) { Values("LEVEL", "6", kTypeWord, 2)(d); },
          "The name is already exist, please rename another one."},
         {"same register kind and address", [&](CDlgTag& d) { Values("Other", "5", kTypeWord, 2)(d); },
-         "The register address is already exist, please input another one!"},
+         "Collection Register Address '5' is already used by 'Level', please input another one!"},
     };
     testing::BeepCount beeps;
     for (const Case& c : cases) {
