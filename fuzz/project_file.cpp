@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!doc.FindElement("KVZ")) return 0;
     RunTimeSettings settings;
     settings.LoadRoot(doc);
-    (void)settings.WebPort();
     for (const SerialServerSettings& server : settings.Servers) {
         (void)server.Baud();
         (void)server.PortName();
