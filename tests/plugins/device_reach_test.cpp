@@ -41,11 +41,6 @@ size_t PollsBeforeAllBad(const Events& events, const void* device, const std::ve
     return polls;
 }
 
-PluginCase PythonPeered(PluginCase pluginCase) {
-    pluginCase.peerKind = PeerKind::Python;
-    return pluginCase;
-}
-
 std::vector<PluginCase> NetworkCases() {
     std::vector<PluginCase> cases;
     for (const PluginCase& pluginCase : kPluginCases)

@@ -31,10 +31,8 @@ struct Watched {
 };
 
 PluginCase Named(const char* name) {
-    for (PluginCase pluginCase : kPluginCases) {
-        if (std::string(pluginCase.name) != name) continue;
-        pluginCase.peerKind = PeerKind::Python;
-        return pluginCase;
+    for (const PluginCase& pluginCase : kPluginCases) {
+        if (std::string(pluginCase.name) == name) return PythonPeered(pluginCase);
     }
     throw std::invalid_argument(name);
 }

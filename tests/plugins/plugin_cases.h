@@ -37,6 +37,12 @@ inline std::ostream& operator<<(std::ostream& out, const PluginCase& pluginCase)
     return out << pluginCase.name;
 }
 
+// The case with a scripted Python peer in place of its usual one.
+inline PluginCase PythonPeered(PluginCase pluginCase) {
+    pluginCase.peerKind = PeerKind::Python;
+    return pluginCase;
+}
+
 // The unit every peer answers as.
 inline constexpr const char* kPeerUnit = "1";
 
