@@ -1,7 +1,7 @@
 #include "delayed_device.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "support/libmodbus_peer.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,13 +54,8 @@ CDelayedDevice::~CDelayedDevice() {
 bool CDelayedDevice::Start() {
     m_context = modbus_new_tcp("127.0.0.1", 0);
     if (!m_context || !m_registers || !m_scratch) return false;
-    modbus_set_indication_timeout(m_context, 1, 0);
-    m_listener = modbus_tcp_listen(m_context, 4);
+    m_listener = drivers::testing::ListenOnLoopback(m_context, m_port);
     if (m_listener < 0) return false;
-    sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&bound), &length);
-    m_port = ntohs(bound.sin_port);
     m_thread = std::thread(&CDelayedDevice::Loop, this);
     return true;
 }

@@ -62,6 +62,17 @@ bool CLibmodbusPeer::ServeOne(modbus_t* context) {
     return true;
 }
 
+int ListenOnLoopback(modbus_t* context, uint16_t& port) {
+    modbus_set_indication_timeout(context, 1, 0);
+    const int listener = modbus_tcp_listen(context, 4);
+    if (listener < 0) return -1;
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length);
+    port = ntohs(bound.sin_port);
+    return listener;
+}
+
 CLibmodbusTcpServer::~CLibmodbusTcpServer() {
     Stop();
     if (m_listener >= 0) ::close(m_listener);
@@ -71,13 +82,8 @@ CLibmodbusTcpServer::~CLibmodbusTcpServer() {
 bool CLibmodbusTcpServer::Start(uint16_t port) {
     m_context = modbus_new_tcp("127.0.0.1", port);
     if (!m_context) return false;
-    modbus_set_indication_timeout(m_context, 1, 0);
-    m_listener = modbus_tcp_listen(m_context, 4);
+    m_listener = ListenOnLoopback(m_context, m_port);
     if (m_listener < 0) return false;
-    sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&bound), &length);
-    m_port = ntohs(bound.sin_port);
     Run(static_cast<void (CLibmodbusPeer::*)()>(&CLibmodbusTcpServer::Loop));
     return true;
 }

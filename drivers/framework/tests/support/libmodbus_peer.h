@@ -11,6 +11,10 @@
 
 namespace velmora::drivers::testing {
 
+// Listens for a server context made on 127.0.0.1 (one-second indication
+// time-out); gives the listening socket (-1 on failure) and the port bound.
+int ListenOnLoopback(modbus_t* context, uint16_t& port);
+
 class CLibmodbusPeer {
 public:
     CLibmodbusPeer();
