@@ -35,6 +35,11 @@ bool OnInterrupt(JSContext* cx) {
 // often and cheaply rather than piling up towards the heap limit.
 constexpr uint32_t kAllocationThresholdMb = 2;
 constexpr uint32_t kMaxNurseryBytes = 512 * 1024;
+// A light script leaves so little per run that the engine's own trigger
+// collects it only after tens of thousands of runs, most of an hour at ten
+// runs a second. A shrinking collection this often keeps the heap, and the
+// memory it holds from the system, flat.
+constexpr int kRunsPerShrinkingCollection = 600;
 
 }  // namespace
 
@@ -127,7 +132,13 @@ bool CJsThreadContext::Run(const std::string& text, ScriptRunEnv& env, const Err
         JS_ClearPendingException(cx);
     }
     JS_SetContextPrivate(cx, nullptr);
-    JS_MaybeGC(cx);
+    if (++m_runsSinceShrink >= kRunsPerShrinkingCollection) {
+        m_runsSinceShrink = 0;
+        JS::PrepareForFullGC(cx);
+        JS::NonIncrementalGC(cx, JS::GCOptions::Shrink, JS::GCReason::API);
+    } else {
+        JS_MaybeGC(cx);
+    }
     return ok;
 }
 

@@ -44,6 +44,7 @@ private:
     struct SharedRealm;
 
     JSContext* m_cx = nullptr;
+    int m_runsSinceShrink = 0;
     std::unique_ptr<SharedRealm> m_realm;  // rooted: goes before the context
 };
 

@@ -50,6 +50,29 @@ TEST(ScriptContextTest, TwentyThousandRunsNeverFailAndTheHeapStaysFlat) {
     EXPECT_LE(late, early + early / 4) << "early " << early << " bytes, late " << late << " bytes";
 }
 
+TEST(ScriptContextTest, ALightScriptsFewBytesAreCollectedWithinMinutesOfRuns) {
+    FakeScriptHost host;
+    for (const char* name : {"Tick", "Last", "MaxGap"}) host.AddTag(name, MemoryTag(5, "0"));
+    FakeScriptClock clock;
+    // A cyclic script that counts and times itself leaves about a hundred bytes per run.
+    const std::string text =
+        "SetTagValue('Tick', (parseInt(ReadFromTag('Tick'), 10) + 1) % 65536);"
+        "var now = Date.now() % 65536;"
+        "var gap = (now - parseInt(ReadFromTag('Last'), 10) + 65536) % 65536;"
+        "SetTagValue('Last', now);"
+        "if (gap > parseInt(ReadFromTag('MaxGap'), 10)) SetTagValue('MaxGap', gap);";
+    constexpr int kRuns = 6000;  // ten minutes of a 100 ms script
+    const testing::ScriptRunsResult result = testing::RunScriptsInOneContext({text}, kRuns, host, clock, 120s);
+    ASSERT_TRUE(result.finished);
+    ASSERT_EQ(result.heapBytes.size(), static_cast<size_t>(kRuns));
+    EXPECT_EQ(result.errors, "");
+
+    // The last minute's runs hold no more than the second minute's did.
+    const size_t early = *std::max_element(result.heapBytes.begin() + 600, result.heapBytes.begin() + 1200);
+    const size_t late = *std::max_element(result.heapBytes.end() - 600, result.heapBytes.end());
+    EXPECT_LE(late, early + 64 * 1024) << "second minute " << early << " bytes, last minute " << late << " bytes";
+}
+
 struct IsolationCase {
     const char* what;
     std::vector<std::string> texts;  // run in order, three times over; each sets "out" to 1 when it runs fresh
