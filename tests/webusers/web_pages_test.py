@@ -194,8 +194,9 @@ class GatewayPages(unittest.TestCase):
         self.browser.find_element(By.ID, "login-button").click()
 
     def user_names(self):
-        return [row.get_attribute("data-user")
-                for row in self.browser.find_elements(By.CSS_SELECTOR, "#user-table tbody tr")]
+        # Read in one script: the page rebuilds the table while it refreshes.
+        return self.browser.execute_script(
+            "return Array.from(document.querySelectorAll('#user-table tbody tr'), r => r.dataset.user);")
 
     def test_log_in_list_add_and_upload(self):
         # The user page sends a browser without a session to the login page.
@@ -225,8 +226,9 @@ class GatewayPages(unittest.TestCase):
         self.browser.find_element(By.ID, "add-button").click()
         self.wait.until(EC.text_to_be_present_in_element((By.ID, "add-message"), "Added operator."))
         self.wait.until(lambda b: "operator" in self.user_names())
-        row = self.browser.find_element(By.CSS_SELECTOR, '#user-table tr[data-user="operator"]')
-        self.assertEqual(row.find_elements(By.TAG_NAME, "td")[1].text, "User")
+        role = self.browser.execute_script(
+            "return document.querySelector('#user-table tr[data-user=\"operator\"] td:nth-child(2)').innerText;")
+        self.assertEqual(role, "User")
         self.shot("03-user-added")
 
         protocol = os.path.join(self.folder, "modbus-map.xml")
