@@ -37,5 +37,28 @@ TEST_F(ReplyBudgetTest, AReplyPastTheBudgetIsAnswered503AndTheBudgetIsGivenBack)
     EXPECT_NE(small.body.find("<RItemList>"), std::string::npos);
 }
 
+// One client address builds at most its share of the budget at once, so that
+// its requests leave room for other clients' replies.
+class ReplyShareTest : public WwwServerTest {
+protected:
+    void AdjustOptions(WebServerOptions& options) override {
+        options.maxRepliesInFlight = 1024 * 1024;
+        options.maxRepliesPerAddress = 32 * 1024;
+    }
+};
+
+TEST_F(ReplyShareTest, AReplyPastTheAddressShareIsAnswered503ThoughTheBudgetHasRoom) {
+    m_source.SetItems("", {{"Level", "Level", true}});
+    const std::string item = "<Items ItemName=\"Level\"/>";
+    const struct {
+        int items;
+        int status;
+    } cases[] = {{10, 200}, {400, 503}, {10, 200}};
+    for (const auto& c : cases) {
+        const HttpReply reply = Soap("Read", "<Read><ItemList>" + Repeated(c.items, item) + "</ItemList></Read>");
+        EXPECT_EQ(reply.status, c.status) << c.items << " items\n" << reply.raw.substr(0, 300);
+    }
+}
+
 }  // namespace
 }  // namespace velmora::www::test

@@ -144,7 +144,7 @@ CWebServer::CWebServer(const CFormTable& forms, WebServerOptions options)
       m_options(std::move(options)),
       m_names(m_options.hostNames),
       m_bodyBudget(m_options.maxBodiesInFlight, m_options.maxBodiesPerAddress),
-      m_replyBudget(m_options.maxRepliesInFlight, m_options.maxRepliesInFlight),
+      m_replyBudget(m_options.maxRepliesInFlight, m_options.maxRepliesPerAddress),
       m_addressWorkers(static_cast<std::size_t>(std::max(m_options.workersPerAddress, 1))) {
     mg_init_library(0);
 }

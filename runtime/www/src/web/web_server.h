@@ -34,9 +34,10 @@ struct WebServerOptions {
     // address; a body whose bytes pass either is answered 503.
     std::size_t maxBodiesInFlight = 64u << 20;
     std::size_t maxBodiesPerAddress = 16u << 20;
-    // The bytes of all replies being built at once; a request whose reply
-    // finds no room is answered 503.
+    // The bytes of all replies being built at once, and of the replies of one
+    // client address; a request whose reply finds no room is answered 503.
     std::size_t maxRepliesInFlight = 64u << 20;
+    std::size_t maxRepliesPerAddress = 32u << 20;
     // Names besides IP literals, "localhost" and the machine's host name under
     // which browsers may address the server.
     std::vector<std::string> hostNames;

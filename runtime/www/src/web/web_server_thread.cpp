@@ -47,6 +47,8 @@ bool CWebServerThread::Start() {
     options.maxRepliesInFlight = std::max<std::size_t>(
         2 * options.maxReplyBytes,
         ReadRunTimeDword(kWebServerSection, kMaxRepliesInFlightSetting, kDefaultMaxRepliesInFlight));
+    // One address holds a quarter of that, or room for one reply of the largest size.
+    options.maxRepliesPerAddress = std::max(2 * options.maxReplyBytes, options.maxRepliesInFlight / 4);
     options.hostNames = SplitNameList(ReadRunTimeString(kWebServerSection, kHostNamesSetting, ""));
     options.workerThreads = ReadBounded(kWorkerThreadsSetting, options.workerThreads, 1, kMostWorkerThreads);
     // One address holds a quarter of the workers, or one worker.
