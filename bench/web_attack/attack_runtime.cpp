@@ -84,12 +84,12 @@ double CAttackRunTime::LoginMs(const std::string& address) const {
     return www::test::HeaderOf(reply, "Set-Cookie").find("VelmoraSession=") == 0 ? Ms(Clock::now() - start) : -1;
 }
 
-double CAttackRunTime::ReadMs() const {
+double CAttackRunTime::ReadMs(const std::string& address) const {
     const std::string read = www::test::Envelope(
         "<Read><ItemList><Items ItemName=\"M1\" ClientItemHandle=\"1\"/></ItemList></Read>");
     const auto start = Clock::now();
     const www::test::HttpReply reply =
-        www::test::RawExchange(Port(), www::test::PostRequest("/soap/Read", read), 30000);
+        www::test::RawExchangeFrom(address, Port(), www::test::PostRequest("/soap/Read", read), 30000);
     return reply.status == 200 ? Ms(Clock::now() - start) : -1;
 }
 

@@ -25,8 +25,9 @@ public:
     double ResidentMb() const;
     // Milliseconds until GetSystemTime is answered; -1 when it is not within 30 s.
     double GetSystemTimeMs() const;
-    // Milliseconds until a Read of "M1" is answered; -1 when it is not within 30 s.
-    double ReadMs() const;
+    // Milliseconds until a Read of "M1" from the address is answered; -1 when
+    // it is not within 30 s.
+    double ReadMs(const std::string& address = "127.0.0.1") const;
     // Status of a POST of the body to "/soap/<method>", 0 when none came.
     int Post(const std::string& method, const std::string& body, int timeoutMs = 120000) const;
     // Milliseconds until the administrator's login from the address set its

@@ -1,7 +1,7 @@
 // Requests whose replies would grow far beyond what they cost to send, on a
 // project of memory tags: the HTTP status the attack got (of several requests,
 // one that was not 200 if any), the resident memory before, at its peak during and after the
-// attack, and the slowest one-item Read meanwhile, each beside the same figure
+// attack, and the slowest one-item Read of another client meanwhile, each beside the same figure
 // of the idle runtime sampled the same way.
 #include <algorithm>
 #include <atomic>
@@ -30,12 +30,15 @@ constexpr double kReadGoalMs = 1000;
 constexpr double kKeptGoalMb = 64;
 constexpr auto kIdleSpan = 3s;
 
+// The attacks come from 127.0.0.1; the Reads sampled meanwhile are another client's.
+constexpr const char* kOtherClient = "127.0.0.3";
+
 // Samples the resident memory and times Reads until `done` is set.
 Sampled SampleWhile(CAttackRunTime& runtime, const std::atomic<bool>& done) {
     Sampled sampled;
     while (!done) {
         sampled.peakMb = std::max(sampled.peakMb, runtime.ResidentMb());
-        const double ms = runtime.ReadMs();
+        const double ms = runtime.ReadMs(kOtherClient);
         sampled.worstReadMs = std::max(sampled.worstReadMs, ms < 0 ? 30000.0 : ms);
         std::this_thread::sleep_for(50ms);
     }
