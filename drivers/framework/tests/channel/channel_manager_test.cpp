@@ -93,9 +93,13 @@ TEST_F(ChannelManagerTest, PollsTheDevicesInTurnWithPollStartsAnIntervalApart) {
 
     const auto polls = CPollRecord::Instance().Polls();
     for (size_t i = 0; i < polls.size(); ++i) EXPECT_EQ(&users[i % 3], polls[i]) << "poll " << i;
-    // One transaction a poll, at its start.
+    // One transaction a poll, a moment after its start: a transaction that
+    // starts late on a loaded machine shortens the gap after it by as much, so
+    // the gaps and the span over all polls have room for such a delay.
     const auto starts = counters.Starts();
-    for (size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 19ms) << "poll " << i;
+    ASSERT_GE(starts.size(), 2u);
+    for (size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 10ms) << "poll " << i;
+    EXPECT_GE(starts.back() - starts.front(), (starts.size() - 1) * 20ms - 10ms);
     manager.StartAll(1000);
     EXPECT_EQ(1000u, manager.IntervalMs());
 }
