@@ -1,5 +1,9 @@
 #include "dialogs/node_dialog_support.h"
 
+#include <wx/toplevel.h>
+
+#include <memory>
+
 #include "app/message_box.h"
 #include "app/ui_strings.h"
 #include "common/number_text.h"
@@ -43,8 +47,20 @@ bool RefuseUnusable(wxWindow* dialog, wxWindow& field, bool usable, int messageI
     ShowRefusal(dialog, UiText(messageId));
     field.SetFocus();
     // A control without a text part loses the keyboard again to the button
-    // the dialog gives it back to when the message closes.
-    field.CallAfter([&field] { field.SetFocus(); });
+    // when the window manager gives the dialog its focus back after the
+    // message, which on a loaded desktop comes later than the next idle time.
+    auto* top = wxDynamicCast(wxGetTopLevelParent(&field), wxTopLevelWindow);
+    if (top == nullptr || top->IsActive()) {
+        field.CallAfter([&field] { field.SetFocus(); });
+        return false;
+    }
+    auto pending = std::make_shared<bool>(true);
+    top->Bind(wxEVT_ACTIVATE, [&field, pending](wxActivateEvent& event) {
+        event.Skip();
+        if (!event.GetActive() || !*pending) return;
+        *pending = false;
+        field.CallAfter([&field] { field.SetFocus(); });
+    });
     return false;
 }
 

@@ -24,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using velmora::testing::PumpFor;
+using velmora::testing::PumpUntil;
 
 constexpr int kHoldingRow = 3;  // netmbap's "Holding Register"
 constexpr uint16_t kLangChinese = 2052;
@@ -146,6 +147,8 @@ TEST_P(RefusalsAndProposals, EachRefusalNamesItsReasonAndPutsTheKeyboardInTheRef
         const bool open = OpenAfter(*dialog, [&] {
             PumpFor(300ms);
             ClickOk(*dialog, message, [&] { SaveScreen(screenshot); });
+            // The keyboard comes back once the window manager has given the dialog its focus again.
+            PumpUntil([&] { return FocusedId(*dialog) == c.field; }, 5s);
             focused = FocusedId(*dialog);
         });
         EXPECT_EQ(message, Chinese() ? c.chinese : c.english);
