@@ -70,9 +70,8 @@ TEST_P(UnreachableDeviceTest, GoesBadAsAWholeAndComesBack) {
     const PluginCase& pluginCase = GetParam();
     CEventLog& log = CEventLog::Instance();
     log.Clear();
-    auto started = CPythonPeer::Start(pluginCase.transport, pluginCase.framer);
-    CPythonPeer& peer = *started;
-    CHostedPlugin hosted(pluginCase, std::move(started));
+    CHostedPlugin hosted(pluginCase);
+    CPythonPeer& peer = hosted.ScriptedPeer();
     UserHandles users;
     const void* device = users[0];
     const std::vector<const void*> tags{users[1], users[2], users[3]};
@@ -148,8 +147,7 @@ TEST_P(RefusedAddressTest, IsLoggedWithItsExceptionOnceAndOnlyItsTagsGoBad) {
     const PluginCase& pluginCase = GetParam();
     CEventLog& log = CEventLog::Instance();
     log.Clear();
-    auto started = CPythonPeer::Start(pluginCase.transport, pluginCase.framer);
-    CHostedPlugin hosted(pluginCase, std::move(started));
+    CHostedPlugin hosted(pluginCase);
     hosted.Peer().Set(Table::HoldingRegisters, 0, 42);
     UserHandles users;
     const void* device = users[0];

@@ -51,9 +51,8 @@ TEST_P(ForeignReplyTest, IsAFailedTransactionNeverAValue) {
     const std::string fault = std::get<1>(GetParam());
     CEventLog& log = CEventLog::Instance();
     log.Clear();
-    auto started = CPythonPeer::Start(pluginCase.transport, pluginCase.framer);
-    CPythonPeer& peer = *started;
-    CHostedPlugin hosted(pluginCase, std::move(started));
+    CHostedPlugin hosted(PythonPeered(pluginCase));
+    CPythonPeer& peer = hosted.ScriptedPeer();
     peer.Set(Table::InputRegisters, 0, kInputLow);
     peer.Set(Table::InputRegisters, 1, kInputHigh);
     peer.Set(Table::HoldingRegisters, 0, kHoldingValue);

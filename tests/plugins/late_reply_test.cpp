@@ -43,9 +43,8 @@ TEST_P(LateReplyTest, IsNeverTakenAsTheAnswerToTheNextRequest) {
     const PluginCase& pluginCase = GetParam();
     CEventLog& log = CEventLog::Instance();
     log.Clear();
-    auto started = CPythonPeer::Start(pluginCase.transport, pluginCase.framer);
-    CPythonPeer& peer = *started;
-    CHostedPlugin hosted(pluginCase, std::move(started));
+    CHostedPlugin hosted(pluginCase);
+    CPythonPeer& peer = hosted.ScriptedPeer();
     // The peer answers every unit from the same registers.
     peer.Set(Table::HoldingRegisters, 0, 1111);
     peer.Set(Table::HoldingRegisters, 199, 2222);

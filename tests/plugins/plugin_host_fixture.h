@@ -8,6 +8,7 @@
 
 #include "event_log.h"
 #include "plugin_cases.h"
+#include "python_peer.h"
 
 namespace plugin_test {
 
@@ -21,6 +22,8 @@ public:
 
     CPluginLibrary& Api() { return *m_plugin; }
     ITestPeer& Peer() { return *m_peer; }
+    // The peer of a case given a scripted Python peer (PythonPeered).
+    CPythonPeer& ScriptedPeer() { return dynamic_cast<CPythonPeer&>(*m_peer); }
     const PluginCase& Case() const { return m_case; }
 
     void* Channel(int timeoutMs = 1000);
