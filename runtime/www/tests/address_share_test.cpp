@@ -91,6 +91,25 @@ TEST_F(AddressShareTest, ConnectionsPastTheShareAreClosedAtOnceAndOtherAddresses
     EXPECT_TRUE(testing::WaitUntil([&] { return m_server->ConnectedAddresses() == 0; }, 20s));
 }
 
+// A connection refused for its address's share leaves the share as it was:
+// the connections held still count, and each new one is refused in turn.
+TEST_F(AddressShareTest, RefusedConnectionsLeaveTheShareHeld) {
+    const std::string address = "127.0.0.8";
+    std::vector<std::unique_ptr<CHttpConnection>> held;
+    for (int i = 0; i < kShare; ++i) {
+        held.push_back(std::make_unique<CHttpConnection>(m_port, address));
+        ASSERT_EQ(held.back()->Exchange(GetStatusRequest(), 20000).status, 200);
+    }
+    for (int i = 0; i < 4; ++i) {
+        std::vector<int> extra = OpenIdle(address, 1);
+        EXPECT_EQ(WaitForClosed(extra, 1), 1) << "connection " << i << " past the share";
+        CloseAll(extra);
+    }
+    for (auto& connection : held) EXPECT_EQ(connection->Exchange(GetStatusRequest(), 20000).status, 200);
+    held.clear();
+    EXPECT_TRUE(testing::WaitUntil([&] { return m_server->ConnectedAddresses() == 0; }, 20s));
+}
+
 // Thousands of connections that open and close, some idle, some with a
 // request, from several addresses at once: every record goes with its last
 // connection, and each address still has its whole share afterwards.
