@@ -23,6 +23,11 @@ void CByteBudget::Give(const std::string& address, std::size_t bytes) {
     if (found->second == 0) m_takenBy.erase(found);
 }
 
+std::size_t CByteBudget::Addresses() const {
+    std::lock_guard lock(m_lock);
+    return m_takenBy.size();
+}
+
 bool CByteShare::Grow(std::size_t bytes) {
     if (!m_budget.Take(m_address, bytes)) return false;
     m_bytes += bytes;

@@ -3,7 +3,8 @@
 // their replies), over all connections and per client address. A request is
 // charged as its bytes grow, so a client that announces a large body and sends
 // it slowly holds only what it has sent; one address holds at most its share,
-// so that it cannot fill the budget alone.
+// so that it cannot fill the budget alone. The same counts serve the open
+// connections of each address, one unit a connection.
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -17,9 +18,11 @@ public:
     // Takes the bytes when they fit beside those taken already, in all and by the address.
     bool Take(const std::string& address, std::size_t bytes);
     void Give(const std::string& address, std::size_t bytes);
+    // How many addresses hold bytes now.
+    std::size_t Addresses() const;
 
 private:
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     const std::size_t m_limit;
     const std::size_t m_perAddressLimit;
     std::size_t m_taken = 0;
