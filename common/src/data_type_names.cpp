@@ -19,11 +19,11 @@ void GetDataTypeName(int type, std::string& text) {
     if (type >= 0 && type < static_cast<int>(kDataTypeNames.size())) text = kDataTypeNames[type];
 }
 
-int DataTypeFromName(std::string_view name) {
-    for (std::size_t code = 1; code < kDataTypeNames.size(); ++code) {
+std::optional<int> DataTypeFromName(std::string_view name) {
+    for (std::size_t code = 0; code < kDataTypeNames.size(); ++code) {
         if (EqualsIgnoreCase(name, kDataTypeNames[code])) return static_cast<int>(code);
     }
-    return 0;
+    return std::nullopt;
 }
 
 int RegisterCountOf(int type) {

@@ -13,8 +13,8 @@ TEST(DataTypeNames, NamesAndCodesBothWays) {
     }
     EXPECT_EQ(DataTypeFromName("dword"), 4);
     EXPECT_EQ(DataTypeFromName("BOOLEAN"), 1);
-    EXPECT_EQ(DataTypeFromName(""), 0);
-    EXPECT_EQ(DataTypeFromName("Float "), 0);
+    EXPECT_EQ(DataTypeFromName(""), std::nullopt);
+    EXPECT_EQ(DataTypeFromName("Float "), std::nullopt);
     std::string kept = "kept";
     GetDataTypeName(10, kept);
     EXPECT_EQ(kept, "kept");

@@ -36,10 +36,9 @@ std::optional<int> FindModbusType(std::string_view name) {
 int ModbusTypeFromName(std::string_view name) { return FindModbusType(name).value_or(kModbusCoils); }
 
 std::optional<int> FindDataType(std::string_view name) {
+    if (const std::optional<int> english = DataTypeFromName(name)) return english;
     for (int type = kTypeNone; type <= kTypeTime; ++type) {
-        std::string english;
-        GetDataTypeName(type, english);
-        if (EqualsIgnoreCase(name, english) || name == kChineseDataTypeNames[type]) return type;
+        if (name == kChineseDataTypeNames[type]) return type;
     }
     return std::nullopt;
 }
