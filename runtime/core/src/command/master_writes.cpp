@@ -1,6 +1,7 @@
 #include "command/master_writes.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace velmora {
 
@@ -29,7 +30,8 @@ void CMasterWrites::Sent(const std::vector<uint16_t>& words, const std::vector<u
     // A device that changed by itself, or took the newest value, is followed from its own value on.
     if (!Follows(*device) || *device == m_values.back()) m_values.assign(1, *device);
     if (words != m_values.back()) m_values.push_back(words);
-    while (m_values.size() > kMaxFollowed) m_values.pop_front();
+    // The device's value from before stays: reads may show it until the device took a write.
+    if (m_values.size() > kMaxFollowed) m_values.erase(std::next(m_values.begin()));
 }
 
 }  // namespace velmora

@@ -27,7 +27,8 @@ public:
     void Sent(const std::vector<uint16_t>& words, const std::vector<uint16_t>* device);
 
 private:
-    // A device that never takes a write stops being followed after this many.
+    // Values kept: the device's from before and the newest sent; a read that
+    // shows an older one sent is taken as the device's own.
     static constexpr size_t kMaxFollowed = 16;
 
     bool Follows(const std::vector<uint16_t>& device) const;
