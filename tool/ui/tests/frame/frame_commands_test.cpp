@@ -174,18 +174,25 @@ void ScreenOfOpenSettingMenu(CMainFrame& main, const std::string& name) {
         saved = true;
         wxUIActionSimulator().Char(WXK_ESCAPE);
     });
+    bool closed = false;
     const auto shown = [&](wxMenuEvent& event) {
         event.Skip();
         if (event.GetMenu() && event.GetMenu()->FindItem(ID_WEB_SERVER) && !painted.IsRunning() && !saved)
             painted.StartOnce(300);
     };
+    const auto hidden = [&](wxMenuEvent& event) {
+        event.Skip();
+        if (saved && event.GetMenu() && event.GetMenu()->FindItem(ID_WEB_SERVER)) closed = true;
+    };
     main.Bind(wxEVT_MENU_OPEN, shown);
+    main.Bind(wxEVT_MENU_CLOSE, hidden);
     main.Raise();
     main.SetFocus();
     wxUIActionSimulator().Char('s', wxMOD_ALT);
     EXPECT_TRUE(PumpUntil([&] { return saved; })) << "the Setting menu did not open";
+    EXPECT_TRUE(PumpUntil([&] { return closed; })) << "Escape left the Setting menu open";
     main.Unbind(wxEVT_MENU_OPEN, shown);
-    velmora::testing::PumpFor(std::chrono::milliseconds(200));  // the menu closes
+    main.Unbind(wxEVT_MENU_CLOSE, hidden);
 }
 
 // Setting > Web Server... in either monitor mode; the log names the port the
