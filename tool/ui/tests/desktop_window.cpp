@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -16,6 +17,24 @@ extern char** environ;
 
 namespace velmora::tool::testing {
 namespace {
+
+// The UTF-8 caption of a window (_NET_WM_NAME, which holds any language's
+// text, unlike WM_NAME).
+std::string CaptionOf(Display* display, Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string caption;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 8)
+        caption.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return caption;
+}
 
 // The managed window with this caption, from the window manager's client list.
 Window ClientWindowNamed(Display* display, const std::string& caption) {
@@ -30,11 +49,7 @@ Window ClientWindowNamed(Display* display, const std::string& caption) {
         return None;
     const auto* windows = reinterpret_cast<const Window*>(data);
     for (unsigned long i = 0; i < count && found == None; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, windows[i], &name) && name) {
-            if (caption == name) found = windows[i];
-            XFree(name);
-        }
+        if (CaptionOf(display, windows[i]) == caption) found = windows[i];
     }
     if (data) XFree(data);
     return found;
@@ -76,12 +91,12 @@ std::vector<int> ShownPopupMenu(wxWindow& owner, const std::function<void()>& op
     return ids;
 }
 
-void PressCloseBox(wxFrame& frame) {
+void PressCloseBox(wxTopLevelWindow& window) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = ClientWindowNamed(display, frame.GetTitle().utf8_string());
+    event.xclient.window = ClientWindowNamed(display, window.GetTitle().utf8_string());
     event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = CurrentTime;

@@ -1,12 +1,13 @@
 #pragma once
 // What a person does to the main window on a desktop (openbox on the test's
-// display): opens a menu and clicks one of its items, presses the close box,
+// display): opens a menu and clicks one of its items, presses a window's close box,
 // and looks at the whole screen.
 #include <functional>
 #include <string>
 #include <vector>
 
 class wxFrame;
+class wxTopLevelWindow;
 class wxWindow;
 
 namespace velmora::tool::testing {
@@ -21,7 +22,7 @@ bool ClickMenuItem(wxFrame& frame, int id);
 // menu is closed with Escape.
 std::vector<int> ShownPopupMenu(wxWindow& owner, const std::function<void()>& open);
 // The window manager's close box: it asks the window to close (_NET_CLOSE_WINDOW).
-void PressCloseBox(wxFrame& frame);
+void PressCloseBox(wxTopLevelWindow& window);
 // The whole screen as <name>.png in the build's screenshot folder, for people.
 void SaveScreen(const std::string& name);
 

@@ -46,7 +46,38 @@ protected:
         wxChildFocusEvent focus(&view);
         main.ProcessWindowEvent(focus);
     }
+    // Clicks the menu item `command` and, once its modal dialog `dialogId` is
+    // up and has the keyboard, does `close` to it; false when the dialog was
+    // still open 10 s later (it is then ended).
+    bool ClosesFromMenu(CMainFrame& main, int command, int dialogId, const std::function<void(wxDialog&)>& close) {
+        const auto shownDialog = [dialogId] {
+            auto* dialog = dynamic_cast<wxDialog*>(wxWindow::FindWindowById(dialogId));
+            return dialog && dialog->IsModal() ? dialog : nullptr;
+        };
+        bool timedOut = false;
+        wxTimer press;
+        press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxDialog* dialog = shownDialog();
+            if (!dialog || !dialog->IsActive()) return;
+            press.Stop();
+            close(*dialog);
+        });
+        press.Start(100);
+        wxTimer guard;
+        guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (wxDialog* dialog = shownDialog()) {
+                timedOut = true;
+                dialog->EndModal(wxID_ABORT);
+            }
+        });
+        guard.StartOnce(10000);
+        const bool clicked = ClickMenuItem(main, command);  // modal until closed
+        EXPECT_TRUE(clicked) << "command " << command << " is disabled";
+        return clicked && !timedOut;
+    }
 };
+
+void PressEscape(wxDialog&) { wxUIActionSimulator().Char(WXK_ESCAPE); }
 
 TEST_F(FrameCommandsTest, GatewayServerAndTagCommandsFollowModeSelectionAndMonitoring) {
     CMainFrame& main = OpenSample();
@@ -139,29 +170,7 @@ TEST_F(FrameCommandsTest, EscapeClosesTheInternalTagList) {
     velmora::testing::CWindowManager windowManager;  // gives the list the keyboard focus
     ASSERT_TRUE(windowManager.Running());
     CMainFrame& main = OpenSample();
-    const auto shownList = [] {
-        auto* list = dynamic_cast<wxDialog*>(wxWindow::FindWindowById(IDD_VARIABLES));
-        return list && list->IsModal() ? list : nullptr;
-    };
-    bool timedOut = false;
-    wxTimer press;
-    // Escape once the list is up and has the keyboard.
-    press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (wxDialog* list = shownList(); !list || !list->IsActive()) return;
-        press.Stop();
-        wxUIActionSimulator().Char(WXK_ESCAPE);
-    });
-    press.Start(100);
-    wxTimer guard;
-    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (wxDialog* list = shownList()) {
-            timedOut = true;
-            list->EndModal(wxID_ABORT);
-        }
-    });
-    guard.StartOnce(10000);
-    ASSERT_TRUE(ClickMenuItem(main, ID_INTERNAL_TAG));  // modal until closed
-    EXPECT_FALSE(timedOut) << "Escape left the list open";
+    EXPECT_TRUE(ClosesFromMenu(main, ID_INTERNAL_TAG, IDD_VARIABLES, PressEscape)) << "Escape left the list open";
 }
 
 // Opens the Setting menu with Alt+S as a user does and saves the screen while
@@ -174,18 +183,25 @@ void ScreenOfOpenSettingMenu(CMainFrame& main, const std::string& name) {
         saved = true;
         wxUIActionSimulator().Char(WXK_ESCAPE);
     });
+    bool closed = false;
     const auto shown = [&](wxMenuEvent& event) {
         event.Skip();
         if (event.GetMenu() && event.GetMenu()->FindItem(ID_WEB_SERVER) && !painted.IsRunning() && !saved)
             painted.StartOnce(300);
     };
+    const auto hidden = [&](wxMenuEvent& event) {
+        event.Skip();
+        if (saved && event.GetMenu() && event.GetMenu()->FindItem(ID_WEB_SERVER)) closed = true;
+    };
     main.Bind(wxEVT_MENU_OPEN, shown);
+    main.Bind(wxEVT_MENU_CLOSE, hidden);
     main.Raise();
     main.SetFocus();
     wxUIActionSimulator().Char('s', wxMOD_ALT);
     EXPECT_TRUE(PumpUntil([&] { return saved; })) << "the Setting menu did not open";
+    EXPECT_TRUE(PumpUntil([&] { return closed; })) << "Escape left the Setting menu open";
     main.Unbind(wxEVT_MENU_OPEN, shown);
-    velmora::testing::PumpFor(std::chrono::milliseconds(200));  // the menu closes
+    main.Unbind(wxEVT_MENU_CLOSE, hidden);
 }
 
 // Setting > Web Server... in either monitor mode; the log names the port the
@@ -231,6 +247,48 @@ TEST_F(FrameCommandsTest, TheWebServerItemWorksInBothModesAndTheLogNamesThePortT
         EXPECT_TRUE(Doc().IsModified());
         ASSERT_TRUE(WaitForLines(before + 1));
         EXPECT_EQ(main.EventView().Line(before).text, s.logged);
+    }
+}
+
+// Web Server... closed without OK, in either mode and language, leaves the
+// web port, the modified mark and the log as they were.
+TEST_F(FrameCommandsTest, TheWebServerDialogClosedWithEscapeOrTheCloseBoxChangesNothing) {
+    velmora::testing::CWindowManager windowManager;  // gives the dialog the keyboard and a close box
+    ASSERT_TRUE(windowManager.Running());
+    CMainFrame& main = OpenSample();
+    ASSERT_TRUE(PumpUntil([&] { return main.EventView().LineCount() > 0; }));  // the port at the start
+    const struct {
+        const char* way;
+        bool local;
+        uint16_t language;
+        void (*close)(wxDialog&);
+    } ways[] = {
+        {"Escape, remote", false, kLangEnglish, PressEscape},
+        {"close box, local, Chinese", true, 2052,
+         [](wxDialog& dialog) {
+             dialog.Update();
+             SaveScreen("tool_web_server_dialog_zh");
+             PressCloseBox(dialog);
+         }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        SelectAndStoreToolLanguage(w.language);
+        main.ApplyLanguage();
+        Doc().SetLocalMode(w.local);
+        Doc().SetModified(false);
+        const int whichPort = Doc().Model().Servers.WhichPort;
+        const std::size_t lines = main.EventView().LineCount();
+        EXPECT_TRUE(ClosesFromMenu(main, ID_WEB_SERVER, IDD_WEB_SERVER, w.close)) << "the dialog stayed open";
+        EXPECT_EQ(Doc().Model().Servers.WhichPort, whichPort);
+        EXPECT_FALSE(Doc().IsModified());
+        // Nothing was logged before this line.
+        LogEvent(kEventInfo, w.way);
+        ASSERT_TRUE(PumpUntil([&] {
+            const CEventView& events = main.EventView();
+            return events.LineCount() > lines && events.Line(events.LineCount() - 1).text == w.way;
+        }));
+        EXPECT_EQ(main.EventView().LineCount(), lines + 1) << main.EventView().Line(lines).text;
     }
 }
 

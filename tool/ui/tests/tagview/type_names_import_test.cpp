@@ -17,9 +17,11 @@
 #include "python_script.h"
 #include "support/wx_test_app.h"
 #include "tag/tag_item.h"
+#include "tag/tag_types.h"
 #include "ui_fixture.h"
 #include "views/event_view.h"
 #include "views/tag_columns.h"
+#include "views/tag_type_texts.h"
 #include "views/tag_view.h"
 
 namespace velmora::tool::testing {
@@ -90,6 +92,25 @@ protected:
         return file;
     }
 };
+
+// The import's own tables of the names agree with the catalog the windows show
+// them from, for every type.
+TEST_F(TypeNamesImportTest, EveryTypeNameTheWindowsShowInEitherLanguageReadsBackAsItsType) {
+    for (const uint16_t language : {kLangEnglish, kChinese}) {
+        SelectAndStoreToolLanguage(language);
+        CTagItem tag;
+        for (int type = kTypeNone; type <= kTypeTime; ++type) {
+            tag.DataType = type;
+            const std::string shown = ShownDataType(tag);
+            EXPECT_EQ(FindDataType(shown), type) << shown << ", language " << language;
+        }
+        for (int type = 0; type < kModbusTypeCount; ++type) {
+            tag.ModbusType = type;
+            const std::string shown = ShownModbusType(tag);
+            EXPECT_EQ(FindModbusType(shown), type) << shown << ", language " << language;
+        }
+    }
+}
 
 TEST_F(TypeNamesImportTest, RowsNamingTypesAsEitherLanguageShowsThemImportAndOtherNamesAreRefusedInTheToolsLanguage) {
     CMainFrame& main = OpenFrame();
