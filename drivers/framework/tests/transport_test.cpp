@@ -305,9 +305,17 @@ TEST(SerialTransport, RunsAtRatesWithoutATermiosConstant) {
 TEST(SerialTransport, RefusesSettingsTheLineCannotTake) {
     testing::CPtyPair pty;
     ASSERT_TRUE(pty.IsOpen());
-    EXPECT_FALSE(MakeSerialTransport({pty.SlavePath(), 0, 8, 0, 0, 0, 300})->EnsureOpen());
-    EXPECT_FALSE(MakeSerialTransport({pty.SlavePath(), 9600, 9, 0, 0, 0, 300})->EnsureOpen());
-    EXPECT_FALSE(MakeSerialTransport({"COM", 9600, 8, 0, 0, 0, 300})->EnsureOpen());
+    // Each with the reason it gives for the log.
+    const std::pair<SerialSettings, const char*> cases[] = {
+        {{pty.SlavePath(), 0, 8, 0, 0, 0, 300}, "refuses the line settings"},
+        {{pty.SlavePath(), 9600, 9, 0, 0, 0, 300}, "refuses the line settings"},
+        {{"COM", 9600, 8, 0, 0, 0, 300}, "names no device"},
+    };
+    for (const auto& [settings, reason] : cases) {
+        auto transport = MakeSerialTransport(settings);
+        EXPECT_FALSE(transport->EnsureOpen()) << settings.baudRate << " " << settings.dataBits;
+        EXPECT_NE(transport->OpenError().find(reason), std::string::npos) << transport->OpenError();
+    }
 }
 
 }  // namespace
