@@ -41,27 +41,17 @@ size_t PollsBeforeAllBad(const Events& events, const void* device, const std::ve
     return polls;
 }
 
-std::vector<PluginCase> NetworkCases() {
+// The cases that `keep` takes, each with a scripted Python peer.
+std::vector<PluginCase> ScriptedCases(bool (*keep)(const PluginCase&)) {
     std::vector<PluginCase> cases;
     for (const PluginCase& pluginCase : kPluginCases)
-        if (pluginCase.transport != PeerTransport::Serial) cases.push_back(PythonPeered(pluginCase));
+        if (keep(pluginCase)) cases.push_back(PythonPeered(pluginCase));
     return cases;
 }
 
-std::vector<PluginCase> SerialCases() {
-    std::vector<PluginCase> cases;
-    for (const PluginCase& pluginCase : kPluginCases)
-        if (pluginCase.transport == PeerTransport::Serial) cases.push_back(pluginCase);
-    return cases;
-}
-
-std::vector<PluginCase> EveryCase() {
-    std::vector<PluginCase> cases;
-    for (const PluginCase& pluginCase : kPluginCases) cases.push_back(PythonPeered(pluginCase));
-    return cases;
-}
-
-std::string CaseName(const ::testing::TestParamInfo<PluginCase>& info) { return info.param.name; }
+bool IsNetwork(const PluginCase& pluginCase) { return pluginCase.transport != PeerTransport::Serial; }
+bool IsSerial(const PluginCase& pluginCase) { return pluginCase.transport == PeerTransport::Serial; }
+bool Any(const PluginCase&) { return true; }
 
 class UnreachableDeviceTest : public ::testing::TestWithParam<PluginCase> {};
 
@@ -107,7 +97,7 @@ TEST_P(UnreachableDeviceTest, GoesBadAsAWholeAndComesBack) {
         << "good again once the device answers";
 }
 
-INSTANTIATE_TEST_SUITE_P(NetworkPlugins, UnreachableDeviceTest, ::testing::ValuesIn(NetworkCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(NetworkPlugins, UnreachableDeviceTest, ::testing::ValuesIn(ScriptedCases(IsNetwork)), CaseName);
 
 class SerialPortTest : public ::testing::TestWithParam<PluginCase> {};
 
@@ -138,7 +128,7 @@ TEST_P(SerialPortTest, ThatCannotBeOpenedTurnsEveryTagBadAndIsLoggedOnce) {
     EXPECT_EQ(1u, Of(events, nullptr, EventKind::Log).size()) << "once until the reason changes";
 }
 
-INSTANTIATE_TEST_SUITE_P(SerialPlugins, SerialPortTest, ::testing::ValuesIn(SerialCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(SerialPlugins, SerialPortTest, ::testing::ValuesIn(ScriptedCases(IsSerial)), CaseName);
 
 class RefusedAddressTest : public ::testing::TestWithParam<PluginCase> {};
 
@@ -171,7 +161,7 @@ TEST_P(RefusedAddressTest, IsLoggedWithItsExceptionOnceAndOnlyItsTagsGoBad) {
                                "exception 2, illegal data address"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPlugin, RefusedAddressTest, ::testing::ValuesIn(EveryCase()), CaseName);
+INSTANTIATE_TEST_SUITE_P(EveryPlugin, RefusedAddressTest, ::testing::ValuesIn(ScriptedCases(Any)), CaseName);
 
 }  // namespace
 }  // namespace plugin_test

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,13 +28,6 @@ struct Watched {
     const void* tag;
     uint16_t value;
 };
-
-PluginCase Named(const char* name) {
-    for (const PluginCase& pluginCase : kPluginCases) {
-        if (std::string(pluginCase.name) == name) return PythonPeered(pluginCase);
-    }
-    throw std::invalid_argument(name);
-}
 
 class LateReplyTest : public ::testing::TestWithParam<PluginCase> {};
 
@@ -93,8 +85,9 @@ TEST_P(LateReplyTest, IsNeverTakenAsTheAnswerToTheNextRequest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithoutTransactionId, LateReplyTest,
-                         ::testing::Values(Named("netframe"), Named("dgramtext"), Named("serialframe")),
-                         [](const ::testing::TestParamInfo<PluginCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(PythonPeered(CaseNamed("netframe")), PythonPeered(CaseNamed("dgramtext")),
+                                           PythonPeered(CaseNamed("serialframe"))),
+                         CaseName);
 
 }  // namespace
 }  // namespace plugin_test

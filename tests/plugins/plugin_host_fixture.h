@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "event_log.h"
@@ -36,6 +37,9 @@ private:
     std::unique_ptr<ITestPeer> m_peer;
     std::vector<void*> m_channels;
 };
+
+// A parameterized test's name for its case: the plug-in's name.
+inline std::string CaseName(const ::testing::TestParamInfo<PluginCase>& info) { return info.param.name; }
 
 // Distinct user handles: the addresses of the bytes.
 struct UserHandles {

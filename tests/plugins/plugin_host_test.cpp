@@ -266,8 +266,7 @@ TEST_P(PluginHostTest, RefusesWhatItDoesNotKnow) {
     EXPECT_EQ(0u, Count(events, users[2], EventKind::Received));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPlugin, PluginHostTest, ::testing::ValuesIn(kPluginCases),
-                         [](const ::testing::TestParamInfo<PluginCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryPlugin, PluginHostTest, ::testing::ValuesIn(kPluginCases), CaseName);
 
 }  // namespace
 }  // namespace plugin_test
