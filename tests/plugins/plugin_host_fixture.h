@@ -47,4 +47,22 @@ struct UserHandles {
     const void* operator[](int i) const { return &bytes[i]; }
 };
 
+// A test of one plug-in case: the event log cleared, then the plug-in hosted
+// with the case's peer; unloaded after the test.
+class HostedPluginTest : public ::testing::TestWithParam<PluginCase> {
+protected:
+    void SetUp() override {
+        CEventLog::Instance().Clear();
+        hosted = std::make_unique<CHostedPlugin>(GetParam());
+    }
+    void TearDown() override { hosted.reset(); }
+
+    CPluginLibrary& Api() { return hosted->Api(); }
+    ITestPeer& Peer() { return hosted->Peer(); }
+    CEventLog& Log() { return CEventLog::Instance(); }
+
+    std::unique_ptr<CHostedPlugin> hosted;
+    UserHandles users;
+};
+
 }  // namespace plugin_test
