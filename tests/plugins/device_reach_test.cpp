@@ -41,128 +41,105 @@ size_t PollsBeforeAllBad(const Events& events, const void* device, const std::ve
     return polls;
 }
 
-std::vector<PluginCase> NetworkCases() {
+// The cases that `keep` takes, each with a scripted Python peer.
+std::vector<PluginCase> ScriptedCases(bool (*keep)(const PluginCase&)) {
     std::vector<PluginCase> cases;
     for (const PluginCase& pluginCase : kPluginCases)
-        if (pluginCase.transport != PeerTransport::Serial) cases.push_back(PythonPeered(pluginCase));
+        if (keep(pluginCase)) cases.push_back(PythonPeered(pluginCase));
     return cases;
 }
 
-std::vector<PluginCase> SerialCases() {
-    std::vector<PluginCase> cases;
-    for (const PluginCase& pluginCase : kPluginCases)
-        if (pluginCase.transport == PeerTransport::Serial) cases.push_back(pluginCase);
-    return cases;
-}
+bool IsNetwork(const PluginCase& pluginCase) { return pluginCase.transport != PeerTransport::Serial; }
+bool IsSerial(const PluginCase& pluginCase) { return pluginCase.transport == PeerTransport::Serial; }
+bool Any(const PluginCase&) { return true; }
 
-std::vector<PluginCase> EveryCase() {
-    std::vector<PluginCase> cases;
-    for (const PluginCase& pluginCase : kPluginCases) cases.push_back(PythonPeered(pluginCase));
-    return cases;
-}
-
-std::string CaseName(const ::testing::TestParamInfo<PluginCase>& info) { return info.param.name; }
-
-class UnreachableDeviceTest : public ::testing::TestWithParam<PluginCase> {};
+class UnreachableDeviceTest : public HostedPluginTest {};
 
 // Tags in two lists and three packets; the peer stops listening and comes back.
 TEST_P(UnreachableDeviceTest, GoesBadAsAWholeAndComesBack) {
     const PluginCase& pluginCase = GetParam();
-    CEventLog& log = CEventLog::Instance();
-    log.Clear();
-    CHostedPlugin hosted(pluginCase);
-    CPythonPeer& peer = hosted.ScriptedPeer();
-    UserHandles users;
+    CPythonPeer& peer = hosted->ScriptedPeer();
     const void* device = users[0];
     const std::vector<const void*> tags{users[1], users[2], users[3]};
-    void* handle = hosted.Device(hosted.Channel(kTimeoutMs), device);
-    hosted.Tag(handle, 2, "1", kTypeWord, tags[0]);
-    hosted.Tag(handle, 3, "1", kTypeWord, tags[1]);
-    hosted.Tag(handle, 3, "300", kTypeWord, tags[2]);
-    ASSERT_EQ(1, hosted.Api().DOStart(20));
-    ASSERT_TRUE(log.WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kGood); }, kEventDeadline));
+    void* handle = hosted->Device(hosted->Channel(kTimeoutMs), device);
+    hosted->Tag(handle, 2, "1", kTypeWord, tags[0]);
+    hosted->Tag(handle, 3, "1", kTypeWord, tags[1]);
+    hosted->Tag(handle, 3, "300", kTypeWord, tags[2]);
+    ASSERT_EQ(1, Api().DOStart(20));
+    ASSERT_TRUE(Log().WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kGood); }, kEventDeadline));
 
     peer.StopListening();
-    log.Clear();
+    Log().Clear();
     // One poll may have been under way when the peer went.
     const size_t failureTime = static_cast<size_t>(pluginCase.failedPacketsBeforeBad) + 1;
-    ASSERT_TRUE(log.WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kBad); }, kEventDeadline))
+    ASSERT_TRUE(Log().WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kBad); }, kEventDeadline))
         << "every tag of the device goes bad";
-    EXPECT_LE(PollsBeforeAllBad(log.Snapshot(), device, tags), failureTime);
+    EXPECT_LE(PollsBeforeAllBad(Log().Snapshot(), device, tags), failureTime);
     if (pluginCase.transport == PeerTransport::Tcp) {
-        const size_t polled = Count(log.Snapshot(), device, EventKind::Polled);
-        ASSERT_TRUE(log.WaitUntil([&](const Events& events) {
+        const size_t polled = Count(Log().Snapshot(), device, EventKind::Polled);
+        ASSERT_TRUE(Log().WaitUntil([&](const Events& events) {
             return Count(events, device, EventKind::Polled) >= polled + 3 &&
                    LogLinesWith(events, nullptr, "cannot be reached") >= 1;
         }, kEventDeadline));
-        const Events events = log.Snapshot();
+        const Events events = Log().Snapshot();
         EXPECT_EQ(1u, LogLinesWith(events, nullptr, "127.0.0.1:" + std::to_string(peer.Port()) +
                                                          " cannot be reached: Connection refused"))
             << "logged once while the reason stays";
     }
 
     peer.Listen();
-    log.Clear();
-    EXPECT_TRUE(log.WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kGood); }, kEventDeadline))
+    Log().Clear();
+    EXPECT_TRUE(Log().WaitUntil([&](const Events& events) { return AllLastAre(events, tags, kGood); }, kEventDeadline))
         << "good again once the device answers";
 }
 
-INSTANTIATE_TEST_SUITE_P(NetworkPlugins, UnreachableDeviceTest, ::testing::ValuesIn(NetworkCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(NetworkPlugins, UnreachableDeviceTest, ::testing::ValuesIn(ScriptedCases(IsNetwork)), CaseName);
 
-class SerialPortTest : public ::testing::TestWithParam<PluginCase> {};
+class SerialPortTest : public HostedPluginTest {};
 
 TEST_P(SerialPortTest, ThatCannotBeOpenedTurnsEveryTagBadAndIsLoggedOnce) {
-    const PluginCase& pluginCase = GetParam();
-    CEventLog& log = CEventLog::Instance();
-    log.Clear();
-    CHostedPlugin hosted(pluginCase);
     const std::string path = ::testing::TempDir() + "velmora-no-such-port";
-    void* channel = hosted.Api().CreateSerialPortChannel(path.c_str(), 115200, 8, 0, 0, 0, kTimeoutMs);
+    void* channel = Api().CreateSerialPortChannel(path.c_str(), 115200, 8, 0, 0, 0, kTimeoutMs);
     ASSERT_NE(nullptr, channel);
-    UserHandles users;
     const void* device = users[0];
     const std::vector<const void*> tags{users[1], users[2]};
-    void* handle = hosted.Api().AddDevice(channel, kPeerUnit, 0, 0, const_cast<void*>(device));
+    void* handle = Api().AddDevice(channel, kPeerUnit, 0, 0, const_cast<void*>(device));
     ASSERT_NE(nullptr, handle);
-    hosted.Tag(handle, 1, "1", kTypeWord, tags[0]);
-    hosted.Tag(handle, 3, "1", kTypeWord, tags[1]);
-    ASSERT_EQ(1, hosted.Api().DOStart(20));
-    EXPECT_TRUE(log.WaitUntil([&](const Events& events) {
+    hosted->Tag(handle, 1, "1", kTypeWord, tags[0]);
+    hosted->Tag(handle, 3, "1", kTypeWord, tags[1]);
+    ASSERT_EQ(1, Api().DOStart(20));
+    EXPECT_TRUE(Log().WaitUntil([&](const Events& events) {
         return Count(events, device, EventKind::Polled) >= 3 && AllLastAre(events, tags, kBad);
     }, kEventDeadline));
-    const Events events = log.Snapshot();
-    ASSERT_EQ(1, hosted.Api().DOStop());
-    EXPECT_EQ(1, hosted.Api().RemoveChannel(channel));
+    const Events events = Log().Snapshot();
+    ASSERT_EQ(1, Api().DOStop());
+    EXPECT_EQ(1, Api().RemoveChannel(channel));
     EXPECT_EQ(1u, LogLinesWith(events, nullptr, "Serial port " + path + " (" + path +
                                                      ") cannot be opened: No such file or directory"));
     EXPECT_EQ(1u, Of(events, nullptr, EventKind::Log).size()) << "once until the reason changes";
 }
 
-INSTANTIATE_TEST_SUITE_P(SerialPlugins, SerialPortTest, ::testing::ValuesIn(SerialCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(SerialPlugins, SerialPortTest, ::testing::ValuesIn(ScriptedCases(IsSerial)), CaseName);
 
-class RefusedAddressTest : public ::testing::TestWithParam<PluginCase> {};
+class RefusedAddressTest : public HostedPluginTest {};
 
 // The peer holds 2000 registers: a packet at 3000 is refused with exception 2.
 TEST_P(RefusedAddressTest, IsLoggedWithItsExceptionOnceAndOnlyItsTagsGoBad) {
     const PluginCase& pluginCase = GetParam();
-    CEventLog& log = CEventLog::Instance();
-    log.Clear();
-    CHostedPlugin hosted(pluginCase);
-    hosted.Peer().Set(Table::HoldingRegisters, 0, 42);
-    UserHandles users;
+    Peer().Set(Table::HoldingRegisters, 0, 42);
     const void* device = users[0];
     const void* served = users[1];
     const void* refused = users[2];
-    void* handle = hosted.Device(hosted.Channel(kTimeoutMs), device);
-    hosted.Tag(handle, 3, "1", kTypeWord, served);
-    hosted.Tag(handle, 3, "3000", kTypeWord, refused);
-    ASSERT_EQ(1, hosted.Api().DOStart(20));
+    void* handle = hosted->Device(hosted->Channel(kTimeoutMs), device);
+    hosted->Tag(handle, 3, "1", kTypeWord, served);
+    hosted->Tag(handle, 3, "3000", kTypeWord, refused);
+    ASSERT_EQ(1, Api().DOStart(20));
     const size_t polls = static_cast<size_t>(pluginCase.failedPacketsBeforeBad) + 2;
-    EXPECT_TRUE(log.WaitUntil([&](const Events& events) {
+    EXPECT_TRUE(Log().WaitUntil([&](const Events& events) {
         return Count(events, device, EventKind::Polled) >= polls && LastQualityIs(events, refused, kBad);
     }, kEventDeadline));
-    const Events events = log.Snapshot();
-    ASSERT_EQ(1, hosted.Api().DOStop());
+    const Events events = Log().Snapshot();
+    ASSERT_EQ(1, Api().DOStop());
 
     EXPECT_TRUE(LastQualityIs(events, served, kGood));
     EXPECT_EQ(1u, Of(events, device, EventKind::Log).size()) << "logged once while the code stays";
@@ -171,7 +148,7 @@ TEST_P(RefusedAddressTest, IsLoggedWithItsExceptionOnceAndOnlyItsTagsGoBad) {
                                "exception 2, illegal data address"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPlugin, RefusedAddressTest, ::testing::ValuesIn(EveryCase()), CaseName);
+INSTANTIATE_TEST_SUITE_P(EveryPlugin, RefusedAddressTest, ::testing::ValuesIn(ScriptedCases(Any)), CaseName);
 
 }  // namespace
 }  // namespace plugin_test

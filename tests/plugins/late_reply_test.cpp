@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,46 +29,34 @@ struct Watched {
     uint16_t value;
 };
 
-PluginCase Named(const char* name) {
-    for (const PluginCase& pluginCase : kPluginCases) {
-        if (std::string(pluginCase.name) == name) return PythonPeered(pluginCase);
-    }
-    throw std::invalid_argument(name);
-}
-
-class LateReplyTest : public ::testing::TestWithParam<PluginCase> {};
+class LateReplyTest : public HostedPluginTest {};
 
 TEST_P(LateReplyTest, IsNeverTakenAsTheAnswerToTheNextRequest) {
-    const PluginCase& pluginCase = GetParam();
-    CEventLog& log = CEventLog::Instance();
-    log.Clear();
-    CHostedPlugin hosted(pluginCase);
-    CPythonPeer& peer = hosted.ScriptedPeer();
+    CPythonPeer& peer = hosted->ScriptedPeer();
     // The peer answers every unit from the same registers.
     peer.Set(Table::HoldingRegisters, 0, 1111);
     peer.Set(Table::HoldingRegisters, 199, 2222);
     peer.Set(Table::HoldingRegisters, 299, 3333);
     peer.SetReplyDelay(1, kLateMs);
 
-    UserHandles users;
     const void* late = users[0];
     const void* inTime = users[1];
     const std::vector<Watched> lateTags{{users[2], 1111}, {users[3], 2222}};
     const Watched inTimeTag{users[4], 3333};
-    void* channel = hosted.Channel(kTimeoutMs);
-    void* lateDevice = hosted.Api().AddDevice(channel, "1", 0, 0, const_cast<void*>(late));
-    void* inTimeDevice = hosted.Api().AddDevice(channel, "2", 0, 0, const_cast<void*>(inTime));
+    void* channel = hosted->Channel(kTimeoutMs);
+    void* lateDevice = Api().AddDevice(channel, "1", 0, 0, const_cast<void*>(late));
+    void* inTimeDevice = Api().AddDevice(channel, "2", 0, 0, const_cast<void*>(inTime));
     ASSERT_TRUE(lateDevice && inTimeDevice);
     // Two packets of one register each.
-    hosted.Tag(lateDevice, 3, "1", kTypeWord, lateTags[0].tag);
-    hosted.Tag(lateDevice, 3, "200", kTypeWord, lateTags[1].tag);
-    hosted.Tag(inTimeDevice, 3, "300", kTypeWord, inTimeTag.tag);
-    ASSERT_EQ(1, hosted.Api().DOStart(20));
-    EXPECT_TRUE(log.WaitUntil([&](const Events& events) {
+    hosted->Tag(lateDevice, 3, "1", kTypeWord, lateTags[0].tag);
+    hosted->Tag(lateDevice, 3, "200", kTypeWord, lateTags[1].tag);
+    hosted->Tag(inTimeDevice, 3, "300", kTypeWord, inTimeTag.tag);
+    ASSERT_EQ(1, Api().DOStart(20));
+    EXPECT_TRUE(Log().WaitUntil([&](const Events& events) {
         return Count(events, late, EventKind::Polled) >= 2 && Count(events, inTime, EventKind::Polled) >= 2;
     }, std::chrono::seconds(90)));
-    const Events events = log.Snapshot();
-    ASSERT_EQ(1, hosted.Api().DOStop());
+    const Events events = Log().Snapshot();
+    ASSERT_EQ(1, Api().DOStop());
 
     std::vector<Watched> watched = lateTags;
     watched.push_back(inTimeTag);
@@ -93,8 +80,9 @@ TEST_P(LateReplyTest, IsNeverTakenAsTheAnswerToTheNextRequest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithoutTransactionId, LateReplyTest,
-                         ::testing::Values(Named("netframe"), Named("dgramtext"), Named("serialframe")),
-                         [](const ::testing::TestParamInfo<PluginCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(PythonPeered(CaseNamed("netframe")), PythonPeered(CaseNamed("dgramtext")),
+                                           PythonPeered(CaseNamed("serialframe"))),
+                         CaseName);
 
 }  // namespace
 }  // namespace plugin_test

@@ -1,8 +1,19 @@
 #include "plugin_cases.h"
 
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
 #include "libmodbus_peer.h"
 
 namespace plugin_test {
+
+const PluginCase& CaseNamed(const std::string& name) {
+    const auto found = std::find_if(std::begin(kPluginCases), std::end(kPluginCases),
+                                    [&](const PluginCase& pluginCase) { return name == pluginCase.name; });
+    if (found == std::end(kPluginCases)) throw std::invalid_argument("no plug-in " + name);
+    return *found;
+}
 
 std::unique_ptr<ITestPeer> StartPeer(const PluginCase& pluginCase) {
     switch (pluginCase.peerKind) {

@@ -43,6 +43,9 @@ inline PluginCase PythonPeered(PluginCase pluginCase) {
     return pluginCase;
 }
 
+// The case of the plug-in with this name; std::invalid_argument when none has it.
+const PluginCase& CaseNamed(const std::string& name);
+
 // The unit every peer answers as.
 inline constexpr const char* kPeerUnit = "1";
 

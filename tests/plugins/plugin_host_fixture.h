@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "event_log.h"
@@ -37,10 +38,31 @@ private:
     std::vector<void*> m_channels;
 };
 
+// A parameterized test's name for its case: the plug-in's name.
+inline std::string CaseName(const ::testing::TestParamInfo<PluginCase>& info) { return info.param.name; }
+
 // Distinct user handles: the addresses of the bytes.
 struct UserHandles {
     char bytes[16] = {};
     const void* operator[](int i) const { return &bytes[i]; }
+};
+
+// A test of one plug-in case: the event log cleared, then the plug-in hosted
+// with the case's peer; unloaded after the test.
+class HostedPluginTest : public ::testing::TestWithParam<PluginCase> {
+protected:
+    void SetUp() override {
+        CEventLog::Instance().Clear();
+        hosted = std::make_unique<CHostedPlugin>(GetParam());
+    }
+    void TearDown() override { hosted.reset(); }
+
+    CPluginLibrary& Api() { return hosted->Api(); }
+    ITestPeer& Peer() { return hosted->Peer(); }
+    CEventLog& Log() { return CEventLog::Instance(); }
+
+    std::unique_ptr<CHostedPlugin> hosted;
+    UserHandles users;
 };
 
 }  // namespace plugin_test

@@ -23,27 +23,14 @@ using velmora::drivers::kTypeWord;
 constexpr int kGood = 192;
 constexpr int kBad = 0;
 
-class PluginHostTest : public ::testing::TestWithParam<PluginCase> {
+class PluginHostTest : public HostedPluginTest {
 protected:
-    void SetUp() override {
-        CEventLog::Instance().Clear();
-        hosted = std::make_unique<CHostedPlugin>(GetParam());
-    }
-    void TearDown() override { hosted.reset(); }
-
-    CPluginLibrary& Api() { return hosted->Api(); }
-    ITestPeer& Peer() { return hosted->Peer(); }
-    CEventLog& Log() { return CEventLog::Instance(); }
-
     // True once `who` has reported quality 192 with a value the check accepts.
     static bool ReadGood(const Events& events, const void* who, bool (*check)(const TagValue&)) {
         const auto reads = Of(events, who, EventKind::TagRead);
         return std::any_of(reads.begin(), reads.end(),
                            [&](const Event& read) { return read.quality == kGood && check(read.value); });
     }
-
-    std::unique_ptr<CHostedPlugin> hosted;
-    UserHandles users;
 };
 
 TEST_P(PluginHostTest, PollsValuesWithGoodQualityAndReportsEveryFrame) {
@@ -266,8 +253,7 @@ TEST_P(PluginHostTest, RefusesWhatItDoesNotKnow) {
     EXPECT_EQ(0u, Count(events, users[2], EventKind::Received));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPlugin, PluginHostTest, ::testing::ValuesIn(kPluginCases),
-                         [](const ::testing::TestParamInfo<PluginCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryPlugin, PluginHostTest, ::testing::ValuesIn(kPluginCases), CaseName);
 
 }  // namespace
 }  // namespace plugin_test

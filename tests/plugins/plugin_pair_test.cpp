@@ -22,11 +22,6 @@ using velmora::drivers::kTypeWord;
 
 constexpr int kGood = 192;
 
-const PluginCase& CaseNamed(const std::string& name) {
-    return *std::find_if(std::begin(kPluginCases), std::end(kPluginCases),
-                         [&](const PluginCase& pluginCase) { return name == pluginCase.name; });
-}
-
 size_t GoodReads(const Events& events, const void* who, uint16_t value) {
     const auto reads = Of(events, who, EventKind::TagRead);
     return static_cast<size_t>(std::count_if(reads.begin(), reads.end(), [&](const Event& read) {

@@ -9,13 +9,18 @@ CChannelIo::CChannelIo(std::unique_ptr<ITransport> transport, std::unique_ptr<IF
 bool CChannelIo::OpenConnection() {
     const bool open = m_transport->EnsureOpen();
     const std::string reason = open ? std::string() : m_transport->OpenError();
-    std::lock_guard lock(m_openErrorMutex);
-    if (open) {
-        m_loggedOpenError.clear();
-    } else if (!reason.empty() && reason != m_loggedOpenError && !IsStopping()) {
-        m_sinks.Log(nullptr, kPluginLogError, reason);
-        m_loggedOpenError = reason;
+    bool log = false;
+    {
+        std::lock_guard lock(m_openErrorMutex);
+        if (open) {
+            m_loggedOpenError.clear();
+        } else if (!reason.empty() && reason != m_loggedOpenError && !IsStopping()) {
+            m_loggedOpenError = reason;
+            log = true;
+        }
     }
+    // No lock held: the host's callback may call into the plug-in again.
+    if (log) m_sinks.Log(nullptr, kPluginLogError, reason);
     return open;
 }
 

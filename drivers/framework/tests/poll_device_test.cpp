@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -271,6 +273,37 @@ TEST(PollDevice, UnreachableDeviceReportsEveryTagOfEveryList) {
             }
         }
     }
+}
+
+// A log callback that calls into the channel io again, from another thread,
+// and waits for that call; the io's open state is the test's.
+struct ReenteringLog {
+    static inline CChannelIo* io = nullptr;
+    static inline int lines = 0;
+    static inline std::future<bool> reentered;
+    static inline bool reenteredDuringTheCallback = false;
+
+    static void OnLog(void*, int, const char*) {
+        ++lines;
+        reentered = std::async(std::launch::async, [] { return io->OpenConnection(); });
+        reenteredDuringTheCallback = reentered.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    }
+};
+
+TEST(ChannelIo, LogsWhyItCannotOpenOnceWithoutALockHeldAcrossTheCallback) {
+    CNotifySinks sinks;
+    sinks.SetLog(&ReenteringLog::OnLog);
+    auto slave = std::make_unique<CSimulatedSlave>(FrameKind::kRtu);
+    slave->connectable = false;
+    CChannelIo io(std::move(slave), MakeFraming(FrameKind::kRtu), GetPluginProfile(PluginId::kNetFrame).revision,
+                  sinks);
+    ReenteringLog::io = &io;
+    EXPECT_FALSE(io.OpenConnection());
+    ASSERT_TRUE(ReenteringLog::reentered.valid());
+    EXPECT_TRUE(ReenteringLog::reenteredDuringTheCallback) << "the call from the callback waited for a lock";
+    EXPECT_FALSE(ReenteringLog::reentered.get());
+    EXPECT_FALSE(io.OpenConnection());
+    EXPECT_EQ(ReenteringLog::lines, 1) << "once while the reason stays";
 }
 
 // Without a transaction identifier a failed packet waits out a late reply

@@ -253,6 +253,32 @@ TEST(UdpTransport, TakesRepliesOnlyFromTheDevice) {
     ::close(stranger);
 }
 
+// A stop ends the wait for a late reply at once, however long the time-out:
+// the loop returns on the wake signal instead of waiting on.
+TEST(Transports, InterruptEndsTheWaitForALateReply) {
+    CScriptedTcpPeer tcpPeer({[](int fd) { Receive(fd, 1); }});
+    uint16_t udpPort = 0;
+    const int udpDevice = Listen(SOCK_DGRAM, udpPort);
+    testing::CPtyPair pty;
+    ASSERT_TRUE(pty.IsOpen());
+    constexpr uint32_t kTimeoutMs = 60000;
+    const std::pair<const char*, std::unique_ptr<ITransport>> cases[] = {
+        {"tcp", MakeTcpTransport({"127.0.0.1", tcpPeer.Port(), kTimeoutMs})},
+        {"udp", MakeUdpTransport({"127.0.0.1", udpPort, kTimeoutMs})},
+        {"serial", MakeSerialTransport({pty.SlavePath(), 115200, 8, 0, 0, 0, kTimeoutMs})},
+    };
+    for (const auto& [name, transport] : cases) {
+        ASSERT_TRUE(transport->EnsureOpen()) << name;
+        transport->Interrupt();
+        const auto begin = std::chrono::steady_clock::now();
+        transport->DiscardLateReply();
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(kTimeoutMs / 2)) << name;
+        transport->Resume();
+        transport->Close();
+    }
+    ::close(udpDevice);
+}
+
 TEST(SerialTransport, SilenceFollowsTheBaudRate) {
     const std::pair<uint32_t, uint32_t> cases[] = {{9600, 10}, {115200, 1}, {19200, 5}, {1200, 83}, {300, 333}, {0, 0}};
     for (const auto& [baud, ms] : cases) EXPECT_EQ(SerialSilenceMs(baud), ms) << baud;
@@ -305,9 +331,17 @@ TEST(SerialTransport, RunsAtRatesWithoutATermiosConstant) {
 TEST(SerialTransport, RefusesSettingsTheLineCannotTake) {
     testing::CPtyPair pty;
     ASSERT_TRUE(pty.IsOpen());
-    EXPECT_FALSE(MakeSerialTransport({pty.SlavePath(), 0, 8, 0, 0, 0, 300})->EnsureOpen());
-    EXPECT_FALSE(MakeSerialTransport({pty.SlavePath(), 9600, 9, 0, 0, 0, 300})->EnsureOpen());
-    EXPECT_FALSE(MakeSerialTransport({"COM", 9600, 8, 0, 0, 0, 300})->EnsureOpen());
+    // Each with the reason it gives for the log.
+    const std::pair<SerialSettings, const char*> cases[] = {
+        {{pty.SlavePath(), 0, 8, 0, 0, 0, 300}, "refuses the line settings"},
+        {{pty.SlavePath(), 9600, 9, 0, 0, 0, 300}, "refuses the line settings"},
+        {{"COM", 9600, 8, 0, 0, 0, 300}, "names no device"},
+    };
+    for (const auto& [settings, reason] : cases) {
+        auto transport = MakeSerialTransport(settings);
+        EXPECT_FALSE(transport->EnsureOpen()) << settings.baudRate << " " << settings.dataBits;
+        EXPECT_NE(transport->OpenError().find(reason), std::string::npos) << transport->OpenError();
+    }
 }
 
 }  // namespace

@@ -7,11 +7,6 @@ void CDeviceExchange::Announce() {
     m_io.Sinks().Sent(m_device.UserHandle(), counter, m_request.Bytes().data(), m_request.Size());
 }
 
-void CDeviceExchange::Build(const CRequestPdu& pdu) {
-    m_functionCode = pdu.FunctionCode();
-    m_io.Framing().BuildRequest(m_device.Unit(), pdu, m_request);
-}
-
 ReplyCheck CDeviceExchange::Transact() {
     const IFraming& framing = m_io.Framing();
     m_reply.Reset(framing.ResetFill());

@@ -24,11 +24,10 @@ public:
     const CFrameBuffer& Request() const { return m_request; }
     const CFrameBuffer& Reply() const { return m_reply; }
 
-    uint8_t FunctionCode() const { return m_functionCode; }
     // True when the last transaction ended with an exception reply to the request.
     bool Refused() const { return m_check == ReplyCheck::kRefused; }
 
-    void Build(const CRequestPdu& pdu);
+    void Build(const CRequestPdu& pdu) { m_io.Framing().BuildRequest(m_device.Unit(), pdu, m_request); }
     // Adds 1 to the request counter and calls the sent-frame callback.
     void Announce();
     // Runs the transaction, verifies the reply and checks that it answers the
@@ -50,7 +49,6 @@ private:
     CChannelIo& m_io;
     CFrameBuffer m_request;
     CFrameBuffer m_reply;
-    uint8_t m_functionCode = 0;
     ReplyCheck m_check = ReplyCheck::kFailed;
 };
 

@@ -44,16 +44,17 @@ PollOutcome CDevicePollRun::Run(std::span<CPollTag* const> tags, PacketParameter
 
 PollOutcome CDevicePollRun::ReadPacket(const PlannedPacket& packet) {
     CDeviceExchange exchange(m_device);
-    exchange.Build(CRequestPdu::Read(ReadFunctionCode(packet.tags.front()->Area()), packet.start, packet.quantity));
+    const uint8_t functionCode = ReadFunctionCode(packet.tags.front()->Area());
+    exchange.Build(CRequestPdu::Read(functionCode, packet.start, packet.quantity));
     bool connected = true;
     const std::optional<CReplyData> data = Exchange(exchange, packet, connected);
     if (!connected) return PollOutcome::kUnreachable;
     if (data) {
         exchange.CountGoodReply();
-        m_device.Refusals().Answered(exchange.FunctionCode(), packet.start);
+        m_device.Refusals().Answered(functionCode, packet.start);
         Decode(packet, *data);
     } else {
-        if (exchange.Refused()) LogRefusal(exchange, packet);
+        if (exchange.Refused()) LogRefusal(exchange.Reply(), functionCode, packet.start);
         ReportFailed(packet.tags);
     }
     exchange.AnnounceReply();
@@ -113,10 +114,10 @@ void CDevicePollRun::Decode(const PlannedPacket& packet, const CReplyData& data)
     }
 }
 
-void CDevicePollRun::LogRefusal(const CDeviceExchange& exchange, const PlannedPacket& packet) {
-    const auto code = m_io.Framing().ExceptionCode(exchange.Reply());
+void CDevicePollRun::LogRefusal(const CFrameBuffer& reply, uint8_t functionCode, uint16_t start) {
+    const auto code = m_io.Framing().ExceptionCode(reply);
     if (!code) return;
-    if (const auto line = m_device.Refusals().Refused(m_device.Unit(), exchange.FunctionCode(), packet.start, *code))
+    if (const auto line = m_device.Refusals().Refused(m_device.Unit(), functionCode, start, *code))
         m_io.Sinks().Log(m_device.UserHandle(), kPluginLogError, *line);
 }
 

@@ -28,7 +28,7 @@ private:
     std::optional<CReplyData> Exchange(CDeviceExchange& exchange, const PlannedPacket& packet, bool& connected);
     std::optional<CReplyData> CoveringData(const CDeviceExchange& exchange, const PlannedPacket& packet) const;
     void Decode(const PlannedPacket& packet, const CReplyData& data);
-    void LogRefusal(const CDeviceExchange& exchange, const PlannedPacket& packet);
+    void LogRefusal(const CFrameBuffer& reply, uint8_t functionCode, uint16_t start);
 
     CPollDevice& m_device;
     CChannelIo& m_io;

@@ -48,7 +48,10 @@ public:
         }
         ::tcflush(m_fd, TCIOFLUSH);
         if (m_reconfigure) {
-            if (!ConfigureSerialLine(m_fd, m_settings)) return false;
+            if (!ConfigureSerialLine(m_fd, m_settings)) {
+                m_openError = "Serial port " + m_settings.portName + " refuses the line settings";
+                return false;
+            }
             m_reconfigure = false;
         }
         m_openError.clear();
