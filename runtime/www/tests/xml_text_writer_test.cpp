@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <pugixml.hpp>
+
+#include "web/reply_charge.h"
 
 namespace velmora::www {
 namespace {
@@ -156,6 +159,25 @@ TEST(XmlTextWriter, ManySmallWritesStopSoonAfterTheLimit) {
             CReplyTooLarge);
     }
     EXPECT_LT(text.size(), kLimit + 128) << "nothing was built on past the limit";
+}
+
+// The end of a writer's scope closes what is open even when the reply budget
+// has no room left for the closing tags: a destructor never throws.
+TEST(XmlTextWriter, ItsEndClosesTheElementsThoughTheReplyBudgetIsFull) {
+    CByteBudget budget(0, 0);
+    CByteShare share(budget, "10.0.0.1");
+    for (const std::size_t bytes : {0u, 1u, 100u, 5000u, 100000u}) {
+        std::string text;
+        {
+            std::optional<CReplyCharging> charging;
+            CXmlTextWriter writer(text);
+            writer.Open("a");
+            writer.RawElement(std::string(bytes, 'x'));
+            // The text's room is used up: the closing tag grows it.
+            charging.emplace(share);
+        }
+        EXPECT_EQ(text, "<a>" + std::string(bytes, 'x') + "</a>") << bytes;
+    }
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ std::string GetHistoryList(CRunTimeManager&, const CSoapRequest& request) {
         truncated = WriteRows(out, query, ReadRunTimeDword(kWebServerSection, kMaxHistoryRowsSetting,
                                                            kDefaultMaxHistoryRows),
                               deadline);
+        // Here rather than at the writer's end, so that the closing tag's room is charged.
+        out.CloseAll();
     }
     if (truncated) text.insert(attributesAt, " Truncated=\"true\"");
     text += envelope.substr(result + kResultName.size() + 3);

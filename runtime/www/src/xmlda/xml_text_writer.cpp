@@ -79,7 +79,7 @@ void CXmlTextWriter::Grow(std::size_t bytes) {
     // next write comes back here.
     const std::size_t capacity = m_text.capacity();
     m_text.resize(m_used + bytes <= m_maxBytes ? std::min(size, m_maxBytes) : m_used + bytes);
-    if (m_text.capacity() > capacity) ChargeReplyGrowth(m_text.capacity() - capacity);
+    if (m_charged && m_text.capacity() > capacity) ChargeReplyGrowth(m_text.capacity() - capacity);
 }
 
 void CXmlTextWriter::Put(char byte) {

@@ -60,9 +60,11 @@ public:
     // maxBytes bytes.
     explicit CXmlTextWriter(std::string& text, std::size_t maxBytes = kNoLimit)
         : m_text(text), m_used(text.size()), m_maxBytes(maxBytes) {}
-    // Closes what is open, past the limit too: a destructor never throws.
+    // Closes what is open, past the limit and uncharged to the reply budget
+    // too: a destructor never throws.
     ~CXmlTextWriter() {
         m_maxBytes = kNoLimit;
+        m_charged = false;
         CloseAll();
     }
     CXmlTextWriter(const CXmlTextWriter&) = delete;
@@ -116,6 +118,7 @@ private:
     std::size_t m_namesUsed = 0;
     std::vector<std::size_t> m_openStarts;
     bool m_inStartTag = false;
+    bool m_charged = true;  // growth is charged to the reply budget (ChargeReplyGrowth)
 };
 
 inline char* CXmlTextWriter::Room(std::size_t bytes) {
