@@ -175,21 +175,41 @@ TEST(TcpTransport, RefusesRepliesBeyondTheBuffer) {
     EXPECT_EQ(Transact(*transport, *MakeFraming(FrameKind::kRtu)).status, FrameStatus::kError);
 }
 
-TEST(TcpTransport, ReconnectsAfterThePeerClosed) {
+// A peer that closes after its reply: the next request goes out on a new
+// connection, whether the close is seen before the request is sent or the
+// close crosses the request, which the peer leaves unread.
+TEST(TcpTransport, ReconnectsWithoutAFailureAfterThePeerClosed) {
     const Bytes reply = RtuReply({1, 3, 2, 0, 1});
     const auto answerOnce = [&](int fd) {
         Receive(fd, kRequest.size());
         Send(fd, reply);
     };
-    CScriptedTcpPeer peer({answerOnce, answerOnce});
-    auto transport = MakeTcpTransport({"127.0.0.1", peer.Port(), 500});
-    auto framing = MakeFraming(FrameKind::kRtu);
-    ASSERT_TRUE(transport->EnsureOpen());
-    EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kGood);
-    std::this_thread::sleep_for(100ms);  // the peer has closed the first connection
-    EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kError);
-    ASSERT_TRUE(transport->EnsureOpen());
-    EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kGood);
+    const auto answerOnceAndDropTheNext = [&](int fd) {
+        answerOnce(fd);
+        Receive(fd, kRequest.size());
+    };
+    struct Case {
+        const char* name;
+        std::function<void(int)> first;
+        bool closedBeforeTheRequest;
+    };
+    const Case cases[] = {{"closed before the request", answerOnce, true},
+                          {"closed across the request", answerOnceAndDropTheNext, false}};
+    for (const Case& c : cases) {
+        std::promise<void> closed;
+        CScriptedTcpPeer peer({[&](int fd) {
+                                   c.first(fd);
+                                   ::shutdown(fd, SHUT_RDWR);
+                                   closed.set_value();
+                               },
+                               answerOnce});
+        auto transport = MakeTcpTransport({"127.0.0.1", peer.Port(), 500});
+        auto framing = MakeFraming(FrameKind::kRtu);
+        ASSERT_TRUE(transport->EnsureOpen()) << c.name;
+        EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kGood) << c.name;
+        if (c.closedBeforeTheRequest) closed.get_future().wait();
+        EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kGood) << c.name;
+    }
 }
 
 TEST(TcpTransport, ConnectFailsFastWhenNobodyListens) {

@@ -11,6 +11,7 @@ stdout names where it listens ("PORT <n>" or "READY"). Commands on stdin, one a 
                              function (another function code), short (one register or
                              byte of bits less), long (one more)
   delay <unit> <ms>          answer the requests for that unit <ms> later (0: at once)
+  hangup on|off              TCP: close the connection after each reply
   close                      stop listening: the network socket and every connection
                              close, so connections are refused
   open                       listen again on the same port
@@ -73,12 +74,14 @@ class Peer:
         self.held = []  # late: the replies that go out with the next request
         self.delays = {}  # unit -> seconds its replies wait
         self.due = []  # (time, send, packet) of delayed replies
+        self.hang_up = False  # close a TCP connection after each reply
 
     def new_framer(self):
         return self.framer_class(ServerDecoder(), client=None)
 
-    def answer(self, framer, data, send):
-        """Feeds received bytes to the framer and sends a reply per request."""
+    def answer(self, framer, data, send, close=None):
+        """Feeds received bytes to the framer and sends a reply per request;
+        with hang_up, `close` ends the connection after the replies."""
         replies = []
 
         def execute(request):
@@ -101,6 +104,8 @@ class Peer:
         if self.answering:
             for packet in replies:
                 send(packet)
+            if replies and self.hang_up and close:
+                close()
 
     def send_due(self):
         """Sends the delayed replies whose time has come; gives the seconds
@@ -129,6 +134,9 @@ class Peer:
         elif words[0] == "fault" and len(words) == 2 and words[1] in FAULTS:
             self.fault = words[1]
             self.held = []
+            print("OK", flush=True)
+        elif words[0] == "hangup" and len(words) == 2 and words[1] in ("on", "off"):
+            self.hang_up = words[1] == "on"
             print("OK", flush=True)
         elif words[0] == "delay" and len(words) == 3:
             self.delays[int(words[1])] = int(words[2]) / 1000.0
@@ -209,13 +217,16 @@ def serve(peer, args):
                     data = conn.recv(1024)
                 except OSError:
                     data = b""
-                if not data:
+                def hang_up(conn=conn):
                     sel.unregister(conn)
                     del framers[conn]
                     conn.close()
+
+                if not data:
+                    hang_up()
                     continue
                 peer.answer(framers[conn], data,
-                            lambda packet, conn=conn: conn.sendall(packet))
+                            lambda packet, conn=conn: conn.sendall(packet), hang_up)
             elif kind == "udp":
                 sock = key.fileobj
                 data, sender = sock.recvfrom(2048)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/channel_io.h"
@@ -68,6 +69,8 @@ private:
 
     std::vector<std::unique_ptr<CPollTag>>& ListFor(int area);
     uint32_t NextRequest() { return ++m_requestCount; }
+    // True the first time only: a late reply is logged once per device.
+    bool FirstLateReply() { return !std::exchange(m_lateReplySeen, true); }
     uint32_t CountGoodReply() { return ++m_goodReplyCount; }
 
     CChannelIo& m_io;
@@ -80,6 +83,7 @@ private:
     std::vector<std::unique_ptr<CPollTag>> m_lists[4];
     uint32_t m_requestCount = 0;
     uint32_t m_goodReplyCount = 0;
+    bool m_lateReplySeen = false;
     CRefusalLog m_refusals;
 };
 
