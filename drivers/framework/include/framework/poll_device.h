@@ -20,7 +20,8 @@ enum class TagList { kCoils, kDiscreteInputs, kInputRegisters, kHoldingRegisters
 enum class PollOutcome {
     kGood,         // the last packet was good
     kFailed,       // the last packet failed
-    kUnreachable,  // the connection could not be opened: every tag not read reported bad
+    kUnreachable,  // the connection could not be opened, or a request got no reply at all:
+                   // every tag not read reported failed
 };
 
 class CPollDevice {
@@ -56,8 +57,9 @@ public:
     const std::vector<std::unique_ptr<CPollTag>>& Tags(TagList list) const;
 
     // Polls the non-empty lists: coils, discrete inputs, input registers,
-    // holding registers. A device that cannot be reached goes bad as a whole:
-    // every tag of the lists not polled yet is reported bad as well.
+    // holding registers. A device that cannot be reached, or that does not
+    // answer a request at all, is not asked again in this poll: every tag of
+    // the lists not polled yet is reported failed as well.
     void Poll();
     PollOutcome PollList(TagList list, PacketParameters parameters);
     CRefusalLog& Refusals() { return m_refusals; }

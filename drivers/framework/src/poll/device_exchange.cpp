@@ -36,6 +36,10 @@ void CDeviceExchange::DiscardLateReply() {
                          std::to_string(late->count()) + " ms after the request: raise the time-out");
 }
 
+bool CDeviceExchange::GotNoReply() const {
+    return m_reply.Size() == 0 && m_reply.Status() == FrameStatus::kTimedOut;
+}
+
 void CDeviceExchange::AnnounceReply() {
     m_io.Sinks().Received(m_device.UserHandle(), m_device.GoodReplyCount(), m_reply.Bytes().data(), m_reply.Size());
 }

@@ -38,6 +38,8 @@ public:
     // request on the channel: wait it out and drop it. A device seen
     // answering late is logged once, with about how late.
     void DiscardLateReply();
+    // True when the last transaction timed out without a byte of reply.
+    bool GotNoReply() const;
     void CountGoodReply() { m_device.CountGoodReply(); }
     // Calls the received-frame callback with the bytes received.
     void AnnounceReply();

@@ -32,7 +32,7 @@ PollOutcome CDevicePollRun::Run(std::span<CPollTag* const> tags, PacketParameter
     for (size_t i = 0; i < packets.size(); ++i) {
         result = ReadPacket(packets[i]);
         if (result != PollOutcome::kUnreachable) continue;
-        // Every tag of the list that no packet read so far.
+        // Every tag of the list that no earlier packet reported.
         std::vector<CPollTag*> unread(tags.begin(), tags.end());
         for (size_t read = 0; read < i; ++read)
             for (CPollTag* tag : packets[read].tags) std::erase(unread, tag);
@@ -53,13 +53,16 @@ PollOutcome CDevicePollRun::ReadPacket(const PlannedPacket& packet) {
         exchange.CountGoodReply();
         m_device.Refusals().Answered(functionCode, packet.start);
         Decode(packet, *data);
-    } else {
+    } else if (!exchange.GotNoReply()) {
         if (exchange.Refused()) LogRefusal(exchange.Reply(), functionCode, packet.start);
         ReportFailed(packet.tags);
     }
     exchange.AnnounceReply();
     exchange.Sleep(m_device.ReadDelayMs());
-    return data ? PollOutcome::kGood : PollOutcome::kFailed;
+    if (data) return PollOutcome::kGood;
+    // A device that sent nothing back is not asked again in this poll; its
+    // tags are reported with the rest.
+    return exchange.GotNoReply() ? PollOutcome::kUnreachable : PollOutcome::kFailed;
 }
 
 std::optional<CReplyData> CDevicePollRun::Exchange(CDeviceExchange& exchange, const PlannedPacket& packet,
