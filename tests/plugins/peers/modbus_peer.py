@@ -6,7 +6,9 @@ descriptor with the socket (MBAP), RTU or ASCII framer. The first line on
 stdout names where it listens ("PORT <n>" or "READY"). Commands on stdin, one a line:
   silent | answer            stop or resume answering (requests are read and dropped)
   fault <kind>               answer wrongly from now on: none, late (each reply goes
-                             out when the next request arrives), unit (as unit 255),
+                             out when the next request arrives; the first request
+                             gets a stray byte, so the device is seen answering),
+                             unit (as unit 255),
                              unit0 (as unit 0),
                              function (another function code), short (one register or
                              byte of bits less), long (one more)
@@ -37,6 +39,8 @@ from pymodbus.framer.socket_framer import ModbusSocketFramer
 FRAMERS = {"socket": ModbusSocketFramer, "rtu": ModbusRtuFramer, "ascii": ModbusAsciiFramer}
 TABLE_CODES = {"co": 1, "di": 2, "hr": 3, "ir": 4}
 FAULTS = ("none", "late", "unit", "unit0", "function", "short", "long")
+# What a late peer sends for the first request.
+STRAY_BYTE = b"\x00"
 # The read function a foreign-function reply carries instead.
 OTHER_READ = {1: 2, 2: 1, 3: 4, 4: 3}
 
@@ -133,7 +137,7 @@ class Peer:
             print("OK", flush=True)
         elif words[0] == "fault" and len(words) == 2 and words[1] in FAULTS:
             self.fault = words[1]
-            self.held = []
+            self.held = [STRAY_BYTE] if self.fault == "late" else []
             print("OK", flush=True)
         elif words[0] == "hangup" and len(words) == 2 and words[1] in ("on", "off"):
             self.hang_up = words[1] == "on"

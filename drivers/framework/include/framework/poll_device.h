@@ -20,8 +20,8 @@ enum class TagList { kCoils, kDiscreteInputs, kInputRegisters, kHoldingRegisters
 enum class PollOutcome {
     kGood,         // the last packet was good
     kFailed,       // the last packet failed
-    kUnreachable,  // the connection could not be opened, or a request got no reply at all:
-                   // every tag not read reported failed
+    kUnreachable,  // the connection could not be opened: every tag not read reported bad
+    kNoReply,      // the last packet got no reply at all: every tag not read reported failed
 };
 
 class CPollDevice {

@@ -31,10 +31,11 @@ PollOutcome CDevicePollRun::Run(std::span<CPollTag* const> tags, PacketParameter
     const std::vector<PlannedPacket> packets = PlanPackets(tags, parameters);
     for (size_t i = 0; i < packets.size(); ++i) {
         result = ReadPacket(packets[i]);
-        if (result != PollOutcome::kUnreachable) continue;
-        // Every tag of the list that no earlier packet reported.
+        if (result != PollOutcome::kUnreachable && result != PollOutcome::kNoReply) continue;
+        // Every tag of the list that no packet reported so far.
+        const size_t reported = result == PollOutcome::kNoReply ? i + 1 : i;
         std::vector<CPollTag*> unread(tags.begin(), tags.end());
-        for (size_t read = 0; read < i; ++read)
+        for (size_t read = 0; read < reported; ++read)
             for (CPollTag* tag : packets[read].tags) std::erase(unread, tag);
         ReportFailed(unread);
         break;
@@ -53,16 +54,14 @@ PollOutcome CDevicePollRun::ReadPacket(const PlannedPacket& packet) {
         exchange.CountGoodReply();
         m_device.Refusals().Answered(functionCode, packet.start);
         Decode(packet, *data);
-    } else if (!exchange.GotNoReply()) {
+    } else {
         if (exchange.Refused()) LogRefusal(exchange.Reply(), functionCode, packet.start);
         ReportFailed(packet.tags);
     }
     exchange.AnnounceReply();
     exchange.Sleep(m_device.ReadDelayMs());
     if (data) return PollOutcome::kGood;
-    // A device that sent nothing back is not asked again in this poll; its
-    // tags are reported with the rest.
-    return exchange.GotNoReply() ? PollOutcome::kUnreachable : PollOutcome::kFailed;
+    return exchange.GotNoReply() ? PollOutcome::kNoReply : PollOutcome::kFailed;
 }
 
 std::optional<CReplyData> CDevicePollRun::Exchange(CDeviceExchange& exchange, const PlannedPacket& packet,
