@@ -148,6 +148,10 @@ void CPythonPeer::SetReplyDelay(int unit, int ms) {
         throw std::runtime_error("python peer refused the delay");
 }
 
+void CPythonPeer::SetHangUpAfterReply(bool hangUp) {
+    if (Command(hangUp ? "hangup on" : "hangup off") != "OK") throw std::runtime_error("python peer refused hangup");
+}
+
 void CPythonPeer::StopListening() {
     if (Command("close") != "OK") throw std::runtime_error("python peer did not close");
 }

@@ -30,6 +30,8 @@ public:
     void SetFault(const std::string& fault);
     // The unit's replies go out `ms` after its request (0: at once).
     void SetReplyDelay(int unit, int ms);
+    // TCP peers: close each connection right after its reply.
+    void SetHangUpAfterReply(bool hangUp);
     // Network peers: close the socket and every connection, so connections
     // are refused; listen again on the same port.
     void StopListening();

@@ -307,27 +307,31 @@ TEST(ChannelIo, LogsWhyItCannotOpenOnceWithoutALockHeldAcrossTheCallback) {
 }
 
 // Without a transaction identifier a failed packet waits out a late reply
-// before the next request; an exception reply or a good one does not.
+// before the next request; an exception reply or a good one does not. A
+// device that sent nothing back is not asked for its second packet; one that
+// sent a bad frame is.
 TEST(PollDevice, WaitsOutALateReplyOnlyWithoutTransactionIds) {
+    enum class Reply { kGood, kNone, kException, kBadChecksum };
     struct Case {
         const char* name;
         PluginId plugin;
-        bool silent;
-        bool exception;
+        Reply reply;
         int waits;
+        size_t requests;
     };
     const Case cases[] = {
-        {"rtu silent", PluginId::kNetFrame, true, false, 2},
-        {"rtu good", PluginId::kNetFrame, false, false, 0},
-        {"rtu exception", PluginId::kNetFrame, false, true, 0},
-        {"mbap silent", PluginId::kDgramMbap, true, false, 0},
+        {"rtu silent", PluginId::kNetFrame, Reply::kNone, 1, 1},
+        {"rtu bad checksum", PluginId::kNetFrame, Reply::kBadChecksum, 2, 2},
+        {"rtu good", PluginId::kNetFrame, Reply::kGood, 0, 2},
+        {"rtu exception", PluginId::kNetFrame, Reply::kException, 0, 2},
+        {"mbap silent", PluginId::kDgramMbap, Reply::kNone, 0, 1},
     };
     for (const Case& c : cases) {
         DeviceRig rig(c.plugin);
         rig.Add(3, "1", kTypeWord);
         rig.Add(3, "500", kTypeWord);
-        rig.slave->silent = c.silent;
-        if (c.exception) {
+        rig.slave->silent = c.reply == Reply::kNone;
+        if (c.reply == Reply::kException) {
             rig.slave->tamper = [](std::vector<uint8_t>& frame) {
                 frame = {frame[0], static_cast<uint8_t>(frame[1] | 0x80), 2};
                 const uint16_t crc = Crc16(frame);
@@ -335,8 +339,10 @@ TEST(PollDevice, WaitsOutALateReplyOnlyWithoutTransactionIds) {
                 frame.push_back(static_cast<uint8_t>(crc >> 8));
             };
         }
+        if (c.reply == Reply::kBadChecksum) rig.slave->tamper = [](std::vector<uint8_t>& frame) { frame.back() ^= 0xFF; };
         rig.device->Poll();
         EXPECT_EQ(rig.slave->LateReplyWaits(), c.waits) << c.name;
+        EXPECT_EQ(rig.slave->Requests().size(), c.requests) << c.name;
     }
 }
 
@@ -394,9 +400,10 @@ FrameEdit Respelled(FrameKind kind, FrameEdit edit) {
     };
 }
 
-// Each reply goes out one request late: the first request gets nothing.
+// Each reply goes out one request late. The first request gets a stray byte,
+// so the device counts as answering and its next packet is still asked for.
 FrameEdit Late() {
-    return [held = std::make_shared<Frame>()](Frame& reply) { std::swap(*held, reply); };
+    return [held = std::make_shared<Frame>(Frame{0x00})](Frame& reply) { std::swap(*held, reply); };
 }
 
 struct ForeignCase {

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -162,6 +163,83 @@ TEST(TcpTransport, DiscardsALateReplyBeforeTheNextRequest) {
     EXPECT_EQ(next.reply, fresh);
 }
 
+// After a failed transaction the wait-out reports how late the reply it
+// dropped came, and the connection is given up: the next request goes out on
+// a new one, where only its own reply arrives.
+TEST(TcpTransport, AFailedTransactionEndsItsConnection) {
+    const Bytes stale = RtuReply({1, 3, 2, 0xDE, 0xAD});
+    const Bytes fresh = RtuReply({1, 3, 2, 0x00, 0x07});
+    CStep timedOut;
+    CStep finished;
+    CScriptedTcpPeer peer({[&](int fd) {
+                               Receive(fd, kRequest.size());
+                               timedOut.Wait();
+                               Send(fd, stale);
+                               // A request on this connection is left unanswered.
+                               uint8_t byte = 0;
+                               if (::recv(fd, &byte, 1, 0) > 0) finished.Wait();
+                           },
+                           [&](int fd) {
+                               Receive(fd, kRequest.size());
+                               Send(fd, fresh);
+                               Receive(fd, 1);
+                           }});
+    constexpr uint32_t kTimeoutMs = 200;
+    auto transport = MakeTcpTransport({"127.0.0.1", peer.Port(), kTimeoutMs});
+    auto framing = MakeFraming(FrameKind::kRtu);
+    ASSERT_TRUE(transport->EnsureOpen());
+    EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kTimedOut);
+    timedOut.Done();
+    const auto late = transport->DiscardLateReply();
+    ASSERT_TRUE(late.has_value());
+    EXPECT_GE(late->count(), kTimeoutMs);
+    const auto next = Transact(*transport, *framing);
+    finished.Done();
+    EXPECT_EQ(next.status, FrameStatus::kGood);
+    EXPECT_EQ(next.reply, fresh);
+}
+
+TEST(UdpTransport, AFailedTransactionMovesToANewLocalPort) {
+    const Bytes stale = RtuReply({1, 3, 2, 0xDE, 0xAD});
+    const Bytes fresh = RtuReply({1, 3, 2, 0x00, 0x07});
+    uint16_t port = 0;
+    const int device = Listen(SOCK_DGRAM, port);
+    const timeval bound{5, 0};  // a failed test cannot hang the peer
+    ::setsockopt(device, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    CStep timedOut;
+    sockaddr_in first{};
+    sockaddr_in second{};
+    std::thread peer([&] {
+        uint8_t request[64];
+        socklen_t length = sizeof first;
+        ::recvfrom(device, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&first), &length);
+        timedOut.Wait();
+        const auto sendTo = [&](const Bytes& bytes, const sockaddr_in& to) {
+            ::sendto(device, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        };
+        sendTo(stale, first);
+        length = sizeof second;
+        ::recvfrom(device, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&second), &length);
+        sendTo(stale, first);  // later still, to where the first request came from
+        sendTo(fresh, second);
+    });
+    constexpr uint32_t kTimeoutMs = 200;
+    auto transport = MakeUdpTransport({"127.0.0.1", port, kTimeoutMs});
+    auto framing = MakeFraming(FrameKind::kRtu);
+    EXPECT_TRUE(transport->EnsureOpen());
+    EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kTimedOut);
+    timedOut.Done();
+    const auto late = transport->DiscardLateReply();
+    const auto next = Transact(*transport, *framing);
+    peer.join();
+    ::close(device);
+    ASSERT_TRUE(late.has_value());
+    EXPECT_GE(late->count(), kTimeoutMs);
+    EXPECT_NE(first.sin_port, second.sin_port);
+    EXPECT_EQ(next.status, FrameStatus::kGood);
+    EXPECT_EQ(next.reply, fresh);
+}
+
 TEST(TcpTransport, RefusesRepliesBeyondTheBuffer) {
     CScriptedTcpPeer peer({[&](int fd) {
         Receive(fd, kRequest.size());
@@ -175,21 +253,41 @@ TEST(TcpTransport, RefusesRepliesBeyondTheBuffer) {
     EXPECT_EQ(Transact(*transport, *MakeFraming(FrameKind::kRtu)).status, FrameStatus::kError);
 }
 
-TEST(TcpTransport, ReconnectsAfterThePeerClosed) {
+// A peer that closes after its reply: the next request goes out on a new
+// connection, whether the close is seen before the request is sent or the
+// close crosses the request, which the peer leaves unread.
+TEST(TcpTransport, ReconnectsWithoutAFailureAfterThePeerClosed) {
     const Bytes reply = RtuReply({1, 3, 2, 0, 1});
     const auto answerOnce = [&](int fd) {
         Receive(fd, kRequest.size());
         Send(fd, reply);
     };
-    CScriptedTcpPeer peer({answerOnce, answerOnce});
-    auto transport = MakeTcpTransport({"127.0.0.1", peer.Port(), 500});
-    auto framing = MakeFraming(FrameKind::kRtu);
-    ASSERT_TRUE(transport->EnsureOpen());
-    EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kGood);
-    std::this_thread::sleep_for(100ms);  // the peer has closed the first connection
-    EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kError);
-    ASSERT_TRUE(transport->EnsureOpen());
-    EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kGood);
+    const auto answerOnceAndDropTheNext = [&](int fd) {
+        answerOnce(fd);
+        Receive(fd, kRequest.size());
+    };
+    struct Case {
+        const char* name;
+        std::function<void(int)> first;
+        bool closedBeforeTheRequest;
+    };
+    const Case cases[] = {{"closed before the request", answerOnce, true},
+                          {"closed across the request", answerOnceAndDropTheNext, false}};
+    for (const Case& c : cases) {
+        std::promise<void> closed;
+        CScriptedTcpPeer peer({[&](int fd) {
+                                   c.first(fd);
+                                   ::shutdown(fd, SHUT_RDWR);
+                                   closed.set_value();
+                               },
+                               answerOnce});
+        auto transport = MakeTcpTransport({"127.0.0.1", peer.Port(), 500});
+        auto framing = MakeFraming(FrameKind::kRtu);
+        ASSERT_TRUE(transport->EnsureOpen()) << c.name;
+        EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kGood) << c.name;
+        if (c.closedBeforeTheRequest) closed.get_future().wait();
+        EXPECT_EQ(Transact(*transport, *framing).status, FrameStatus::kGood) << c.name;
+    }
 }
 
 TEST(TcpTransport, ConnectFailsFastWhenNobodyListens) {

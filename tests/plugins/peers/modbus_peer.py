@@ -6,11 +6,14 @@ descriptor with the socket (MBAP), RTU or ASCII framer. The first line on
 stdout names where it listens ("PORT <n>" or "READY"). Commands on stdin, one a line:
   silent | answer            stop or resume answering (requests are read and dropped)
   fault <kind>               answer wrongly from now on: none, late (each reply goes
-                             out when the next request arrives), unit (as unit 255),
+                             out when the next request arrives; the first request
+                             gets a stray byte, so the device is seen answering),
+                             unit (as unit 255),
                              unit0 (as unit 0),
                              function (another function code), short (one register or
                              byte of bits less), long (one more)
   delay <unit> <ms>          answer the requests for that unit <ms> later (0: at once)
+  hangup on|off              TCP: close the connection after each reply
   close                      stop listening: the network socket and every connection
                              close, so connections are refused
   open                       listen again on the same port
@@ -36,6 +39,8 @@ from pymodbus.framer.socket_framer import ModbusSocketFramer
 FRAMERS = {"socket": ModbusSocketFramer, "rtu": ModbusRtuFramer, "ascii": ModbusAsciiFramer}
 TABLE_CODES = {"co": 1, "di": 2, "hr": 3, "ir": 4}
 FAULTS = ("none", "late", "unit", "unit0", "function", "short", "long")
+# What a late peer sends for the first request.
+STRAY_BYTE = b"\x00"
 # The read function a foreign-function reply carries instead.
 OTHER_READ = {1: 2, 2: 1, 3: 4, 4: 3}
 
@@ -73,12 +78,14 @@ class Peer:
         self.held = []  # late: the replies that go out with the next request
         self.delays = {}  # unit -> seconds its replies wait
         self.due = []  # (time, send, packet) of delayed replies
+        self.hang_up = False  # close a TCP connection after each reply
 
     def new_framer(self):
         return self.framer_class(ServerDecoder(), client=None)
 
-    def answer(self, framer, data, send):
-        """Feeds received bytes to the framer and sends a reply per request."""
+    def answer(self, framer, data, send, close=None):
+        """Feeds received bytes to the framer and sends a reply per request;
+        with hang_up, `close` ends the connection after the replies."""
         replies = []
 
         def execute(request):
@@ -101,6 +108,8 @@ class Peer:
         if self.answering:
             for packet in replies:
                 send(packet)
+            if replies and self.hang_up and close:
+                close()
 
     def send_due(self):
         """Sends the delayed replies whose time has come; gives the seconds
@@ -128,7 +137,10 @@ class Peer:
             print("OK", flush=True)
         elif words[0] == "fault" and len(words) == 2 and words[1] in FAULTS:
             self.fault = words[1]
-            self.held = []
+            self.held = [STRAY_BYTE] if self.fault == "late" else []
+            print("OK", flush=True)
+        elif words[0] == "hangup" and len(words) == 2 and words[1] in ("on", "off"):
+            self.hang_up = words[1] == "on"
             print("OK", flush=True)
         elif words[0] == "delay" and len(words) == 3:
             self.delays[int(words[1])] = int(words[2]) / 1000.0
@@ -209,13 +221,16 @@ def serve(peer, args):
                     data = conn.recv(1024)
                 except OSError:
                     data = b""
-                if not data:
+                def hang_up(conn=conn):
                     sel.unregister(conn)
                     del framers[conn]
                     conn.close()
+
+                if not data:
+                    hang_up()
                     continue
                 peer.answer(framers[conn], data,
-                            lambda packet, conn=conn: conn.sendall(packet))
+                            lambda packet, conn=conn: conn.sendall(packet), hang_up)
             elif kind == "udp":
                 sock = key.fileobj
                 data, sender = sock.recvfrom(2048)

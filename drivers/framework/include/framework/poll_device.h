@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/channel_io.h"
@@ -20,6 +21,7 @@ enum class PollOutcome {
     kGood,         // the last packet was good
     kFailed,       // the last packet failed
     kUnreachable,  // the connection could not be opened: every tag not read reported bad
+    kNoReply,      // the last packet got no reply at all: every tag not read reported failed
 };
 
 class CPollDevice {
@@ -55,8 +57,9 @@ public:
     const std::vector<std::unique_ptr<CPollTag>>& Tags(TagList list) const;
 
     // Polls the non-empty lists: coils, discrete inputs, input registers,
-    // holding registers. A device that cannot be reached goes bad as a whole:
-    // every tag of the lists not polled yet is reported bad as well.
+    // holding registers. A device that cannot be reached, or that does not
+    // answer a request at all, is not asked again in this poll: every tag of
+    // the lists not polled yet is reported failed as well.
     void Poll();
     PollOutcome PollList(TagList list, PacketParameters parameters);
     CRefusalLog& Refusals() { return m_refusals; }
@@ -68,6 +71,8 @@ private:
 
     std::vector<std::unique_ptr<CPollTag>>& ListFor(int area);
     uint32_t NextRequest() { return ++m_requestCount; }
+    // True the first time only: a late reply is logged once per device.
+    bool FirstLateReply() { return !std::exchange(m_lateReplySeen, true); }
     uint32_t CountGoodReply() { return ++m_goodReplyCount; }
 
     CChannelIo& m_io;
@@ -80,6 +85,7 @@ private:
     std::vector<std::unique_ptr<CPollTag>> m_lists[4];
     uint32_t m_requestCount = 0;
     uint32_t m_goodReplyCount = 0;
+    bool m_lateReplySeen = false;
     CRefusalLog m_refusals;
 };
 

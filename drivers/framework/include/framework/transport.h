@@ -3,8 +3,10 @@
 // transaction at a time. Every operation holds the transport lock, so a write
 // from a host thread and the poll thread's transactions alternate whole
 // transactions.
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -30,10 +32,13 @@ public:
                                  CFrameBuffer& reply) = 0;
     // Why the last EnsureOpen failed, for the log; empty once one succeeded.
     virtual std::string OpenError() const = 0;
-    // Reads and drops what arrives until the line has been quiet for a whole
-    // reply time-out (three time-outs at most), so that a late reply never
-    // answers the next request.
-    virtual void DiscardLateReply() = 0;
+    // After a failed transaction: reads and drops what arrives until the line
+    // has been quiet for a whole reply time-out (three time-outs at most), so
+    // that a late reply never answers the next request; then a network
+    // transport gives up its connection (TCP) or socket (UDP), so that a reply
+    // later still arrives where nobody reads it. Gives how long after the
+    // request the first dropped bytes came, when some did.
+    virtual std::optional<std::chrono::milliseconds> DiscardLateReply() = 0;
     // Closes the socket or port; the next EnsureOpen opens it again.
     virtual void Close() = 0;
     // Cuts every wait under way short (connect, reply, serial silence) and

@@ -1,5 +1,7 @@
 #include "poll/device_exchange.h"
 
+#include <string>
+
 namespace velmora::drivers {
 
 void CDeviceExchange::Announce() {
@@ -26,7 +28,16 @@ ReplyCheck CDeviceExchange::Check() const {
 }
 
 void CDeviceExchange::DiscardLateReply() {
-    if (!m_io.Framing().TransactionId(m_request)) m_io.Transport().DiscardLateReply();
+    if (m_io.Framing().TransactionId(m_request)) return;
+    const auto late = m_io.Transport().DiscardLateReply();
+    if (!late || !m_device.FirstLateReply()) return;
+    m_io.Sinks().Log(m_device.UserHandle(), kPluginLogError,
+                     "unit " + std::to_string(m_device.Unit()) + " answers after its time-out, about " +
+                         std::to_string(late->count()) + " ms after the request: raise the time-out");
+}
+
+bool CDeviceExchange::GotNoReply() const {
+    return m_reply.Size() == 0 && m_reply.Status() == FrameStatus::kTimedOut;
 }
 
 void CDeviceExchange::AnnounceReply() {

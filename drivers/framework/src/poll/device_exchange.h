@@ -35,8 +35,11 @@ public:
     // one, waits out a late reply where no transaction identifier could tell it.
     ReplyCheck Transact();
     // Without transaction identifiers a late reply would answer the next
-    // request on the channel: wait it out and drop it.
+    // request on the channel: wait it out and drop it. A device seen
+    // answering late is logged once, with about how late.
     void DiscardLateReply();
+    // True when the last transaction timed out without a byte of reply.
+    bool GotNoReply() const;
     void CountGoodReply() { m_device.CountGoodReply(); }
     // Calls the received-frame callback with the bytes received.
     void AnnounceReply();

@@ -31,10 +31,11 @@ PollOutcome CDevicePollRun::Run(std::span<CPollTag* const> tags, PacketParameter
     const std::vector<PlannedPacket> packets = PlanPackets(tags, parameters);
     for (size_t i = 0; i < packets.size(); ++i) {
         result = ReadPacket(packets[i]);
-        if (result != PollOutcome::kUnreachable) continue;
-        // Every tag of the list that no packet read so far.
+        if (result != PollOutcome::kUnreachable && result != PollOutcome::kNoReply) continue;
+        // Every tag of the list that no packet reported so far.
+        const size_t reported = result == PollOutcome::kNoReply ? i + 1 : i;
         std::vector<CPollTag*> unread(tags.begin(), tags.end());
-        for (size_t read = 0; read < i; ++read)
+        for (size_t read = 0; read < reported; ++read)
             for (CPollTag* tag : packets[read].tags) std::erase(unread, tag);
         ReportFailed(unread);
         break;
@@ -59,7 +60,8 @@ PollOutcome CDevicePollRun::ReadPacket(const PlannedPacket& packet) {
     }
     exchange.AnnounceReply();
     exchange.Sleep(m_device.ReadDelayMs());
-    return data ? PollOutcome::kGood : PollOutcome::kFailed;
+    if (data) return PollOutcome::kGood;
+    return exchange.GotNoReply() ? PollOutcome::kNoReply : PollOutcome::kFailed;
 }
 
 std::optional<CReplyData> CDevicePollRun::Exchange(CDeviceExchange& exchange, const PlannedPacket& packet,

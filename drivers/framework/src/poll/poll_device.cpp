@@ -70,18 +70,19 @@ bool CPollDevice::HasTag(const CPollTag* tag) const {
 void CPollDevice::Poll() {
     const TagList order[] = {TagList::kCoils, TagList::kDiscreteInputs, TagList::kInputRegisters,
                              TagList::kHoldingRegisters};
-    bool reachable = true;
+    bool answering = true;
     for (TagList list : order) {
         const auto& tags = m_lists[static_cast<size_t>(list)];
         if (tags.empty() || m_io.IsStopping()) continue;
-        if (!reachable) {
+        if (!answering) {
             std::vector<CPollTag*> unread;
             for (const auto& tag : tags) unread.push_back(tag.get());
             CDevicePollRun(*this).ReportFailed(unread);
             continue;
         }
         const bool bits = list == TagList::kCoils || list == TagList::kDiscreteInputs;
-        reachable = PollList(list, bits ? m_bitPackets : m_registerPackets) != PollOutcome::kUnreachable;
+        const PollOutcome outcome = PollList(list, bits ? m_bitPackets : m_registerPackets);
+        answering = outcome != PollOutcome::kUnreachable && outcome != PollOutcome::kNoReply;
     }
 }
 

@@ -32,16 +32,22 @@ FrameStatus CollectReply(int fd, const CWakeSignal& wake, std::chrono::milliseco
     }
 }
 
-void DiscardUntilQuiet(int fd, const CWakeSignal& wake, std::chrono::milliseconds quiet, const ChunkReader& read) {
+std::optional<std::chrono::steady_clock::time_point> DiscardUntilQuiet(int fd, const CWakeSignal& wake,
+                                                                       std::chrono::milliseconds quiet,
+                                                                       const ChunkReader& read) {
     constexpr int kMostQuietPeriods = 3;
     std::array<uint8_t, kFrameCapacity> chunk{};
+    std::optional<std::chrono::steady_clock::time_point> firstArrival;
     const auto end = std::chrono::steady_clock::now() + kMostQuietPeriods * quiet;
     while (fd >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || WaitFor(fd, POLLIN, wake, std::min(quiet, left)) != WaitResult::kReady) return;
+        if (left.count() <= 0 || WaitFor(fd, POLLIN, wake, std::min(quiet, left)) != WaitResult::kReady) break;
         size_t received = 0;
-        if (read(chunk, received) == ChunkResult::kFailed) return;
+        const ChunkResult result = read(chunk, received);
+        if (result == ChunkResult::kFailed) break;
+        if (result == ChunkResult::kData && !firstArrival) firstArrival = std::chrono::steady_clock::now();
     }
+    return firstArrival;
 }
 
 ChunkResult ChunkFromRead(ssize_t result, size_t& received) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <sys/types.h>
@@ -30,8 +31,11 @@ FrameStatus CollectReply(int fd, const CWakeSignal& wake, std::chrono::milliseco
                          CFrameBuffer& reply, const ChunkReader& read);
 
 // Reads and drops chunks until `quiet` passes without one, three `quiet`
-// periods at most, or the wake signal rises; a failed read ends it.
-void DiscardUntilQuiet(int fd, const CWakeSignal& wake, std::chrono::milliseconds quiet, const ChunkReader& read);
+// periods at most, or the wake signal rises; a failed read ends it. Gives
+// when the first chunk arrived, if one did.
+std::optional<std::chrono::steady_clock::time_point> DiscardUntilQuiet(int fd, const CWakeSignal& wake,
+                                                                       std::chrono::milliseconds quiet,
+                                                                       const ChunkReader& read);
 
 // A chunk reader's verdict on the result of read() or recv() on a stream.
 ChunkResult ChunkFromRead(ssize_t result, size_t& received);

@@ -63,12 +63,12 @@ public:
         return m_openError;
     }
 
-    void DiscardLateReply() override {
+    std::optional<std::chrono::milliseconds> DiscardLateReply() override {
         std::lock_guard lock(m_mutex);
-        if (m_fd < 0) return;
-        DiscardUntilQuiet(m_fd, Wake(), Timeout(), [this](std::span<uint8_t> buffer, size_t& received) {
+        if (m_fd < 0) return std::nullopt;
+        return SinceSent(DiscardUntilQuiet(m_fd, Wake(), Timeout(), [this](std::span<uint8_t> buffer, size_t& received) {
             return ChunkFromRead(::read(m_fd, buffer.data(), buffer.size()), received);
-        });
+        }));
     }
 
     FrameStatus Transact(std::span<const uint8_t> request, const IFraming& framing, CFrameBuffer& reply) override {
@@ -79,6 +79,7 @@ public:
         if (WaitFor(-1, 0, Wake(), silence) == WaitResult::kWoken) return FrameStatus::kTimedOut;
         switch (WriteAll(request)) {
         case WriteResult::kWritten:
+            MarkSent();
             break;
         case WriteResult::kFailed:
             PortFailed();

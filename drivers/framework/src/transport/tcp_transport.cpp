@@ -1,5 +1,5 @@
-// TCP transport: one connection, re-established after a failed send or a
-// connection found closed.
+// TCP transport: one connection, re-established after a failed send, a failed
+// transaction or a connection the peer closed.
 #include <fcntl.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -52,22 +52,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (Interrupted()) return false;
         if (m_fd >= 0 && m_reconnect) CloseDescriptor(m_fd);
-        if (m_fd < 0) {
-            const auto peer = PeerAddress(m_settings);
-            if (!peer) {
-                m_openError = Where() + " is not an IPv4 address";
-                return false;
-            }
-            int error = 0;
-            m_fd = ConnectWithin(*peer, Wake(), std::max(Timeout(), kMinimumConnectTimeout), error);
-            if (m_fd < 0) {
-                m_openError = ErrorText(Where() + " cannot be reached", error);
-                return false;
-            }
-            m_reconnect = false;
-        }
-        m_openError.clear();
-        return true;
+        return m_fd >= 0 || Connect();
     }
 
     std::string OpenError() const override {
@@ -75,23 +60,31 @@ public:
         return m_openError;
     }
 
-    void DiscardLateReply() override {
+    std::optional<std::chrono::milliseconds> DiscardLateReply() override {
         std::lock_guard lock(m_mutex);
-        if (m_fd < 0 || m_reconnect) return;
-        DiscardUntilQuiet(m_fd, Wake(), Timeout(), [this](std::span<uint8_t> buffer, size_t& received) {
+        if (m_fd < 0 || m_reconnect) return std::nullopt;
+        const auto late = SinceSent(DiscardUntilQuiet(m_fd, Wake(), Timeout(), [this](std::span<uint8_t> buffer, size_t& received) {
             return ChunkFromRead(::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT), received);
-        });
+        }));
+        // A reply later still goes to a closed connection.
+        CloseDescriptor(m_fd);
+        m_reconnect = true;
+        return late;
     }
 
     FrameStatus Transact(std::span<const uint8_t> request, const IFraming& framing, CFrameBuffer& reply) override {
         std::lock_guard lock(m_mutex);
         if (Interrupted()) return FrameStatus::kTimedOut;
-        if (m_fd < 0 || !DrainLeftovers()) return Broken();
-        const ssize_t sent = ::send(m_fd, request.data(), request.size(), MSG_NOSIGNAL);
-        if (sent != static_cast<ssize_t>(request.size())) return Broken();
-        return CollectReply(m_fd, Wake(), Timeout(), framing, reply, [this](std::span<uint8_t> buffer, size_t& received) {
-            return ChunkFromRead(::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT), received);
-        });
+        // A connection given up after a failed transaction, or closed by the
+        // peer since the last reply, is opened again before the request.
+        if (m_fd >= 0 && (m_reconnect || !DrainLeftovers())) CloseDescriptor(m_fd);
+        const bool reused = m_fd >= 0;
+        const FrameStatus status = SendAndCollect(request, framing, reply);
+        if (!reused || status != FrameStatus::kError || reply.Size() != 0) return status;
+        // A peer that closes after each reply may close while the request is
+        // on its way, unread: ask once more on a new connection.
+        CloseDescriptor(m_fd);
+        return SendAndCollect(request, framing, reply);
     }
 
     void Close() override {
@@ -103,6 +96,34 @@ public:
 private:
     std::chrono::milliseconds Timeout() const { return std::chrono::milliseconds(m_settings.timeoutMs); }
     std::string Where() const { return m_settings.address + ":" + std::to_string(m_settings.port); }
+
+    // Connects to the device; on failure no socket is kept and the reason is noted.
+    bool Connect() {
+        const auto peer = PeerAddress(m_settings);
+        if (!peer) {
+            m_openError = Where() + " is not an IPv4 address";
+            return false;
+        }
+        int error = 0;
+        m_fd = ConnectWithin(*peer, Wake(), std::max(Timeout(), kMinimumConnectTimeout), error);
+        if (m_fd < 0) {
+            m_openError = ErrorText(Where() + " cannot be reached", error);
+            return false;
+        }
+        m_reconnect = false;
+        m_openError.clear();
+        return true;
+    }
+
+    FrameStatus SendAndCollect(std::span<const uint8_t> request, const IFraming& framing, CFrameBuffer& reply) {
+        if (m_fd < 0 && !Connect()) return Broken();
+        const ssize_t sent = ::send(m_fd, request.data(), request.size(), MSG_NOSIGNAL);
+        if (sent != static_cast<ssize_t>(request.size())) return Broken();
+        MarkSent();
+        return CollectReply(m_fd, Wake(), Timeout(), framing, reply, [this](std::span<uint8_t> buffer, size_t& received) {
+            return ChunkFromRead(::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT), received);
+        });
+    }
 
     FrameStatus Broken() {
         m_reconnect = true;

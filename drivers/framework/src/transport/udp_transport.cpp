@@ -1,6 +1,9 @@
 // UDP transport: requests go to the device's address and port as single
 // datagrams; only datagrams from that address and port are taken as replies.
+// A failed transaction moves the channel to a new socket on a new local port.
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
@@ -27,18 +30,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (Interrupted()) return false;
         if (m_fd >= 0 && m_reopen) CloseDescriptor(m_fd);
-        if (m_fd < 0) {
-            m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            const int on = 1;
-            if (m_fd < 0 || ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
-                m_openError = ErrorText("A datagram socket cannot be opened", errno);
-                CloseDescriptor(m_fd);
-                return false;
-            }
-        }
-        m_reopen = false;
-        m_openError.clear();
-        return true;
+        return m_fd >= 0 || OpenSocket();
     }
 
     std::string OpenError() const override {
@@ -46,18 +38,26 @@ public:
         return m_openError;
     }
 
-    void DiscardLateReply() override {
+    std::optional<std::chrono::milliseconds> DiscardLateReply() override {
         std::lock_guard lock(m_mutex);
-        if (m_fd < 0 || !m_peer) return;
-        DiscardUntilQuiet(m_fd, Wake(), std::chrono::milliseconds(m_settings.timeoutMs), [this](std::span<uint8_t> buffer, size_t& received) {
-            return ReadDatagram(buffer, received);
-        });
+        if (m_fd < 0 || !m_peer) return std::nullopt;
+        const auto late = SinceSent(DiscardUntilQuiet(m_fd, Wake(), std::chrono::milliseconds(m_settings.timeoutMs),
+                                                      [this](std::span<uint8_t> buffer, size_t& received) {
+                                                          return ReadDatagram(buffer, received);
+                                                      }));
+        // The new socket takes its port while the old one still holds its
+        // own, so a reply later still goes to a port nobody reads.
+        const int old = m_fd;
+        m_fd = -1;
+        OpenSocket(true);
+        ::close(old);
+        return late;
     }
 
     FrameStatus Transact(std::span<const uint8_t> request, const IFraming& framing, CFrameBuffer& reply) override {
         std::lock_guard lock(m_mutex);
         if (Interrupted()) return FrameStatus::kTimedOut;
-        if (m_fd < 0 || !m_peer) return FrameStatus::kError;
+        if (!m_peer || (m_fd < 0 && !OpenSocket())) return FrameStatus::kError;
         DrainLeftovers();
         const ssize_t sent = ::sendto(m_fd, request.data(), request.size(), MSG_NOSIGNAL,
                                       reinterpret_cast<const sockaddr*>(&*m_peer), sizeof *m_peer);
@@ -65,6 +65,7 @@ public:
             m_reopen = true;
             return FrameStatus::kError;
         }
+        MarkSent();
         return CollectReply(m_fd, Wake(), std::chrono::milliseconds(m_settings.timeoutMs), framing, reply,
                             [this](std::span<uint8_t> buffer, size_t& received) { return ReadDatagram(buffer, received); });
     }
@@ -76,6 +77,24 @@ public:
     }
 
 private:
+    // A new socket; `newPort` binds it to a port that no socket holds now
+    // (before the address may be shared, so the system skips ports in use).
+    bool OpenSocket(bool newPort = false) {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (m_fd < 0 || (newPort && ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) ||
+            ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+            m_openError = ErrorText("A datagram socket cannot be opened", errno);
+            CloseDescriptor(m_fd);
+            return false;
+        }
+        m_reopen = false;
+        m_openError.clear();
+        return true;
+    }
+
     // One datagram of the device; others are ignored.
     ChunkResult ReadDatagram(std::span<uint8_t> buffer, size_t& received) {
         sockaddr_in from{};

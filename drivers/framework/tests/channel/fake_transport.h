@@ -56,7 +56,7 @@ public:
         return FrameStatus::kTimedOut;
     }
     std::string OpenError() const override { return {}; }
-    void DiscardLateReply() override {}
+    std::optional<std::chrono::milliseconds> DiscardLateReply() override { return std::nullopt; }
     void Close() override { ++m_counters.closes; }
     void Interrupt() override {
         ++m_counters.interrupts;

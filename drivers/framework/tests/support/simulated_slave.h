@@ -43,7 +43,10 @@ public:
     bool EnsureOpen() override;
     FrameStatus Transact(std::span<const uint8_t> request, const IFraming& framing, CFrameBuffer& reply) override;
     std::string OpenError() const override { return connectable ? std::string() : "refused"; }
-    void DiscardLateReply() override { ++m_lateReplyWaits; }
+    std::optional<std::chrono::milliseconds> DiscardLateReply() override {
+        ++m_lateReplyWaits;
+        return std::nullopt;
+    }
     void Close() override {}
     void Interrupt() override {}
     void Resume() override {}
