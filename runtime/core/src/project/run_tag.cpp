@@ -218,13 +218,14 @@ void CRunTag::UpdateValue(const TagValue* value, uint16_t quality) {
         m_quality = quality;
         if (cleared) ClearTagValue(m_value.Get());
         if (cleared || qualityChanged) ChangedLocked();
-        return;
+    } else {
+        OwnedTagValue ordered;
+        CopyTagValue(ordered.Get(), *value);
+        ApplyDeviceByteOrder(ordered.Get(), GetDevice().ByteOrder());
+        TakeDeviceText(ordered.Get());
+        StoreValue(ordered.Get(), quality);
     }
-    OwnedTagValue ordered;
-    CopyTagValue(ordered.Get(), *value);
-    ApplyDeviceByteOrder(ordered.Get(), GetDevice().ByteOrder());
-    TakeDeviceText(ordered.Get());
-    StoreValue(ordered.Get(), quality);
+    FollowMasterWrites();
 }
 
 void CRunTag::TakeDeviceText(TagValue& value) {

@@ -108,8 +108,8 @@ public:
     // The registers of the current value, as a master would read them from the
     // tag's own memory; none unless the value is good, unscaled and unmasked.
     std::optional<std::vector<uint16_t>> CurrentRegisters() const;
-    // What masters wrote into this device tag's registers; the command
-    // worker's alone.
+    // What masters wrote into this device tag's registers; kept by the command
+    // worker, ended by the tag's reads.
     CMasterWrites& MasterWrites();
     // The unit serving the tag's registers: its ModbusID's for a memory tag, its
     // own device's for any other tag; none when there is none.
@@ -177,6 +177,8 @@ private:
     // A device's String may be in the code page of the plant's language: it is
     // made UTF-8, and the tag notes which of the two came (plain ASCII tells neither).
     void TakeDeviceText(TagValue& value);
+    // A driver read tells the record of master writes what the device shows.
+    void FollowMasterWrites();
     void ReadSubAddress(const CXmlDocument& doc);
     void ReadDescription(const CXmlDocument& doc);
     void SetInitialValue(const std::string& text);
