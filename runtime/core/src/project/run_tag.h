@@ -68,10 +68,9 @@ public:
     // value when the project's ResetValue is set; a good value is put into the
     // device's byte order and stored when it differs.
     void UpdateValue(const TagValue* value, uint16_t quality);
-    // True when the device's String last came in the code page of the
-    // runtime's language rather than in UTF-8; texts written to the device go
-    // the same way.
-    bool TextInCodePage() const { return m_textInCodePage.load(std::memory_order_relaxed); }
+    // True when the device's String last came in UTF-8; texts written to the
+    // device then go in UTF-8, else in the code page of the runtime's language.
+    bool TextInUtf8() const { return m_textInUtf8.load(std::memory_order_relaxed); }
     // Stores the quality; when the value differs, stores it with a new time stamp
     // and raises the tag-changed event. True when the value changed.
     bool StoreValue(const TagValue& value, uint16_t quality);
@@ -204,7 +203,7 @@ private:
     uint16_t m_dataType = kTypeNone;
     uint16_t m_quality = kQualityUncertain;
     uint8_t m_modbusId = 1;
-    std::atomic<bool> m_textInCodePage{false};
+    std::atomic<bool> m_textInUtf8{false};
 };
 
 }  // namespace velmora
