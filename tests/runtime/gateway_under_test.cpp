@@ -29,14 +29,15 @@ std::string GatewayProjectText::Xml() const {
                                Attribute("ModbusID", "1") + Attribute("ModbusType", "1") +
                                Attribute("ModbusAddr", "1") + "/>";
     const std::string device = "<Device" + Attribute("Name", "D") + Attribute("DeviceID", "1") +
-                               Attribute("StationID", "1") + Attribute("IntervalDelay", "0") +
+                               Attribute("StationID", stationId) + Attribute("IntervalDelay", "0") +
                                Attribute("WriteDelay", "0") + "><Tags>" + deviceTags + "</Tags><Groups/></Device>";
     const std::string channel = "<Channel" + Attribute("Name", "C") + Attribute("IP", "127.0.0.1") +
-                                Attribute("Port", std::to_string(devicePort)) + Attribute("TimeOut", "300") +
-                                "><Devices>" + device + "</Devices></Channel>";
+                                Attribute("Port", std::to_string(devicePort)) +
+                                Attribute("TimeOut", std::to_string(timeOut)) + "><Devices>" + device +
+                                "</Devices></Channel>";
     const std::string driver = "<Driver" + Attribute("Name", "P") + Attribute("PluginName", "netmbap") +
-                               Attribute("PluginType", "1") + Attribute("PollingTime", "100") + "><Channels>" +
-                               channel + "</Channels></Driver>";
+                               Attribute("PluginType", "1") + Attribute("PollingTime", std::to_string(pollingTime)) +
+                               "><Channels>" + channel + "</Channels></Driver>";
     std::string scripts;
     if (!script.empty()) {
         scripts = "<script" + Attribute("JSName", "Copy") + Attribute("Interval", "100") +

@@ -1,6 +1,6 @@
 #pragma once
 // The gateway as the end-to-end tests run it: a project with one netmbap
-// driver P, channel C, device D (unit 1, station 1) polling a libmodbus server
+// driver P, channel C, device D (unit 1, station 1 unless set) polling a libmodbus server
 // the test runs, the device's status tag, memory tags served by unit 1 and one
 // cyclic script.
 #include <cstdint>
@@ -18,6 +18,9 @@ std::string MemoryTag(const std::string& name, int dataType, int modbusAddr);
 struct GatewayProjectText {
     int serverPort = 0;  // the gateway's Modbus TCP server, picked by the test
     int devicePort = 0;  // the libmodbus server that device D is
+    std::string stationId = "1";  // the unit the gateway asks device D as
+    int pollingTime = 100;        // ms
+    int timeOut = 300;            // ms, of channel C
     std::string rootAttributes;
     std::string deviceTags;
     std::string memoryTags;
