@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "support/modbus_master.h"
+#include "support/runtime_process.h"
+
 namespace velmora::testing {
 
 // Holding-register device tag reading register `address` (from 1) of the
@@ -21,6 +26,7 @@ struct GatewayProjectText {
     std::string stationId = "1";  // the unit the gateway asks device D as
     int pollingTime = 100;        // ms
     int timeOut = 300;            // ms, of channel C
+    std::string deviceAttributes;  // more attributes of device D
     std::string rootAttributes;
     std::string deviceTags;
     std::string memoryTags;
@@ -28,6 +34,11 @@ struct GatewayProjectText {
 
     std::string Xml() const;
 };
+
+// Writes the project, starts the program and connects the master; success once
+// the master reads device D's status input as good.
+::testing::AssertionResult StartWithGoodDevice(CRunTimeProcess& runtime, CModbusMaster& master,
+                                               const GatewayProjectText& project);
 
 // 16-bit registers of a value, in the order the project's LittleEndian serves
 // them: most significant first when set, least significant first otherwise.

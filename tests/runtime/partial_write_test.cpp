@@ -22,8 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kStatusInput = 1;  // the device's status tag in unit 1
-
 struct WideTag {
     const char* name;
     int dataType;
@@ -53,11 +51,8 @@ TEST_P(PartialWrites, LeaveTheDeviceWithTheValueWritten) {
         project.deviceTags += DeviceTag(tag.name, tag.dataType, tag.deviceAddress, tag.modbusAddr);
     }
     CRunTimeProcess runtime;
-    runtime.WriteProject(project.Xml());
-    ASSERT_TRUE(runtime.Start()) << runtime.Output();
     CModbusMaster master(project.serverPort);
-    ASSERT_TRUE(master.Connect());
-    ASSERT_TRUE(master.WaitForInput(kStatusInput, true, 30s)) << runtime.Output();
+    ASSERT_TRUE(StartWithGoodDevice(runtime, master, project));
 
     const double numbers[] = {1234.5, -0.0625, 98765.4321, 3.14159, -2718.28, 0.333, 42.42, -7.77};
     const double* number = numbers;
@@ -99,11 +94,8 @@ TEST(PartialWritesAfterTheDeviceMovedOn, CompleteWhatTheDeviceShows) {
     constexpr int kServed = 10;
     project.deviceTags = DeviceTag("L", 4, 1, kServed);
     CRunTimeProcess runtime;
-    runtime.WriteProject(project.Xml());
-    ASSERT_TRUE(runtime.Start()) << runtime.Output();
     CModbusMaster master(project.serverPort);
-    ASSERT_TRUE(master.Connect());
-    ASSERT_TRUE(master.WaitForInput(kStatusInput, true, 30s)) << runtime.Output();
+    ASSERT_TRUE(StartWithGoodDevice(runtime, master, project));
 
     // Low word first, in the gateway's registers as in the device's.
     const std::vector<uint16_t> old = device.Holding(0, 2);
