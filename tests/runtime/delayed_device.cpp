@@ -65,6 +65,27 @@ void CDelayedDevice::SetApplyDelay(std::chrono::milliseconds delay) {
     m_applyDelay = delay;
 }
 
+void CDelayedDevice::SetReplyDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(m_mutex);
+    m_replyDelay = delay;
+}
+
+void CDelayedDevice::SetHolding(uint16_t address, const std::vector<uint16_t>& values) {
+    std::lock_guard lock(m_mutex);
+    for (size_t i = 0; i < values.size() && address + i < kEntries; ++i) m_registers->tab_registers[address + i] = values[i];
+}
+
+std::vector<CDelayedDevice::Write> CDelayedDevice::Writes() {
+    std::lock_guard lock(m_mutex);
+    return m_writes;
+}
+
+bool CDelayedDevice::WaitForReads(size_t count, std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    const size_t target = m_reads + count;
+    return m_changed.wait_for(lock, limit, [&] { return m_reads >= target; });
+}
+
 std::vector<uint16_t> CDelayedDevice::Holding(uint16_t address, int count) {
     std::lock_guard lock(m_mutex);
     return {m_registers->tab_registers + address, m_registers->tab_registers + address + count};
@@ -106,10 +127,18 @@ bool CDelayedDevice::ServeOne(int socket) {
     if (length < 0) return errno == ETIMEDOUT;
     if (length == 0) return true;
     const int header = modbus_get_header_length(m_context);
+    std::chrono::milliseconds replyDelay;
+    {
+        std::lock_guard lock(m_mutex);
+        replyDelay = m_replyDelay;
+    }
+    std::this_thread::sleep_for(replyDelay);  // the device's own pace, not a wait of the test
     std::lock_guard lock(m_mutex);
     const std::optional<Write> write = WriteOf(query + header, length - header);
     if (!write) {
         modbus_reply(m_context, query, length, m_registers);
+        ++m_reads;
+        m_changed.notify_all();
         return true;
     }
     // Acknowledged now, taken later.

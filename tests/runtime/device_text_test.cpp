@@ -134,8 +134,9 @@ TEST_P(DeviceTexts, AreServedAsUtf8InTheCodePageOfTheLanguage) {
     }
 }
 
-// Under Chinese, the device that sends GBK is written GBK and the one that
-// sends UTF-8 is written UTF-8; read again, each shows the text written.
+// Under Chinese, the device that sends UTF-8 is written UTF-8 and any other,
+// GBK: one that sends GBK, and one whose texts are plain ASCII or empty so far
+// (a blank panel); read again, each shows the text written.
 TEST(DeviceTextWrites, GoOutInTheCodeTheirDeviceReadsIn) {
     const struct {
         const char* tag;
@@ -144,6 +145,8 @@ TEST(DeviceTextWrites, GoOutInTheCodeTheirDeviceReadsIn) {
     } devices[] = {
         {"Gbk", "\xCE\xC2\xB6\xC8OK", "\xCA\xAA\xB6\xC8OK"},
         {"Utf8", "25\xC2\xB0" "C \xE6\xB8\xA9", "\xE6\xB9\xBF\xE5\xBA\xA6OK"},
+        {"Ascii", "OK", "\xCA\xAA\xB6\xC8OK"},
+        {"Blank", "", "\xCA\xAA\xB6\xC8OK"},
     };
     drivers::testing::CLibmodbusTcpServer device;
     ASSERT_TRUE(device.Start());

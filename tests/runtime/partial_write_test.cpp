@@ -2,7 +2,8 @@
 // code 6), most significant word first or last, first to a device that takes
 // writes into its registers only 100 ms after it acknowledged them, then to one
 // that takes them at once. Each time the device ends with exactly the value the
-// master wrote, sent whole, in both word orders of the project.
+// master wrote, sent whole, in both word orders of the project. A device that
+// took a value and then went back to its own is completed from what it shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,8 +21,6 @@ namespace velmora::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr int kStatusInput = 1;  // the device's status tag in unit 1
 
 struct WideTag {
     const char* name;
@@ -52,11 +51,8 @@ TEST_P(PartialWrites, LeaveTheDeviceWithTheValueWritten) {
         project.deviceTags += DeviceTag(tag.name, tag.dataType, tag.deviceAddress, tag.modbusAddr);
     }
     CRunTimeProcess runtime;
-    runtime.WriteProject(project.Xml());
-    ASSERT_TRUE(runtime.Start()) << runtime.Output();
     CModbusMaster master(project.serverPort);
-    ASSERT_TRUE(master.Connect());
-    ASSERT_TRUE(master.WaitForInput(kStatusInput, true, 30s)) << runtime.Output();
+    ASSERT_TRUE(StartWithGoodDevice(runtime, master, project));
 
     const double numbers[] = {1234.5, -0.0625, 98765.4321, 3.14159, -2718.28, 0.333, 42.42, -7.77};
     const double* number = numbers;
@@ -83,6 +79,37 @@ TEST_P(PartialWrites, LeaveTheDeviceWithTheValueWritten) {
             }
         }
     }
+}
+
+// The device took a master's DWord X, the gateway read it, and then the device
+// went back to its old value W by itself (a PLC clearing a command word): a
+// master's later write of the low half is completed with W's high half, which
+// is what a master reading the tag's registers sees.
+TEST(PartialWritesAfterTheDeviceMovedOn, CompleteWhatTheDeviceShows) {
+    CDelayedDevice device;
+    ASSERT_TRUE(device.Start());
+    GatewayProjectText project;
+    project.serverPort = PickFreePort();
+    project.devicePort = device.Port();
+    constexpr int kServed = 10;
+    project.deviceTags = DeviceTag("L", 4, 1, kServed);
+    CRunTimeProcess runtime;
+    CModbusMaster master(project.serverPort);
+    ASSERT_TRUE(StartWithGoodDevice(runtime, master, project));
+
+    // Low word first, in the gateway's registers as in the device's.
+    const std::vector<uint16_t> old = device.Holding(0, 2);
+    const std::vector<uint16_t> taken = {0x0001, 0x0002};
+    ASSERT_TRUE(master.WriteRegisters(kServed, taken));
+    ASSERT_TRUE(device.WaitForTaken({0, taken}));
+    ASSERT_TRUE(device.WaitForReads(2));  // the gateway read the value taken
+    device.SetHolding(0, old);
+    ASSERT_TRUE(device.WaitForReads(2));  // and the old value, back again
+
+    ASSERT_TRUE(master.WriteRegister(kServed, 0x0005));
+    const std::vector<uint16_t> expected = {0x0005, old[1]};
+    EXPECT_TRUE(device.WaitForTaken({0, expected})) << "the device holds "
+                                                    << ::testing::PrintToString(device.Holding(0, 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(WordOrders, PartialWrites, ::testing::Values(0, 1),

@@ -125,8 +125,23 @@ std::optional<std::vector<uint16_t>> CRunTag::CurrentRegisters() const {
 }
 
 CMasterWrites& CRunTag::MasterWrites() {
+    std::lock_guard lock(m_lock);
     if (!m_masterWrites) m_masterWrites = std::make_unique<CMasterWrites>();
     return *m_masterWrites;
+}
+
+void CRunTag::FollowMasterWrites() {
+    CMasterWrites* writes = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        writes = m_masterWrites.get();
+    }
+    if (!writes) return;
+    if (const std::optional<std::vector<uint16_t>> registers = CurrentRegisters()) {
+        writes->Shown(*registers);
+    } else {
+        writes->End();
+    }
 }
 
 bool CRunTag::ValueFromRegisters(int start, std::span<const uint16_t> values, TagValue& output) const {

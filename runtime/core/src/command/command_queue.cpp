@@ -85,6 +85,7 @@ std::unique_ptr<CQueuedCommand> CCommandQueue::Pop() {
         if (!m_commands.empty()) {
             command = std::move(m_commands.front().command);
             EraseLocked(m_commands.begin());
+            m_executing = true;
         }
     }
     if (report) LogRunEvent(kLogError, *report);
@@ -99,11 +100,30 @@ void CCommandQueue::Run(CStopSignal& stop) {
                 continue;
             }
         }
-        while (auto command = Pop()) {
-            if (stop.IsStopping()) return;  // taken but not executed
+        // A command taken is always executed: the stop is looked at before taking one.
+        while (!stop.IsStopping()) {
+            std::unique_ptr<CQueuedCommand> command = Pop();
+            if (!command) break;
             command->Execute(*this);
+            Executed();
         }
     }
+}
+
+void CCommandQueue::Executed() {
+    {
+        std::lock_guard guard(m_mutex);
+        m_executing = false;
+    }
+    m_idle.notify_all();
+}
+
+size_t CCommandQueue::RunWaiting(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(m_mutex);
+    if (m_worker.IsRunning()) {
+        m_idle.wait_until(lock, deadline, [this] { return m_commands.empty() && !m_executing; });
+    }
+    return m_commands.size();
 }
 
 void CCommandQueue::Start() {

@@ -40,7 +40,11 @@ public:
     bool Add(std::unique_ptr<CQueuedCommand> command);
 
     void Start();
-    // Stops the worker; waiting commands stay.
+    // Lets the worker run the waiting commands, and those added meanwhile, until
+    // none is left or the deadline passes; answers how many still wait. A
+    // command under way is not counted: Stop waits for it.
+    size_t RunWaiting(std::chrono::steady_clock::time_point deadline);
+    // Stops the worker once the command under way is done; waiting commands stay.
     void Stop();
     // Drops waiting commands that point at runtime objects (before those are deleted).
     size_t DropRuntimeCommands();
@@ -56,7 +60,9 @@ private:
     using WaitingList = std::list<Waiting>;
 
     void Run(CStopSignal& stop);
+    // Takes the oldest command, marked as under way.
     std::unique_ptr<CQueuedCommand> Pop();
+    void Executed();
     // Under the lock: true when appended, false when it replaced a waiting command.
     bool PlaceLocked(std::unique_ptr<CQueuedCommand> command);
     bool MeetsLaterCommandLocked(WaitingList::const_iterator waiting, const CommandTarget& target) const;
@@ -69,6 +75,8 @@ private:
     const Clock m_clock;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;  // no command left or under way
+    bool m_executing = false;
     WaitingList m_commands;
     std::unordered_map<CommandTarget, WaitingList::iterator, CommandTargetHash> m_byTarget;
     size_t m_untoldDrops = 0;

@@ -73,8 +73,8 @@ OwnedTagValue ValueFromText(const CRunTag& tag, std::string_view text) {
         ApplyDeviceWriteOrder(value, order);
         break;
     case kTypeString:
-        // A device that sends its text in the language's code page takes it so.
-        SetTagValueText(value, tag.TextInCodePage() ? Utf8ToOutsideText(text, kMaxTextBytes) : ClipText(text));
+        // A device seen to send UTF-8 takes UTF-8; any other the language's code page.
+        SetTagValueText(value, tag.TextInUtf8() ? ClipText(text) : Utf8ToOutsideText(text, kMaxTextBytes));
         break;
     default:
         break;

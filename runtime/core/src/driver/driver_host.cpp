@@ -45,6 +45,7 @@ extern "C" void OnDriverTxFrame(void* deviceContext, uint32_t, const uint8_t* fr
 }
 
 extern "C" void OnDriverRxFrame(void* deviceContext, uint32_t, const uint8_t* frame, int length) {
+    if (deviceContext && length > 0) static_cast<CRunDevice*>(deviceContext)->NoteReply();
     AddDriverFrame(deviceContext, frame, length, false);
 }
 

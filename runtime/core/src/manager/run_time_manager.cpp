@@ -32,6 +32,9 @@ using StopRtuFn = int (*)();
 constexpr StartRtuFn kStartRtu[] = {StartRTUServer1, StartRTUServer2, StartRTUServer3};
 constexpr StopRtuFn kStopRtu[] = {StopRTUServer1, StopRTUServer2, StopRTUServer3};
 
+// How long a stop lets the writes still waiting go out.
+constexpr std::chrono::seconds kStopSendLimit{10};
+
 constexpr const char* kModbusServerSection = "ModbusServer";
 constexpr const char* kMaxConnectionsSetting = "MaxConnections";
 constexpr uint32_t kDefaultMaxConnections = 256;
@@ -225,11 +228,17 @@ void CRunTimeManager::Start() {
 void CRunTimeManager::Stop() {
     if (!m_running) return;
     m_running = false;
-    m_commands.Stop();
+    // Scripts first, so that they queue no more writes while the waiting ones go out.
     m_scripts->Stop();
+    // Writes acknowledged to masters reach the devices before the drivers stop:
+    // each is bounded by its device's time-out in the plug-in, all of them by kStopSendLimit.
+    m_commands.RunWaiting(std::chrono::steady_clock::now() + kStopSendLimit);
+    m_commands.Stop();
     m_serverCallbacks.Disable();
     // Nothing queues any more: commands that point into the drivers and units about to go are dropped.
-    DropQueuedWrites();
+    if (const size_t unsent = m_commands.DropRuntimeCommands(); unsent > 0) {
+        LogRunEvent(kLogError, std::to_string(unsent) + " writes to devices were not sent: the runtime stopped");
+    }
     while (std::unique_ptr<CRunDriver> driver = m_tree->TakeDriver()) StopDriver(*driver);
     StopServers();
 }

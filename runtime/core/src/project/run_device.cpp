@@ -95,13 +95,19 @@ std::string CRunDevice::LogName() const {
 
 void CRunDevice::UpdateStatusTag() {
     const bool good = AnyDeviceTagGood();
+    const bool replied = m_replied.exchange(false, std::memory_order_relaxed);
     if (m_statusTag) m_statusTag->ApplyCommStatus(good);
-    const CommState before = m_commState.exchange(good ? CommState::kGood : CommState::kBad);
-    const std::string name = LogName();
-    if (!good && before != CommState::kBad) {
-        LogRunEvent(kLogError, "Device '" + name + "' does not answer");
-    } else if (good && before == CommState::kBad) {
-        LogRunEvent(kLogInfo, "Device '" + name + "' answers again");
+    const CommState now = good ? CommState::kGood : replied ? CommState::kRefusing : CommState::kSilent;
+    const CommState before = m_commState.exchange(now);
+    if (now == before) return;
+    const std::string device = "Device '" + LogName() + "'";
+    const std::string unit = " (unit " + m_stationId + ")";
+    if (now == CommState::kSilent) {
+        LogRunEvent(kLogError, device + unit + " does not answer");
+    } else if (now == CommState::kRefusing) {
+        LogRunEvent(kLogError, device + unit + " answers but refuses every read");
+    } else if (before == CommState::kSilent) {
+        LogRunEvent(kLogInfo, device + " answers again");
     }
 }
 

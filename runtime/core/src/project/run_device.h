@@ -46,12 +46,15 @@ public:
     // Replaces the status tag (the earlier one is deleted), registers the new one
     // in this device's unit and writes its value there.
     void SetStatusTag(std::unique_ptr<CRunTag> tag);
-    // After each poll cycle. Communication status rule: 0 -> 1 when some tag of
-    // the device or of its groups has quality 192, 1 -> 0 when none has; the
-    // status tag's register follows. The log says when the device stops
-    // answering and when it answers again.
     // The full name without its closing ".", as log lines show it.
     std::string LogName() const;
+    // A reply of the device came in (whatever it says).
+    void NoteReply() { m_replied.store(true, std::memory_order_relaxed); }
+    // After each poll cycle. Communication status rule: 0 -> 1 when some tag of
+    // the device or of its groups has quality 192, 1 -> 0 when none has; the
+    // status tag's register follows. The log says, with the unit asked, when
+    // the device stops answering, when it answers but no read succeeds, and
+    // when it answers again.
     void UpdateStatusTag();
 
 private:
@@ -71,8 +74,9 @@ private:
     int m_bitMaxSpan = 64;
     DeviceByteOrder m_byteOrder;
     std::unique_ptr<CRunTag> m_statusTag;
-    enum class CommState : uint8_t { kUnknown, kGood, kBad };
+    enum class CommState : uint8_t { kUnknown, kGood, kSilent, kRefusing };
     std::atomic<CommState> m_commState{CommState::kUnknown};
+    std::atomic<bool> m_replied{false};  // since the last status update
 };
 
 }  // namespace velmora

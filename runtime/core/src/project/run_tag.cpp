@@ -218,21 +218,22 @@ void CRunTag::UpdateValue(const TagValue* value, uint16_t quality) {
         m_quality = quality;
         if (cleared) ClearTagValue(m_value.Get());
         if (cleared || qualityChanged) ChangedLocked();
-        return;
+    } else {
+        OwnedTagValue ordered;
+        CopyTagValue(ordered.Get(), *value);
+        ApplyDeviceByteOrder(ordered.Get(), GetDevice().ByteOrder());
+        TakeDeviceText(ordered.Get());
+        StoreValue(ordered.Get(), quality);
     }
-    OwnedTagValue ordered;
-    CopyTagValue(ordered.Get(), *value);
-    ApplyDeviceByteOrder(ordered.Get(), GetDevice().ByteOrder());
-    TakeDeviceText(ordered.Get());
-    StoreValue(ordered.Get(), quality);
+    FollowMasterWrites();
 }
 
 void CRunTag::TakeDeviceText(TagValue& value) {
     const std::string_view text = TagValueText(value);
     if (IsAscii(text)) return;
-    const bool inCodePage = !IsValidUtf8(text);
-    m_textInCodePage.store(inCodePage, std::memory_order_relaxed);
-    if (inCodePage) SetTagValueText(value, OutsideTextToUtf8(text));
+    const bool inUtf8 = IsValidUtf8(text);
+    m_textInUtf8.store(inUtf8, std::memory_order_relaxed);
+    if (!inUtf8) SetTagValueText(value, OutsideTextToUtf8(text));
 }
 
 bool CRunTag::StoreValue(const TagValue& value, uint16_t quality) {

@@ -68,10 +68,9 @@ public:
     // value when the project's ResetValue is set; a good value is put into the
     // device's byte order and stored when it differs.
     void UpdateValue(const TagValue* value, uint16_t quality);
-    // True when the device's String last came in the code page of the
-    // runtime's language rather than in UTF-8; texts written to the device go
-    // the same way.
-    bool TextInCodePage() const { return m_textInCodePage.load(std::memory_order_relaxed); }
+    // True when the device's String last came in UTF-8; texts written to the
+    // device then go in UTF-8, else in the code page of the runtime's language.
+    bool TextInUtf8() const { return m_textInUtf8.load(std::memory_order_relaxed); }
     // Stores the quality; when the value differs, stores it with a new time stamp
     // and raises the tag-changed event. True when the value changed.
     bool StoreValue(const TagValue& value, uint16_t quality);
@@ -108,8 +107,8 @@ public:
     // The registers of the current value, as a master would read them from the
     // tag's own memory; none unless the value is good, unscaled and unmasked.
     std::optional<std::vector<uint16_t>> CurrentRegisters() const;
-    // What masters wrote into this device tag's registers; the command
-    // worker's alone.
+    // What masters wrote into this device tag's registers; kept by the command
+    // worker, ended by the tag's reads.
     CMasterWrites& MasterWrites();
     // The unit serving the tag's registers: its ModbusID's for a memory tag, its
     // own device's for any other tag; none when there is none.
@@ -177,6 +176,8 @@ private:
     // A device's String may be in the code page of the plant's language: it is
     // made UTF-8, and the tag notes which of the two came (plain ASCII tells neither).
     void TakeDeviceText(TagValue& value);
+    // A driver read tells the record of master writes what the device shows.
+    void FollowMasterWrites();
     void ReadSubAddress(const CXmlDocument& doc);
     void ReadDescription(const CXmlDocument& doc);
     void SetInitialValue(const std::string& text);
@@ -202,7 +203,7 @@ private:
     uint16_t m_dataType = kTypeNone;
     uint16_t m_quality = kQualityUncertain;
     uint8_t m_modbusId = 1;
-    std::atomic<bool> m_textInCodePage{false};
+    std::atomic<bool> m_textInUtf8{false};
 };
 
 }  // namespace velmora

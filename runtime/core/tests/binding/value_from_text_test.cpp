@@ -85,6 +85,11 @@ TEST(ValueFromText, BitFieldMergesIntoTheCurrentValue) {
 
 TEST(ValueFromText, StringsKeepAtMost259BytesAndWholeCharacters) {
     TextFixture fixture("DataType=\"8\"");
+    // A device seen to send UTF-8 is written UTF-8.
+    TagValue read{};
+    read.type = kTypeString;
+    read.value.text = const_cast<char*>("25\xC2\xB0" "C");
+    fixture.Tag().UpdateValue(&read, kQualityGood);
     EXPECT_EQ(TagValueText(ValueFromText(fixture.Tag(), "hello").Get()), "hello");
     EXPECT_EQ(TagValueText(ValueFromText(fixture.Tag(), std::string(300, 'x')).Get()).size(), 259u);
     // 258 ASCII bytes and a two-byte character: the character does not fit.
@@ -92,8 +97,9 @@ TEST(ValueFromText, StringsKeepAtMost259BytesAndWholeCharacters) {
     EXPECT_EQ(TagValueText(ValueFromText(fixture.Tag(), text).Get()), std::string(258, 'a'));
 }
 
-// Under Chinese: a device whose texts come in GBK gets written texts in GBK;
-// one whose texts come in UTF-8 gets UTF-8; a text of plain ASCII tells neither.
+// Under Chinese: a device whose texts come in UTF-8 gets written texts in
+// UTF-8; any other, GBK (also before its first text); a text of plain ASCII
+// tells neither.
 TEST(ValueFromText, StringsGoOutInTheCodeTheirDeviceReadsIn) {
     SetOutsideTextLanguage(2052);
     TextFixture fixture("DataType=\"8\"");
@@ -101,10 +107,12 @@ TEST(ValueFromText, StringsGoOutInTheCodeTheirDeviceReadsIn) {
         const char* read;  // the device's text before the write; none for no read
         const char* sent;
     } steps[] = {
-        {nullptr, "\xE6\xB9\xBF\xE5\xBA\xA6OK"},
+        {nullptr, "\xCA\xAA\xB6\xC8OK"},
+        {"", "\xCA\xAA\xB6\xC8OK"},
         {"\xCE\xC2\xB6\xC8OK", "\xCA\xAA\xB6\xC8OK"},
         {"OK", "\xCA\xAA\xB6\xC8OK"},
         {"25\xC2\xB0" "C", "\xE6\xB9\xBF\xE5\xBA\xA6OK"},
+        {"OK", "\xE6\xB9\xBF\xE5\xBA\xA6OK"},
         {"\xB6\xC8", "\xCA\xAA\xB6\xC8OK"},
     };
     for (const auto& step : steps) {

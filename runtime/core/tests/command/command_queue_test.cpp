@@ -235,6 +235,30 @@ TEST(CommandQueue, CommandsWaitAcrossStopAndRunAfterRestart) {
     EXPECT_EQ(recorder.executed, std::vector<int>{1});
 }
 
+// Run before a stop: up to the deadline the worker goes on, and the call
+// returns once every command, also the one under way, has run.
+TEST(CommandQueue, RunWaitingReturnsOnceAllRanOrAtTheDeadlineWithHowManyWait) {
+    Recorder recorder;
+    recorder.holdFirst = true;
+    CCommandQueue queue;
+    queue.Start();
+    queue.Add(std::make_unique<RecordingCommand>(recorder, 0));
+    ASSERT_TRUE(recorder.WaitForCount(1));
+    for (int id = 1; id <= 3; ++id) queue.Add(std::make_unique<RecordingCommand>(recorder, id, TagTarget(id)));
+
+    EXPECT_EQ(queue.RunWaiting(std::chrono::steady_clock::now() + 50ms), 3u);  // the worker is held
+    recorder.Release();
+    EXPECT_EQ(queue.RunWaiting(std::chrono::steady_clock::now() + 10s), 0u);
+    {
+        std::lock_guard lock(recorder.mutex);
+        EXPECT_EQ(recorder.executed, (std::vector<int>{0, 1, 2, 3}));
+    }
+    queue.Stop();
+    // Without a worker nothing runs: the call returns at once.
+    queue.Add(std::make_unique<RecordingCommand>(recorder, 4, TagTarget(4)));
+    EXPECT_EQ(queue.RunWaiting(std::chrono::steady_clock::now() + 1h), 1u);
+}
+
 TEST(CommandQueue, StopReturnsWhileIdle) {
     CCommandQueue queue;
     for (int i = 0; i < 5; ++i) {

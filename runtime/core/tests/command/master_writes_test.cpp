@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,48 @@ TEST(MasterWrites, ThousandsOfHalvesEachCompleteTheValueSentLastWhileTheDeviceLa
             writes.Sent(words, &device);
             sent.push_back(words);
         }
+    }
+}
+
+// After X was sent while the device showed W, reads decide what the next write
+// of the low half is completed with: the value sent last while the device still
+// shows W or an earlier value sent, else what the device shows.
+TEST(MasterWrites, ReadsEndTheRecordOnceTheDeviceTookTheValueOrChangedByItself) {
+    using Words = std::vector<uint16_t>;
+    const Words w{0x0000, 0x0001};
+    const Words x1{0x0007, 0x0001};
+    const Words x{0x0007, 0x0009};
+    const Words other{0x0004, 0x0004};
+    const std::optional<Words> bad;  // a read with no good value
+    const struct {
+        const char* reads;
+        std::vector<std::optional<Words>> shown;
+        Words device;  // what the device shows at the next write
+        Words sent;    // what that write of the low half 5 sends
+    } cases[] = {
+        {"none yet", {}, w, {0x0005, 0x0009}},
+        {"still the old value", {w, w}, w, {0x0005, 0x0009}},
+        {"an earlier value sent", {x1}, x1, {0x0005, 0x0009}},
+        {"the value sent last, then the old value again", {x, w}, w, {0x0005, 0x0001}},
+        {"the value sent last, then an earlier value sent", {x, x1}, x1, {0x0005, 0x0001}},
+        {"a value never sent, then the old value", {other, w}, w, {0x0005, 0x0001}},
+        {"a bad read, then the old value", {bad, w}, w, {0x0005, 0x0001}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reads);
+        CMasterWrites writes;
+        writes.Sent(x1, &w);
+        writes.Sent(x, &w);
+        for (const std::optional<Words>& read : c.shown) {
+            if (read) {
+                writes.Shown(*read);
+            } else {
+                writes.End();
+            }
+        }
+        WrittenWords low(2);
+        low[0] = 0x0005;
+        EXPECT_EQ(writes.Complete(low, &c.device), c.sent);
     }
 }
 
