@@ -3,7 +3,8 @@
 # profile in the build folder: Modbus TCP on port 15020 and web pages on port 8080,
 # or on the ports in VELMORA_DEMO_MODBUS_PORT and VELMORA_DEMO_WEB_PORT.
 # The web administrator "admin" gets the password in VELMORA_ADMIN_PASSWORD, or
-# else a random one that the runtime prints once.
+# else a random one that the runtime prints once. The demo keeps its databases
+# in the profile's own folder, so the gateway beside the programs keeps its users.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
@@ -37,7 +38,8 @@ if [ "$modbus_port" != 15020 ]; then
     project=$profile/demo.zvp
 fi
 printf '[Recent File List]\nFile1=%s\n' "$project" > "$profile/Velmora-Tessaly/Velmora.ini"
-printf '[WebServer]\nPort=%s\n' "$web_port" > "$profile/VelmoraRunTime/VelmoraRunTime.ini"
+printf '[WebServer]\nPort=%s\n[Database]\nFolder=%s\n' "$web_port" "$profile/databases" \
+    > "$profile/VelmoraRunTime/VelmoraRunTime.ini"
 # The runtime serves the next free port when the asked one is taken: its log
 # names the port it got, and the address is printed from that line. The reader
 # runs in the background, where Ctrl+C does not reach it, so it passes every

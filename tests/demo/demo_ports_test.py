@@ -1,6 +1,8 @@
 """Runs scripts/run-demo.sh with the ports taken from the environment and checks
 that the demo serves on them: the log names them and a master reads the counter;
-with the web port taken, the script prints the port the runtime serves instead."""
+with the web port taken, the script prints the port the runtime serves instead.
+The demo keeps to the databases of its own profile: those beside the programs,
+which the user's own gateway uses, stay as they were."""
 import os
 import re
 import signal
@@ -94,7 +96,24 @@ def taken_web_port_moves_the_printed_address():
     assert code == 0, f"the demo ended with {code}:\n{output()}"
 
 
+def program_databases():
+    """The databases beside the programs and their contents."""
+    found = {}
+    for name in ("Users.dat", "DataLog.db"):
+        with open(os.path.join(BUILD, "bin", name), "rb") as f:
+            found[name] = f.read()
+    return found
+
+
+def demo_databases_are_its_own(before):
+    assert program_databases() == before, "the demo changed the databases beside the programs"
+    folder = os.path.join(BUILD, "demo-profile", "databases")
+    for name in ("Users.dat", "DataLog.db"):
+        assert os.path.isfile(os.path.join(folder, name)), f"the demo has no {name} of its own in {folder}"
+
+
 def main():
+    databases = program_databases()
     modbus_port, web_port = free_ports(2)
     env = dict(os.environ, VELMORA_DEMO_MODBUS_PORT=str(modbus_port), VELMORA_DEMO_WEB_PORT=str(web_port))
     demo, output = start_demo(env)
@@ -113,6 +132,7 @@ def main():
         code = demo.wait(timeout=30)
     assert code == 0, f"the demo ended with {code}:\n{output()}"
     assert f"Web pages: http://127.0.0.1:{web_port}/ (log in as admin)" in output(), output()
+    demo_databases_are_its_own(databases)
     taken_web_port_moves_the_printed_address()
 
     bad = subprocess.run(["sh", os.path.join(SOURCE, "scripts", "run-demo.sh"), BUILD], capture_output=True,

@@ -2,11 +2,13 @@
 // lacks them gets them, keyed, before the web administrator is set; a history
 // file without its index gets it before the web server opens.
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/runtime_process.h"
@@ -60,6 +62,47 @@ TEST_F(DatabaseFolderTest, AFolderWithoutDatabasesGetsThemKeyedAndTheAdministrat
     }
     EXPECT_EQ(Sql("Users.dat", "SELECT USERNAME FROM USERID;"), "admin\n");
     EXPECT_EQ(Sql("DataLog.db", "SELECT count(*) FROM TagList;"), "0\n");
+}
+
+TEST_F(DatabaseFolderTest, AMissingFolderIsMadeForItsOwnerWithItsDatabases) {
+    const std::filesystem::path missing = m_runtime.Folder() / "new" / "databases";
+    m_runtime.SetRunTimeSetting("Database", "Folder", missing.string());
+    m_runtime.SetArguments({"--headless", "--admin-password"});
+    m_runtime.SetEnvironment("VELMORA_ADMIN_PASSWORD", "folder-admin-pw");
+    ASSERT_TRUE(m_runtime.Start("Web Server Listening Port:", kStartLimit)) << m_runtime.Output();
+    const std::string output = m_runtime.Output();
+    EXPECT_NE(output.find("Created the database folder " + missing.string()), std::string::npos) << output;
+    for (const std::filesystem::path& folder : {missing, missing.parent_path()}) {
+        EXPECT_EQ(Mode(folder), 0700u) << folder;
+    }
+    EXPECT_EQ(RunSqlcipherTool(missing / "Users.dat", kKey, "SELECT USERNAME FROM USERID;").Printed(), "admin\n");
+    EXPECT_EQ(RunSqlcipherTool(missing / "DataLog.db", kKey, "SELECT count(*) FROM TagList;").Printed(), "0\n");
+}
+
+TEST_F(DatabaseFolderTest, AFolderThatCannotBeMadeIsNamedWithTheReason) {
+    const std::filesystem::path blocker = m_runtime.Folder() / "plain-file";
+    { std::ofstream(blocker) << "not a folder"; }
+    const struct {
+        const char* what;
+        std::filesystem::path folder;
+    } cases[] = {
+        {"a file where the folder should be", blocker},
+        {"a file where a parent should be", blocker / "databases"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRunTimeProcess runtime;
+        runtime.WriteProject(EmptyProject());
+        runtime.SetRunTimeSetting("Database", "Folder", c.folder.string());
+        runtime.SetArguments({"--headless", "--admin-password"});
+        runtime.SetEnvironment("VELMORA_ADMIN_PASSWORD", "folder-admin-pw");
+        ASSERT_TRUE(runtime.Start("", kStartLimit));
+        const int status = runtime.WaitForExit(kStartLimit);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << runtime.Output();
+        EXPECT_NE(runtime.Output().find("Cannot create the database folder " + c.folder.string() + ": Not a directory"),
+                  std::string::npos)
+            << runtime.Output();
+    }
 }
 
 TEST_F(DatabaseFolderTest, AHistoryFileWithoutItsIndexIsIndexedBeforeTheWebServerOpens) {

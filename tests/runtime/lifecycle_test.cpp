@@ -34,6 +34,9 @@ TEST(RunTimeLifecycle, SecondInstanceRefusesWhileTheFirstKeepsServing) {
     runtime.WriteProject(ProjectWithServerPort(port));
     ASSERT_TRUE(runtime.Start()) << runtime.Output();
     EXPECT_EQ(runtime.RunSecondInstance(), 1);
+    const std::string profile = (runtime.Folder() / "VelmoraRunTime" / "VelmoraRunTime.ini").string();
+    EXPECT_EQ(runtime.SecondInstanceOutput(), "VelmoraRunTime is running already with the profile " + profile + "!\n")
+        << "the program by its name and the profile it serves";
     EXPECT_TRUE(CanConnect(port));
     const int status = runtime.Terminate();
     ASSERT_NE(status, -1);

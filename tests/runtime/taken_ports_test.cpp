@@ -2,11 +2,6 @@
 // that does not exist are logged as errors with the port and the reason; a
 // taken web port moves the web server on, and the log says so and names the
 // port it got.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,30 +9,10 @@
 #include <string>
 
 #include "support/runtime_process.h"
+#include "support/taken_port.h"
 
 namespace velmora::testing {
 namespace {
-
-// Another program listening on 127.0.0.1 at the port.
-class CTakenPort {
-public:
-    explicit CTakenPort(int port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        m_taken = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                  ::listen(m_fd, 1) == 0;
-    }
-    ~CTakenPort() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    bool Taken() const { return m_taken; }
-
-private:
-    int m_fd;
-    bool m_taken = false;
-};
 
 TEST(TakenPorts, ModbusServersThatCannotOpenTheirPortSayWhich) {
     const int modbusPort = PickFreePort();

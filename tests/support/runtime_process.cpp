@@ -208,10 +208,18 @@ int CRunTimeProcess::RunSecondInstance(std::chrono::milliseconds timeout) const 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string CRunTimeProcess::Output() const {
-    std::ifstream in(m_folder / "output.log", std::ios::binary);
+namespace {
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+}  // namespace
+
+std::string CRunTimeProcess::Output() const { return FileText(m_folder / "output.log"); }
+
+std::string CRunTimeProcess::SecondInstanceOutput() const { return FileText(m_folder / "second.log"); }
 
 bool CRunTimeProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

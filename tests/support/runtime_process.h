@@ -49,6 +49,8 @@ public:
     bool StartWindow(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Another instance with the same profile; answers its exit code (-1 when it did not end in time).
     int RunSecondInstance(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    // What the second instances printed (standard output and error).
+    std::string SecondInstanceOutput() const;
 
     // The captured standard output so far.
     std::string Output() const;

@@ -29,7 +29,7 @@ int RunHeadless(int argc, char** argv) {
     CHeadlessShell shell(ProgramFolder());
     CSingleInstance instance(RunTimeInstanceLockFile());
     if (!instance.IsFirst()) {
-        if (!IsSilent(argc, argv)) std::fprintf(stderr, "VelmoraRunTime.exe is running!\n");
+        if (!IsSilent(argc, argv)) std::fprintf(stderr, "%s\n", SecondInstanceMessage().c_str());
         return 1;
     }
     if (HasAdminPasswordOption(argc, argv) && !SetFirstAdministrator()) return 1;

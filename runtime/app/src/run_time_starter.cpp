@@ -1,6 +1,7 @@
 #include "run_time_starter.h"
 
 #include "common/run_log.h"
+#include "common/web_port.h"
 #include "database/database_folder.h"
 #include "database/sqlite_access.h"
 #include "manager/run_time_manager.h"
@@ -9,8 +10,7 @@ namespace velmora {
 
 void StartRunTime(std::unique_ptr<CRunTimeManager>& manager) {
     if (manager) {
-        manager->StopWebThread();
-        manager->Stop();
+        StopRunTime(*manager);
     } else {
         manager = std::make_unique<CRunTimeManager>();
     }
@@ -22,13 +22,19 @@ void StartRunTime(std::unique_ptr<CRunTimeManager>& manager) {
     manager->Start();
     manager->StartWebThread();
     // Named once bound: a taken port moves the server to one of the next five.
+    // The tool's local monitoring reads the record, which is there by the time
+    // the log names the port.
     if (const int port = manager->BoundWebPort()) {
+        if (!RecordServedWebPort(port)) {
+            LogRunEvent(kLogError, "Cannot record the web port in " + ServedWebPortRecord().string());
+        }
         LogRunEvent(kLogInfo, "Web Server Listening Port:" + std::to_string(port));
     }
     if (manager->Settings().UpdateInterval != 0) manager->QueueClockSync(manager->Settings().UpdateInterval);
 }
 
 void StopRunTime(CRunTimeManager& manager) {
+    RemoveServedWebPortRecord();
     manager.StopWebThread();
     manager.Stop();
 }

@@ -9,9 +9,9 @@ class CRunTimeManager;
 
 // Stops a running manager (web thread first) and reuses it, or creates one;
 // makes the databases a configured folder lacks and indexes the history; loads the project, starts the runtime and the web thread, logs the port the
-// web server bound, and queues a clock synchronisation when the project asks for one.
+// web server bound and records it for the tool, and queues a clock synchronisation when the project asks for one.
 void StartRunTime(std::unique_ptr<CRunTimeManager>& manager);
-// The quit path: the web thread, then the runtime.
+// The quit path: the port record, the web thread, then the runtime.
 void StopRunTime(CRunTimeManager& manager);
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 
 #include <system_error>
 
+#include "common/profile_store.h"
 
 namespace velmora {
 
@@ -21,6 +22,11 @@ CSingleInstance::CSingleInstance(const std::filesystem::path& lockFile) {
 
 CSingleInstance::~CSingleInstance() {
     if (m_fd >= 0) ::close(m_fd);
+}
+
+std::string SecondInstanceMessage() {
+    return std::string(kRunTimeApplication) + " is running already with the profile " +
+           ProfileFilePath(kRunTimeCompany, kRunTimeApplication).string() + "!";
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 // One running instance per user profile: a lock file held for the process's life.
 #include <filesystem>
+#include <string>
 
 namespace velmora {
 
@@ -17,5 +18,9 @@ public:
 private:
     int m_fd = -1;
 };
+
+// What a second instance says before it ends: the program and the profile the
+// running one serves.
+std::string SecondInstanceMessage();
 
 }  // namespace velmora

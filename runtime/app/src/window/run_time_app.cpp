@@ -26,7 +26,9 @@ public:
     bool OnInit() override {
         m_instance = std::make_unique<CSingleInstance>(RunTimeInstanceLockFile());
         if (!m_instance->IsFirst()) {
-            if (!m_silent) wxMessageBox("VelmoraRunTime.exe is running!", "VelmoraRunTime", wxOK | wxICON_WARNING);
+            if (!m_silent) {
+                wxMessageBox(wxString::FromUTF8(SecondInstanceMessage()), "VelmoraRunTime", wxOK | wxICON_WARNING);
+            }
             return false;
         }
         if (m_setAdministrator && !SetFirstAdministrator()) return false;

@@ -64,7 +64,7 @@ void AddTagToDriver(CDriverPlugin& plugin, CRunDevice& device, CRunTag& tag) {
     const uintptr_t handle = plugin.AddTag(device.DeviceHandle(), tag.RegisterID(), tag.Address().c_str(),
                                            tag.DataType(), &tag);
     tag.SetDriverTagHandle(handle);
-    if (handle == 0) LogRunEvent(kLogError, "Failed to add '" + tag.ItemName() + "'！");
+    if (handle == 0) LogRunEvent(kLogError, "Failed to add '" + tag.ItemName() + "'!");
 }
 
 void AddGroupTags(CDriverPlugin& plugin, CRunDevice& device, CRunGroup& group) {

@@ -58,9 +58,9 @@ void CRunDriver::LoadPlugin() {
     m_pluginLoaded = load.loaded;
     const std::string shown = library ? library->string() : m_pluginName;
     if (m_pluginLoaded) {
-        LogRunEvent(kLogInfo, "Succeed to Load  '" + shown + "'！");
+        LogRunEvent(kLogInfo, "Succeed to Load  '" + shown + "'!");
     } else {
-        LogRunEvent(kLogError, "Failed to Load  '" + shown + "'！");
+        LogRunEvent(kLogError, "Failed to Load  '" + shown + "'!");
     }
 }
 

@@ -96,13 +96,13 @@ TEST_F(DriverLifecycle, AMissingPlugInIsLoggedAndTheRuntimeRunsWithoutIt) {
                         DriverXml("P", "fakeplain", 500, ChannelXml("10.0.0.1", DeviceXml("D", 2, TagXml("B", 2, 1)))),
                     VarXml("M", 2, 10)));
     const std::string missing = (ProgramFolder() / "Plugin" / "nosuchplugin.so").string();
-    EXPECT_TRUE(HasLogLine("Failed to Load  '" + missing + "'！"));
-    EXPECT_TRUE(HasLogLine("Failed to Load  '../fakeplain'！"));  // refused, never opened
-    EXPECT_TRUE(HasLogLine("Succeed to Load  '" + (ProgramFolder() / "Plugin" / "fakeplain.so").string() + "'！"));
+    EXPECT_TRUE(HasLogLine("Failed to Load  '" + missing + "'!"));
+    EXPECT_TRUE(HasLogLine("Failed to Load  '../fakeplain'!"));  // refused, never opened
+    EXPECT_TRUE(HasLogLine("Succeed to Load  '" + (ProgramFolder() / "Plugin" / "fakeplain.so").string() + "'!"));
     ASSERT_EQ(Manager().Tree().DriverCount(), 3);
 
     Manager().Start();
-    EXPECT_TRUE(HasLogLine("Failed to add 'Gone.C.G.A'！"));
+    EXPECT_TRUE(HasLogLine("Failed to add 'Gone.C.G.A'!"));
     EXPECT_EQ(CountCalls(Plain(), "DOStart"), 1u);
     EXPECT_EQ(CountCalls(Plain(), "AddTag"), 1u);  // only the loaded driver's tag reached a plug-in
     // The servers run: the memory tag, served in the missing driver's unit, takes a master's write.

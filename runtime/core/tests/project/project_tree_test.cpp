@@ -96,7 +96,7 @@ TEST(ProjectTree, GoldenProjectReadsEveryNodeKind) {
     // Two plug-ins are not there: each is kept with its log line.
     const std::string library = (ProgramFolder() / "Plugin" / "netmbap.so").string();
     ASSERT_FALSE(log.lines.empty());
-    EXPECT_EQ(log.lines[0], std::make_pair(1, "Failed to Load  '" + library + "'！"));
+    EXPECT_EQ(log.lines[0], std::make_pair(1, "Failed to Load  '" + library + "'!"));
     EXPECT_EQ(log.lines.size(), 3u);
     EXPECT_FALSE(net.PluginLoaded());
 }
@@ -262,7 +262,7 @@ TEST(ProjectTree, DriverKeepsTheAttachedPluginUntilItsChannelsAreGone) {
     EXPECT_TRUE(driver->PluginLoaded());
     EXPECT_EQ(libraries, std::vector<std::filesystem::path>{ProgramFolder() / "Plugin" / "netmbap.so"});
     EXPECT_EQ(log.lines.at(0).first, 0);
-    EXPECT_EQ(log.lines.at(0).second, "Succeed to Load  '" + libraries[0].string() + "'！");
+    EXPECT_EQ(log.lines.at(0).second, "Succeed to Load  '" + libraries[0].string() + "'!");
 
     tree->Driver(0).Channel(0).Device(1).Tag(0).SetDriverTagHandle(77);
     tree.reset();
@@ -286,7 +286,7 @@ TEST(ProjectTree, PluginNamesThatLeaveThePluginFolderAreRefused) {
     EXPECT_FALSE(called);
     EXPECT_EQ(tree->DriverCount(), 1);
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], std::make_pair(1, std::string("Failed to Load  '../../tmp/x'！")));
+    EXPECT_EQ(log.lines[0], std::make_pair(1, std::string("Failed to Load  '../../tmp/x'!")));
 }
 
 TEST(ProjectTree, NoRootReadsNothingAndLoadingStopsAtVars) {

@@ -4,7 +4,7 @@
 
 namespace velmora::client {
 
-uint16_t ServedLocalWebPort(int whichPort) { return static_cast<uint16_t>(ServedWebPort(whichPort)); }
+uint16_t ServedLocalWebPort(int whichPort) { return static_cast<uint16_t>(LocalRunTimeWebPort(whichPort)); }
 
 SoapDestination ResolveDestination(const SoapTarget& target, bool local) {
     if (local && target.localMode) return {kLoopbackAddress, ServedLocalWebPort(target.whichPort), kReplyWait};

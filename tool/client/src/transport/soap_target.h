@@ -1,7 +1,7 @@
 #pragma once
 // Where the tool's SOAP calls go: the runtime on this machine (local mode, the
-// port it serves: its profile's, else that of the project's web-port choice,
-// common/web_port.h) or the gateway's address on port 80,
+// port it serves: the one it recorded, else its profile's, else that of the
+// project's web-port choice, common/web_port.h) or the gateway's address on port 80,
 // and the URL text each call names in its request line.
 #include <chrono>
 #include <cstdint>

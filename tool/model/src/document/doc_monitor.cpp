@@ -52,7 +52,7 @@ void CDoc::RestartLocalRunTime() {
 bool CDoc::SendStopCommand() {
     if (!m_services.stopCommand) return false;
     const int whichPort = m_model.Servers.WhichPort;
-    if (m_localMode) return m_services.stopCommand->SendStopCommand(kLoopback, ServedWebPort(whichPort));
+    if (m_localMode) return m_services.stopCommand->SendStopCommand(kLoopback, LocalRunTimeWebPort(whichPort));
     return m_services.stopCommand->SendStopCommand(m_model.Settings.GatewayIP, WebPortOfChoice(whichPort));
 }
 

@@ -479,7 +479,7 @@ void CMainFrame::ActivateFrame() {
 }
 
 void CMainFrame::LogServedWebPort() {
-    const int webPort = ServedWebPort(m_doc.Model().Servers.WhichPort);
+    const int webPort = LocalRunTimeWebPort(m_doc.Model().Servers.WhichPort);
     LogEvent(kEventInfo, UiFormat(IDS_WEB_PORT_LOG, {std::to_string(webPort)}).utf8_string());
 }
 

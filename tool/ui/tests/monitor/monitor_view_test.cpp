@@ -182,5 +182,29 @@ TEST_F(MonitorViewTest, AGatewayWithASmallerProjectShowsItsTagsLiveAndTheOthersB
     EXPECT_TRUE(showsLevel("77")) << "the shared tag stays live";
 }
 
+// Local PC monitoring of a runtime whose profile's web port another program
+// holds: the tool shares the runtime's profile, finds the port the runtime
+// really serves and shows live values without failed calls.
+class LocalPortMonitorViewTest : public MonitorViewTest {
+protected:
+    LocalPortMonitorViewTest() { holdProfileWebPort = true; }
+    void SetUp() override {
+        MonitorViewTest::SetUp();
+        if (HasFatalFailure()) return;
+        ::setenv("XDG_CONFIG_HOME", runtime.Folder().c_str(), 1);  // the fixture's home gives it back
+        doc->Model().Servers.WhichPort = 2;
+        doc->SetLocalMode(true);
+    }
+};
+
+TEST_F(LocalPortMonitorViewTest, LocalPCShowsTheValuesOfThePortTheRunTimeServes) {
+    session->StartMonitor();
+    EXPECT_TRUE(ShowsLevel("4321")) << runtime.Output();
+    session->StopMonitor();
+    for (std::size_t i = 0; i < events->LineCount(); ++i) {
+        EXPECT_EQ(events->Line(i).text.find("Failed to call"), std::string::npos) << events->Line(i).text;
+    }
+}
+
 }  // namespace
 }  // namespace velmora::tool::testing

@@ -3,7 +3,8 @@
 // "Field" with channel "Line" polling the device "Pump" (a libmodbus server)
 // for its tag "Level", the device's communication status tag, the holding-register variable "Counter" (7 at start)
 // and the coil variable "Valve". The document monitors it as a remote gateway
-// (the monitor session is told the runtime's web port).
+// (the monitor session is told the runtime's web port). Another program may
+// hold the web port of the runtime's profile, so that it serves the next one.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "nodes/channel_node.h"
 #include "support/libmodbus_peer.h"
 #include "support/runtime_process.h"
+#include "support/taken_port.h"
 #include "tagview/tag_view_fixture.h"
 
 namespace velmora::tool::testing {
@@ -42,6 +44,10 @@ protected:
         doc->LinkModbusRegisters();
         ASSERT_TRUE(doc->OnSaveDocument(dir / "monitored.zvp"));
         runtime.WriteProject(dir.Read("monitored.zvp"));
+        if (holdProfileWebPort) {
+            takenWebPort = std::make_unique<velmora::testing::CTakenPort>(runtime.WebPort());
+            ASSERT_TRUE(takenWebPort->Taken());
+        }
         ASSERT_TRUE(runtime.Start("Web server listening on port")) << runtime.Output();
         doc->SetLocalMode(false);
         model.Settings.GatewayIP = "127.0.0.1";
@@ -58,6 +64,8 @@ protected:
     FakePrompts prompts;
     ForwardingViews views;  // to the test's tag view, when it has one
     IStopCommand* stopCommand = nullptr;  // the document's, set before SetUp
+    bool holdProfileWebPort = false;      // another program holds the runtime profile's web port; set before SetUp
+    std::unique_ptr<velmora::testing::CTakenPort> takenWebPort;
     std::unique_ptr<CDoc> doc;
     CDeviceNode* pump = nullptr;
     CTagItem* level = nullptr;
