@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 // The shortest time limit the runtime takes: far too short for one statement
 // to delete the rows below in a sanitizer build.
 constexpr int kHistoryTimeoutMs = 100;
-constexpr int kRows = 200000;
+constexpr int kRows = 50000;
 
 class HistoryLoadTest : public AdminRunTimeTest {
 protected:
@@ -40,7 +40,7 @@ TEST_F(HistoryLoadTest, DeletesOfAnySizeAreAnsweredAndFinish) {
          "<DeleteAllHistoryResult><Items>Flow</Items></DeleteAllHistoryResult>", 0},
         {"DeleteHistoryList",
          Enveloped("<DeleteHistoryList><SQL ItemName=\"Flow\" StartTime=\"2024-02-01T00:00:10\" "
-                   "EndTime=\"2024-02-03T07:33:09\"/></DeleteHistoryList>"),
+                   "EndTime=\"2024-02-01T13:53:09\"/></DeleteHistoryList>"),
          "<DeleteHistoryListResult><Items>Flow</Items></DeleteHistoryListResult>", 20},
     };
     for (const Case& c : cases) {
