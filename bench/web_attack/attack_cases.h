@@ -80,6 +80,11 @@ std::vector<AttackFigure> ParallelReads(CAttackRunTime& runtime);
 
 // 1,000 Subscribes from 1, 3 and 200 addresses, then a real client's Subscribe.
 std::vector<AttackFigure> SubscriptionFlood(CAttackRunTime& runtime);
+// 4 addresses fill the table of 1,000 subscriptions with their shares; a fifth
+// subscribes and refreshes.
+std::vector<AttackFigure> SubscriptionTableFull(CAttackRunTime& runtime);
+// Deletes of 100,000 history rows each and a query over 200,000, against the time limit.
+std::vector<AttackFigure> HistoryDeletes(CAttackRunTime& runtime);
 // 600 idle connections from one address; another address reads once a second.
 std::vector<AttackFigure> IdleConnectionFlood(CAttackRunTime& runtime);
 // Resident memory before, at the peak and 15 s after: 128 parallel GetProperties

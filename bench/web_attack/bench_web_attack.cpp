@@ -39,6 +39,8 @@ const Case kCases[] = {
     {"refresh: one handle named 500 times", &RefreshFlood, 0, kTags},
     {"Read: 9 rounds of 8 x 99,990 items", &ParallelReads, 0, kTags},
     {"subscription flood: 1,000 Subscribes", &SubscriptionFlood, 0, 1},
+    {"subscription table full: a fifth address", &SubscriptionTableFull, 0, 1},
+    {"history deletes: 200,000 rows", &HistoryDeletes, 200000},
     {"idle flood: 600 from one address", &IdleConnectionFlood, 0, kTags},
     {"GetProperties: 128 x (3,000 x 1,000 names)", &ParallelProperties, 0, kTags},
     {"Read: 32 x 100,000 items", &ParallelLargeReads, 0, kTags},

@@ -3,58 +3,17 @@
 // subscriptions the flood kept, whether the client's was refused, and how long
 // it took beside the same Subscribe before the flood. The flood is cancelled
 // before the next spread.
-#include <memory>
 #include <vector>
 
 #include "attack_cases.h"
 #include "bench_timing.h"
-#include "http_client.h"
-#include "soap_texts.h"
+#include "soap_subscriber.h"
 
 namespace velmora::bench {
 namespace {
 
 constexpr int kSubscribes = 1000;
 const int kAddressCounts[] = {1, 3, 200};
-
-// Subscribe, cancel and their answers over keep-alive connections from one address.
-class CSubscriber {
-public:
-    CSubscriber(int port, std::string address) : m_port(port), m_address(std::move(address)) {}
-
-    // The new handle, empty when refused.
-    std::string Subscribe() {
-        const std::string reply = Exchange("Subscribe", "<Subscribe SubscriptionPingRate=\"3600\"><ItemList>"
-                                                        "<Items ItemName=\"M1\"/></ItemList></Subscribe>");
-        const std::string key = "ServerSubHandle=\"";
-        const std::size_t at = reply.find(key);
-        if (at == std::string::npos) return {};
-        const std::size_t start = at + key.size();
-        return reply.substr(start, reply.find('"', start) - start);
-    }
-
-    void Cancel(const std::string& handle) {
-        Exchange("SubscriptionCancel", "<SubscriptionCancel ServerSubHandle=\"" + handle + "\"/>");
-    }
-
-private:
-    std::string Exchange(const std::string& method, const std::string& inner) {
-        const std::string request = www::test::PostRequest("/soap/" + method, www::test::Envelope(inner));
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (!m_connection || !m_connection->IsOpen()) {
-                m_connection = std::make_unique<www::test::CHttpConnection>(m_port, m_address);
-            }
-            const www::test::HttpReply reply = m_connection->Exchange(request, 30000);
-            if (reply.complete) return reply.body;
-            m_connection.reset();
-        }
-        return {};
-    }
-
-    const int m_port;
-    const std::string m_address;
-    std::unique_ptr<www::test::CHttpConnection> m_connection;
-};
 
 std::string FloodAddress(int index) { return "127.0.0." + std::to_string(2 + index); }
 

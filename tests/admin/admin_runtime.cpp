@@ -24,6 +24,12 @@ void Replace(std::string& text, const std::string& marker, const std::string& fr
 }  // namespace
 
 void AdminRunTimeTest::SetUp() {
+    Prepare();
+    Launch();
+    WaitForHistory();
+}
+
+void AdminRunTimeTest::Prepare() {
     m_runtime.SetRunTimeSetting("Host", "Recorder", (m_runtime.Folder() / "host-actions.txt").string());
     m_runtime.SetRunTimeSetting("WebServer", "AdminClients", "127.0.0.1");
     std::filesystem::create_directories(m_runtime.Folder() / "uploads");
@@ -38,7 +44,30 @@ void AdminRunTimeTest::SetUp() {
                          "('Counter', 2, '3', 192, '2024-01-01 10:00:02'), "
                          "('Tank1', 6, '40.5', 0, '2024-01-01 11:00:00');"),
               "");
-    Launch();
+}
+
+void AdminRunTimeTest::WaitForHistory() const {
+    ASSERT_TRUE(WaitUntil([&] { return Admin("GetHistoryList", Enveloped("<GetHistoryList/>")).status != 503; },
+                          std::chrono::seconds(60)))
+        << m_runtime.Output();
+}
+
+void AdminRunTimeTest::AddHistoryRows(const std::string& name, int count) const {
+    ASSERT_EQ(HistorySql("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
+                         std::to_string(count) +
+                         ") INSERT INTO TagList (Name, DataType, Value, OPCQuality, OPCTimeStamp) SELECT '" + name +
+                         "', 6, 'value-' || i, 192, datetime('2024-02-01 00:00:00', '+' || i || ' seconds') FROM n;"),
+              "");
+}
+
+std::future<SqlcipherAnswer> AdminRunTimeTest::HoldHistoryFile(int seconds) const {
+    auto holder = std::async(std::launch::async, [this, seconds] {
+        return RunSqlcipherTool(m_runtime.Folder() / "history" / "DataLog.db", kDeliveredKey,
+                                "BEGIN EXCLUSIVE;\n.shell sleep " + std::to_string(seconds) + "\nCOMMIT;",
+                                std::chrono::seconds(seconds + 30));
+    });
+    EXPECT_TRUE(WaitUntil([&] { return HistoryIsBeingRead(); }, std::chrono::seconds(30)));
+    return holder;
 }
 
 std::string AdminRunTimeTest::ProjectXml(int modbusPort) const {

@@ -3,10 +3,12 @@
 // its host actions recorded to a file, a keyed history database with rows,
 // the admin client list holding 127.0.0.1 only and the upload folder "uploads".
 #include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/sqlcipher_tool.h"
 #include "xml_da_runtime.h"
 
 namespace velmora::testing {
@@ -19,7 +21,10 @@ inline constexpr const char* kOtherClient = "127.0.0.2";
 
 class AdminRunTimeTest : public XmlDaRunTimeTest {
 protected:
+    // Prepare, Launch, WaitForHistory.
     void SetUp() override;
+    // The settings, folders and history database the program starts with.
+    void Prepare();
     std::string ProjectXml(int modbusPort) const override;
 
     // Posts the body as it is to "/soap/<method>".
@@ -33,6 +38,13 @@ protected:
     std::string HistorySql(const std::string& sql) const;
     // True while a statement of the runtime reads the history database.
     bool HistoryIsBeingRead() const;
+    // Waits until history requests are no longer answered busy.
+    void WaitForHistory() const;
+    // `count` more rows of the tag, one a second from 2024-02-01 00:00:00 on, in one transaction.
+    void AddHistoryRows(const std::string& name, int count) const;
+    // Another process holds the history file locked for the seconds given, from
+    // the return on; the future ends with it.
+    std::future<SqlcipherAnswer> HoldHistoryFile(int seconds) const;
     // True once the program ended by itself, with exit code 0.
     bool EndsCleanly();
 };

@@ -39,16 +39,6 @@ protected:
         AdminRunTimeTest::SetUp();
     }
 
-    // `count` more rows of the tag, one a second from 2024-02-01 00:00:00 on.
-    void AddRows(const std::string& name, int count) const {
-        ASSERT_EQ(HistorySql("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
-                             std::to_string(count) +
-                             ") INSERT INTO TagList (Name, DataType, Value, OPCQuality, OPCTimeStamp) SELECT '" +
-                             name + "', 6, 'value-' || i, 192, datetime('2024-02-01 00:00:00', '+' || i || ' "
-                                    "seconds') FROM n;"),
-                  "");
-    }
-
     int m_historyCap = kHistoryCap;
     int m_requestTimeoutMs = kRequestTimeoutMs;
     int m_historyTimeoutMs = 60000;
@@ -75,10 +65,11 @@ class HistoryTimeLimitTest : public BoundedRequestsTest {
 protected:
     static constexpr const char* kPassword = "history-admin-pw";
     static constexpr int kStoredRows = 10;
-    // Long beside the time a login takes on a loaded machine: the other
-    // methods are answered well before the read ends.
-    static constexpr int kHistoryTimeoutMs = 30000;
-    HistoryTimeLimitTest() { m_historyTimeoutMs = kHistoryTimeoutMs; }
+    // The first time limit tried; it doubles until the other methods are
+    // answered within it, up to the longest.
+    static constexpr auto kFirstTimeLimit = 2s;
+    static constexpr auto kLongestTimeLimit = 32s;
+    HistoryTimeLimitTest() { m_historyTimeoutMs = static_cast<int>(std::chrono::milliseconds(kFirstTimeLimit).count()); }
     void SetUp() override {
         const std::filesystem::path folder = m_runtime.Folder() / "history";
         std::filesystem::create_directories(folder);
@@ -87,7 +78,7 @@ protected:
         m_runtime.SetEnvironment("VELMORA_ADMIN_PASSWORD", kPassword);
         BoundedRequestsTest::SetUp();
         ASSERT_EQ(HistorySql("DELETE FROM TagList WHERE Name = 'Flow';"), "");
-        AddRows("Flow", kStoredRows);
+        AddHistoryRows("Flow", kStoredRows);
         ASSERT_EQ(HistorySql(
                       "ALTER TABLE TagList RENAME TO StoredRows;"
                       "CREATE VIEW TagList AS SELECT * FROM StoredRows UNION ALL SELECT * FROM ("
@@ -150,7 +141,7 @@ std::string Histories(int count, const std::string& name) {
 }
 
 TEST_F(BoundedRequestsTest, AHistoryReplyEndsAtTheCapAndSaysSo) {
-    AddRows("Flow", 3 * kHistoryCap);
+    AddHistoryRows("Flow", 3 * kHistoryCap);
     const HttpReply many = Admin("GetHistoryList", Histories(100, "Flow"));
     EXPECT_EQ(Occurrences(many.body, "<Items "), static_cast<std::size_t>(kHistoryCap));
     EXPECT_NE(many.body.find("<GetHistoryListResult Truncated=\"true\"><Items ItemName=\"Flow\""), std::string::npos)
@@ -172,25 +163,32 @@ TEST_F(BoundedRequestsTest, AHistoryReplyEndsAtTheCapAndSaysSo) {
 }
 
 TEST_F(HistoryTimeLimitTest, ALongHistoryReadHoldsUpNoOtherMethodAndEndsAtItsTimeLimit) {
-    const auto start = std::chrono::steady_clock::now();
-    auto read = std::async(std::launch::async, [&] {
-        return www::test::RawExchange(m_webPort, www::test::PostRequest("/soap/GetHistoryList", Histories(100, "Flow")),
-                                      2 * kHistoryTimeoutMs);
-    });
-    ASSERT_TRUE(WaitUntil([&] { return HistoryIsBeingRead(); }, 30s)) << "the read did not start";
-    EXPECT_EQ(Admin("GetSystemTime", "").status, 200);
-    EXPECT_TRUE(LogsIn()) << m_runtime.Output();
-    EXPECT_EQ(read.wait_for(0s), std::future_status::timeout) << "the others were answered only as the read ended";
+    // A loaded machine answers the others later: the limit then grows, so that
+    // what is shown is that they are answered while the read goes on.
+    for (std::chrono::milliseconds limit = kFirstTimeLimit;; limit *= 2) {
+        m_runtime.SetRunTimeSetting("WebServer", "HistoryTimeout", std::to_string(limit.count()));
+        const auto start = std::chrono::steady_clock::now();
+        auto read = std::async(std::launch::async, [&] {
+            return www::test::RawExchange(m_webPort,
+                                          www::test::PostRequest("/soap/GetHistoryList", Histories(100, "Flow")),
+                                          static_cast<int>(2 * kLongestTimeLimit / 1ms));
+        });
+        ASSERT_TRUE(WaitUntil([&] { return HistoryIsBeingRead(); }, 30s)) << "the read did not start";
+        const bool othersAnswered = Admin("GetSystemTime", "").status == 200 && LogsIn();
+        const bool readGoesOn = read.wait_for(0s) == std::future_status::timeout;
 
-    const HttpReply reply = read.get();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(reply.status, 200);
-    EXPECT_NE(reply.body.find("<GetHistoryListResult Truncated=\"true\"><Items ItemName=\"Flow\""),
-              std::string::npos)
-        << reply.body.substr(0, 600);
-    EXPECT_EQ(Occurrences(reply.body, "<Items "), static_cast<std::size_t>(kStoredRows)) << "the rows found in time";
-    EXPECT_GE(took, std::chrono::milliseconds(kHistoryTimeoutMs));
-    EXPECT_LT(took, std::chrono::milliseconds(kHistoryTimeoutMs) + 10s);
+        const HttpReply reply = read.get();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_NE(reply.body.find("<GetHistoryListResult Truncated=\"true\"><Items ItemName=\"Flow\""),
+                  std::string::npos)
+            << reply.body.substr(0, 600);
+        EXPECT_EQ(Occurrences(reply.body, "<Items "), static_cast<std::size_t>(kStoredRows)) << "the rows found in time";
+        EXPECT_GE(took, limit);
+        EXPECT_LT(took, limit + 10s);
+        if (othersAnswered && readGoesOn) break;
+        ASSERT_LT(limit, kLongestTimeLimit) << "the others were answered only as the read ended" << m_runtime.Output();
+    }
 }
 
 // An end of a TCP connection as /proc/net/tcp writes it: address and port in hexadecimal.
@@ -383,7 +381,7 @@ TEST_F(BoundedRequestsTest, NetworkSettingsWriteTheProjectOnceAndTakeFewEntries)
 
 TEST_F(LargeReplyTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsLogged) {
     constexpr int kRows = 60000;
-    AddRows("Flow", kRows);
+    AddHistoryRows("Flow", kRows);
     const std::string request = www::test::PostRequest("/soap/GetHistoryList", Histories(1, "Flow"));
 
     // About 6 MB, more than the socket buffers hold, read at about 200 KB/s:

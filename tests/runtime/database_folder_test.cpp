@@ -105,20 +105,16 @@ TEST_F(DatabaseFolderTest, AFolderThatCannotBeMadeIsNamedWithTheReason) {
     }
 }
 
-TEST_F(DatabaseFolderTest, AHistoryFileWithoutItsIndexIsIndexedBeforeTheWebServerOpens) {
+TEST_F(DatabaseFolderTest, AHistoryFileWithoutItsIndexIsIndexedOnceTheServersRun) {
     ASSERT_EQ(Sql("DataLog.db", "CREATE TABLE TagList (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, DataType "
                                 "INTEGER, Value TEXT, OPCQuality INTEGER, OPCTimeStamp TEXT); INSERT INTO TagList "
                                 "(Name, DataType, Value, OPCQuality, OPCTimeStamp) VALUES ('Flow', 6, '1', 192, "
                                 "'2024-01-01 10:00:00');"),
               "");
     ASSERT_TRUE(m_runtime.Start("Web Server Listening Port:", kStartLimit)) << m_runtime.Output();
+    ASSERT_TRUE(m_runtime.WaitForOutput("History index built in ", kStartLimit)) << m_runtime.Output();
     const std::string output = m_runtime.Output();
-    const size_t building = output.find("Building the history index of DataLog.db");
-    const size_t built = output.find("History index built in ");
-    const size_t web = output.find("Web Server Listening Port:");
-    ASSERT_NE(built, std::string::npos) << output;
-    EXPECT_LT(building, built);
-    EXPECT_LT(built, web) << output;
+    EXPECT_LT(output.find("Building the history index of DataLog.db"), output.find("History index built in "));
     EXPECT_EQ(Sql("DataLog.db", "SELECT count(*) FROM sqlite_master WHERE name = 'TagListNameTime';"), "1\n");
 }
 

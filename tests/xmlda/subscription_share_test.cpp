@@ -1,5 +1,7 @@
 // Subscriptions belong to their client: handles cannot be counted through, and
 // one client address holds only its share of the runtime's subscriptions.
+#include <algorithm>
+
 #include "xml_da_runtime.h"
 
 namespace velmora::testing {
@@ -37,6 +39,20 @@ protected:
 
         bool Cancel(const std::string& handle) {
             return Soap("SubscriptionCancel", "<SubscriptionCancel ServerSubHandle=\"" + handle + "\"/>").status == 200;
+        }
+
+        // The handles of those that the refresh named as no live subscription.
+        std::vector<std::string> Unknown(const std::vector<std::string>& handles) {
+            std::string inner = "<SubscriptionPolledRefresh>";
+            for (const std::string& handle : handles) inner += "<ServerSubHandles>" + handle + "</ServerSubHandles>";
+            const HttpReply reply = Soap("SubscriptionPolledRefresh", inner + "</SubscriptionPolledRefresh>");
+            EXPECT_EQ(reply.status, 200) << reply.raw.substr(0, 300);
+            std::vector<std::string> unknown;
+            const auto document = Xml(reply);
+            for (const pugi::xpath_node& node : document->select_nodes("//InvalidServerSubHandles")) {
+                unknown.push_back(node.node().child_value());
+            }
+            return unknown;
         }
 
         // True when the refresh named the subscription as live.
@@ -88,6 +104,44 @@ TEST_F(SubscriptionShareTest, OneAddressFillingItsShareLeavesRoomForAnother) {
     // A cancelled subscription gives its address room again.
     ASSERT_TRUE(flood.Cancel(held.front()));
     EXPECT_FALSE(flood.Subscribe().empty());
+}
+
+// Default limits: four addresses fill the table of 1000 with their shares. A
+// fifth address still subscribes: the longest-unpolled subscription of an
+// address that holds the most makes room.
+TEST_F(SubscriptionShareTest, AFullTableMakesRoomForAnAddressBelowItsShare) {
+    std::vector<CClient> holders;
+    std::vector<std::vector<std::string>> held;
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        holders.emplace_back(m_webPort, address);
+        held.emplace_back();
+        for (int i = 0; i < 250; ++i) {
+            held.back().push_back(holders.back().Subscribe());
+            ASSERT_FALSE(held.back().back().empty()) << address << " subscription " << i;
+        }
+    }
+    // Each holder's first subscription is polled now; its second is the longest unpolled.
+    std::vector<std::string> secondOfEach;
+    for (std::size_t h = 0; h < holders.size(); ++h) {
+        ASSERT_TRUE(holders[h].IsLive(held[h].front()));
+        secondOfEach.push_back(held[h][1]);
+    }
+
+    CClient newcomer(m_webPort, "127.0.0.6");
+    const std::string own = newcomer.Subscribe();
+    ASSERT_FALSE(own.empty()) << "the full table kept no room for a fifth address";
+    EXPECT_TRUE(newcomer.IsLive(own));
+
+    std::vector<std::string> ended;
+    for (std::size_t h = 0; h < holders.size(); ++h) {
+        for (const std::string& handle : holders[h].Unknown(held[h])) ended.push_back(handle);
+    }
+    ASSERT_EQ(ended.size(), 1u) << "one subscription makes room";
+    EXPECT_NE(std::find(secondOfEach.begin(), secondOfEach.end(), ended.front()), secondOfEach.end())
+        << "not the longest-unpolled of its address";
+
+    // An address that holds about as many as the busiest makes no room.
+    EXPECT_EQ(holders.front().Subscribe(), "");
 }
 
 // Thousands of subscribe and cancel cycles from many addresses: each address's

@@ -11,6 +11,13 @@ using namespace std::chrono_literals;
 
 class SubscriptionTest : public XmlDaRunTimeTest {
 protected:
+    // Expiry intervals a test can wait out: a ping rate below 2 counts as 2 s.
+    static constexpr auto kLeastExpiry = 2s;
+    void SetUp() override {
+        m_runtime.SetRunTimeSetting("WebServer", "LeastSubscriptionPingRate", "2");
+        XmlDaRunTimeTest::SetUp();
+    }
+
     // The new subscription's handle.
     std::string Subscribe(const std::string& items, int pingRate = 60, bool returnValues = true) const {
         const HttpReply reply =
@@ -91,13 +98,16 @@ TEST_F(SubscriptionTest, WithoutValuesOnReplyTheFirstRefreshReportsEveryItem) {
 }
 
 TEST_F(SubscriptionTest, UnrefreshedSubscriptionIsRemovedWithoutAnotherSubscribe) {
-    // A ping rate of 0 counts as 15 s; the timer looks once a second.
+    // A ping rate of 0 counts as the least rate; the timer looks once a second.
     const std::string idle = Subscribe(ItemXml("Counter"), 0);
     const std::string refreshed = Subscribe(ItemXml("Counter"), 0);
     const auto made = std::chrono::steady_clock::now();
-    std::this_thread::sleep_until(made + 8s);
-    EXPECT_TRUE(PolledRefresh({refreshed}).invalid.empty());
-    std::this_thread::sleep_until(made + 17s);
+    // Refreshed well within its interval all along, while the idle one's passes
+    // and the timer has had more than a second to look.
+    while (std::chrono::steady_clock::now() < made + kLeastExpiry + 3s) {
+        ASSERT_TRUE(PolledRefresh({refreshed}).invalid.empty());
+        std::this_thread::sleep_for(kLeastExpiry / 8);
+    }
     const Refresh after = PolledRefresh({idle, refreshed});
     EXPECT_EQ(after.invalid, Names{idle}) << "still alive without a Subscribe to purge it";
     EXPECT_EQ(after.lists.size(), 1u);

@@ -14,12 +14,12 @@ void StartRunTime(std::unique_ptr<CRunTimeManager>& manager) {
     } else {
         manager = std::make_unique<CRunTimeManager>();
     }
-    // Before anything reads or writes history, and long before the web server
-    // opens: a large file may take minutes to index.
     CreateMissingDatabases(ProcessDatabase());
-    ProcessDatabase().IndexHistory();
     manager->LoadRecentProject();
     manager->Start();
+    // A large file may take minutes to index: the Modbus server and the drivers
+    // run meanwhile, and history requests are answered busy until it is done.
+    ProcessDatabase().IndexHistoryLater();
     manager->StartWebThread();
     // Named once bound: a taken port moves the server to one of the next five.
     // The tool's local monitoring reads the record, which is there by the time

@@ -15,11 +15,15 @@ bool CDbJobWorker::Start() {
 void CDbJobWorker::Stop() { m_thread.Stop(); }
 
 void CDbJobWorker::Loop(CStopSignal& stop) {
+    bool deletesLeft = false;
     while (!stop.IsStopping()) {
-        m_database.WaitForJobs(std::chrono::seconds(1));
+        if (!deletesLeft) m_database.WaitForJobs(std::chrono::seconds(1));
+        if (m_database.TakeIndexRequest()) m_database.IndexHistory();
         Drain(&stop);
+        deletesLeft = m_database.ContinueHistoryDeletes(kDeleteSlice);
     }
     Drain(nullptr);
+    if (m_database.HasHistoryDeletes()) LogRunEvent(kLogError, "History deletes left unfinished at the end");
     if (m_unwrittenRows > 0) {
         LogRunEvent(kLogError, "History rows not written since writes failed: " + std::to_string(m_unwrittenRows));
         m_unwrittenRows = 0;

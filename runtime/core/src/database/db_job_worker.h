@@ -1,6 +1,9 @@
 #pragma once
 // Takes queued database jobs oldest first and writes them in transactions;
-// a stop writes what is still queued before the thread ends.
+// a stop writes what is still queued before the thread ends. Between jobs it
+// builds the history index when asked and goes on with history deletes left
+// over, a slice at a time.
+#include <chrono>
 #include <cstddef>
 
 #include "common/stoppable_thread.h"
@@ -13,6 +16,7 @@ struct DbBatchResult;
 class CDbJobWorker {
 public:
     static constexpr size_t kBatchSize = 500;
+    static constexpr std::chrono::milliseconds kDeleteSlice{200};
 
     explicit CDbJobWorker(CSqliteAccess& database) : m_database(database) {}
     ~CDbJobWorker() { Stop(); }

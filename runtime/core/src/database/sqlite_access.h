@@ -3,7 +3,9 @@
 // SQLCipher, each under its own lock (a long history query never holds up a
 // login), the history and user queries, and the job list on which scripts
 // queue history rows.
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -47,6 +49,8 @@ public:
     static constexpr const char* kUserFile = "Users.dat";
 
     static constexpr size_t kDefaultJobCap = 10000;
+    // How long a statement waits for another connection's lock on the file.
+    static constexpr int kBusyTimeoutMs = 5000;
 
     // folder: where DataLog.db and Users.dat lie (DatabaseFolder() in the runtime).
     explicit CSqliteAccess(std::filesystem::path folder, KeySource keySource, size_t jobCap = kDefaultJobCap);
@@ -71,14 +75,29 @@ public:
 
     // History database (alias "db", stays open). The deadline covers the wait
     // for its lock as well as the statement.
-    // Rows appended; false when the deadline stopped the query before its end.
+    // Rows appended; false when the deadline (or another process holding the
+    // file) stopped the query before its end.
     bool QueryHistory(const std::string& statement, const SqlParams& params, std::vector<CHistoryRow>& rows,
                       Deadline deadline = kNoDeadline);
     // 1 when the statement ran to its end.
     int ExecHistorySql(const std::string& statement, const SqlParams& params, Deadline deadline = kNoDeadline);
+    // Deletes the rows of TagList that the condition (SQL whose values are the
+    // bound parameters) selects among those there now, in batches that each
+    // commit, until the deadline; what is left goes on in the job worker
+    // (ContinueHistoryDeletes) until it is done.
+    enum class DeleteOutcome { kDone, kGoesOn, kFailed };
+    DeleteOutcome DeleteHistory(const std::string& condition, const SqlParams& params, Deadline deadline);
+    // Runs batches of the deletes left over for about `slice`; true while any are left.
+    bool ContinueHistoryDeletes(std::chrono::milliseconds slice);
+    bool HasHistoryDeletes();
     // Adds the index by name and time that history queries and deletes use,
     // when the file lacks it; logs how long that took.
     void IndexHistory();
+    // Leaves the index to the job worker (TakeIndexRequest); history requests
+    // are answered busy (HistoryReady) until it is done.
+    void IndexHistoryLater();
+    bool TakeIndexRequest();
+    bool HistoryReady() const { return m_historyReady; }
     // Creates each of DataLog.db and Users.dat that the folder lacks: empty,
     // keyed, readable by its owner only; logs what it did.
     void CreateMissingFiles();
@@ -146,8 +165,21 @@ private:
     mutable std::mutex m_slotsLock;  // the map only; each slot has its own lock
     std::map<std::string, std::unique_ptr<Slot>> m_slots;
 
+    // A delete left over: its batch statement and parameters.
+    struct PendingDelete {
+        std::string batch;
+        SqlParams params;
+    };
+    // Under the history lock.
+    void BuildHistoryIndex();
+    // Under the history lock: one batch; SQLITE_DONE and the rows it deleted.
+    int RunDeleteBatch(const PendingDelete& pending, Deadline deadline, int& deleted);
+
     std::mutex m_jobLock;
     std::vector<std::unique_ptr<CDbJob>> m_jobs;
+    std::deque<PendingDelete> m_pendingDeletes;  // under m_jobLock
+    bool m_indexWanted = false;                  // under m_jobLock
+    std::atomic<bool> m_historyReady{true};
     size_t m_droppedJobs = 0;
     CEvent m_jobEvent;
 };

@@ -12,8 +12,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
 bool OnlyBlanks(const char* text) {
     for (; text != nullptr && *text != '\0'; ++text) {
         if (!std::isspace(static_cast<unsigned char>(*text)) && *text != ';') return false;

@@ -10,6 +10,7 @@
 #include "database/database_key.h"
 #include "database/database_schema.h"
 #include "database/sqlite_access.h"
+#include "database/statement_deadline.h"
 
 namespace velmora {
 
@@ -31,28 +32,6 @@ void LogOpenFailure(const char* file, int rc) {
     if (rc == SQLITE_NOTADB) text += " (wrong database key?)";
     LogRunEvent(kLogError, text);
 }
-
-// Stops the connection's statements once the deadline has passed, for as long as it lives.
-class CStatementDeadline {
-public:
-    CStatementDeadline(sqlite3* db, CSqliteAccess::Deadline deadline) : m_db(db), m_deadline(deadline) {
-        if (m_deadline != CSqliteAccess::kNoDeadline) sqlite3_progress_handler(m_db, kStepsBetweenChecks, &Passed, this);
-    }
-    ~CStatementDeadline() {
-        if (m_deadline != CSqliteAccess::kNoDeadline) sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-    }
-    CStatementDeadline(const CStatementDeadline&) = delete;
-    CStatementDeadline& operator=(const CStatementDeadline&) = delete;
-
-private:
-    static constexpr int kStepsBetweenChecks = 1000;
-    static int Passed(void* self) {
-        return std::chrono::steady_clock::now() >= static_cast<CStatementDeadline*>(self)->m_deadline ? 1 : 0;
-    }
-
-    sqlite3* m_db;
-    CSqliteAccess::Deadline m_deadline;
-};
 
 }  // namespace
 
@@ -121,7 +100,8 @@ bool CSqliteAccess::QueryHistory(const std::string& statement, const SqlParams& 
         row.TimeStamp = ColumnText(kHistoryAlias, 6);
         rows.push_back(std::move(row));
     });
-    return rc != SQLITE_INTERRUPT;
+    // Stopped by the deadline, or by another process holding the file past it.
+    return rc != SQLITE_INTERRUPT && rc != SQLITE_BUSY;
 }
 
 int CSqliteAccess::ExecHistorySql(const std::string& statement, const SqlParams& params, Deadline deadline) {
@@ -133,6 +113,11 @@ int CSqliteAccess::ExecHistorySql(const std::string& statement, const SqlParams&
 
 void CSqliteAccess::IndexHistory() {
     const auto lock = LockUntil(kHistoryAlias, kNoDeadline);
+    BuildHistoryIndex();
+    m_historyReady = true;
+}
+
+void CSqliteAccess::BuildHistoryIndex() {
     if (!OpenDatabase(kHistoryAlias, kHistoryFile)) return;
     bool indexed = false;
     RunStatement(kHistoryAlias, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?",

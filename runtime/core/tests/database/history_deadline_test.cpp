@@ -11,9 +11,11 @@
 
 #include "common/event.h"
 #include "database/database_schema.h"
+#include "database/db_job_worker.h"
 #include "database/db_jobs.h"
 #include "database/sqlite_access.h"
 #include "db_test_support.h"
+#include "support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -122,6 +124,68 @@ TEST_F(HistoryDeadlineTest, TheIndexIsBuiltWhenAskedForAndLoggedOnce) {
     const size_t lines = log.Lines().size();
     db.IndexHistory();
     EXPECT_EQ(log.Lines().size(), lines) << "an index already there is not logged";
+}
+
+TEST_F(HistoryDeadlineTest, TheIndexAskedForLaterIsBuiltByTheWorkerAndHistoryWaitsForIt) {
+    ASSERT_EQ(1, db.ExecHistorySql("DROP INDEX TagListNameTime", {}));
+    LogCatcher log;
+    db.IndexHistoryLater();
+    EXPECT_FALSE(db.HistoryReady());
+    CDbJobWorker worker(db);
+    ASSERT_TRUE(worker.Start());
+    EXPECT_TRUE(testing::WaitUntil([&] { return db.HistoryReady(); }, kNeverReached));
+    EXPECT_EQ("1\n", Query("SELECT count(*) FROM sqlite_master WHERE name = 'TagListNameTime';"));
+    EXPECT_TRUE(log.Contains("History index built in "));
+}
+
+// Rows one a second from 2024-02-01 00:00:00, in one statement.
+void AddRows(CSqliteAccess& db, const std::string& name, int count) {
+    ASSERT_EQ(1, db.ExecHistorySql("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                                   "INSERT INTO TagList (Name, DataType, Value, OPCQuality, OPCTimeStamp) SELECT ?, 6, "
+                                   "'v', 192, datetime('2024-02-01 00:00:00', '+' || i || ' seconds') FROM n",
+                                   {static_cast<long long>(count), name}));
+}
+
+TEST_F(HistoryDeadlineTest, ADeletePastItsDeadlineGoesOnInTheWorkerUntilDone) {
+    constexpr int kRows = 20000;
+    struct Case {
+        const char* condition;
+        SqlParams params;
+        std::size_t left;
+    };
+    const Case cases[] = {
+        {"Name = ?", {std::string("Many")}, 0},
+        // The first 5 and the last 5 rows lie outside the span.
+        {"Name = ? AND OPCTimeStamp >= ? AND OPCTimeStamp <= ?",
+         {std::string("Many"), std::string("2024-02-01 00:00:05"), std::string("2024-02-01 05:33:14")}, 10},
+    };
+    const auto rowsOf = [&](const std::string& name) {
+        return Query("SELECT count(*) FROM TagList WHERE Name = '" + name + "';");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        AddRows(db, "Many", kRows);
+        // A deadline already passed: at most a batch runs before the answer.
+        EXPECT_EQ(db.DeleteHistory(c.condition, c.params, std::chrono::steady_clock::now()),
+                  CSqliteAccess::DeleteOutcome::kGoesOn);
+        EXPECT_TRUE(db.HasHistoryDeletes());
+        // Rows stored after the request are not the request's.
+        AddRows(db, "Many", 3);
+        {
+            CDbJobWorker worker(db);
+            ASSERT_TRUE(worker.Start());
+            EXPECT_TRUE(testing::WaitUntil([&] { return !db.HasHistoryDeletes(); }, kNeverReached));
+        }
+        EXPECT_EQ(rowsOf("Many"), std::to_string(c.left + 3) + "\n");
+        EXPECT_EQ(rowsOf("Flow"), "1\n") << "another tag's rows";
+        ASSERT_EQ(1, db.ExecHistorySql("DELETE FROM TagList WHERE Name = 'Many'", {}));
+    }
+    // A small delete is done within its deadline.
+    AddRows(db, "Few", 10);
+    EXPECT_EQ(db.DeleteHistory("Name = ?", {std::string("Few")}, std::chrono::steady_clock::now() + kNeverReached),
+              CSqliteAccess::DeleteOutcome::kDone);
+    EXPECT_EQ(rowsOf("Few"), "0\n");
+    EXPECT_FALSE(db.HasHistoryDeletes());
 }
 
 std::string FileStart(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 
 #include "admin/admin_access.h"
 #include "admin/admin_bodies.h"
+#include "database/sqlite_access.h"
 #include "manager/run_time_shell.h"
 #include "web/soap_reply.h"
 
@@ -66,6 +67,11 @@ void DefineAdminMethods(CFormTable& forms, CRunTimeManager& manager) {
                                                        const std::string& text) {
             if (binding.access == Access::kAdminClient && !IsAdminClient(request.RemoteAddress())) {
                 SendSoapFault(request, AdminRefusalText());
+                return;
+            }
+            if (binding.locking == Locking::kDatabaseOnly && !ProcessDatabase().HistoryReady()) {
+                request.SendKitReply(503, "text/plain", "The history index is being built; try again later",
+                                     "Retry-After: 5\r\n");
                 return;
             }
             CSoapRequest soapRequest;

@@ -16,16 +16,17 @@ constexpr const char* kQueryWithBounds =
     "SELECT * FROM TagList WHERE Name = ? AND OPCTimeStamp >= ? AND OPCTimeStamp <= ? LIMIT ?";
 constexpr const char* kQueryWithoutBounds =
     "SELECT * FROM TagList WHERE Name = ? AND OPCTimeStamp > ? AND OPCTimeStamp < ? LIMIT ?";
-constexpr const char* kDeleteBetween = "DELETE FROM TagList WHERE Name = ? AND OPCTimeStamp >= ? AND OPCTimeStamp <= ?";
-constexpr const char* kDeleteAll = "DELETE FROM TagList WHERE Name = ?";
+// The rows a delete selects.
+constexpr const char* kDeleteBetween = "Name = ? AND OPCTimeStamp >= ? AND OPCTimeStamp <= ?";
+constexpr const char* kDeleteAll = "Name = ?";
 
 // A reply holds at most this many rows in all; past it the reply ends there
 // and its result element says so.
 constexpr const char* kMaxHistoryRowsSetting = "MaxHistoryRows";
 constexpr uint32_t kDefaultMaxHistoryRows = 100000;
 // A reply's queries stop after this many milliseconds; the reply ends with the
-// rows found so far and says so, as at the row cap. Deletes that have not run
-// by then are not done, and their names are left out of the reply.
+// rows found so far and says so, as at the row cap. Deletes still running by
+// then go on after the reply until they are done.
 constexpr const char* kHistoryTimeoutSetting = "HistoryTimeout";
 constexpr uint32_t kDefaultHistoryTimeoutMs = 10000;
 constexpr uint32_t kLeastHistoryTimeoutMs = 100;
@@ -115,11 +116,11 @@ std::string DeleteHistoryList(CRunTimeManager&, const CSoapRequest& request) {
     const auto deadline = HistoryDeadline();
     for (pugi::xml_node sql : request.Operation("DeleteHistoryList").children("SQL")) {
         const std::string name = TextAttribute(sql, "ItemName");
-        const int done = ProcessDatabase().ExecHistorySql(
+        const auto outcome = ProcessDatabase().DeleteHistory(
             kDeleteBetween,
             {name, ClientTimeText(TextAttribute(sql, "StartTime")), ClientTimeText(TextAttribute(sql, "EndTime"))},
             deadline);
-        if (done == 1) AddTextElement(result, "Items", name);
+        if (outcome != CSqliteAccess::DeleteOutcome::kFailed) AddTextElement(result, "Items", name);
     }
     return reply.Text();
 }
@@ -128,7 +129,7 @@ std::string DeleteAllHistory(CRunTimeManager&, const CSoapRequest& request) {
     const std::string name = TextAttribute(request.Operation("DeleteAllHistory"), "ItemName");
     CAdminReply reply("DeleteAllHistoryResponse");
     pugi::xml_node result = reply.Response().append_child("DeleteAllHistoryResult");
-    if (ProcessDatabase().ExecHistorySql(kDeleteAll, {name}, HistoryDeadline()) == 1) {
+    if (ProcessDatabase().DeleteHistory(kDeleteAll, {name}, HistoryDeadline()) != CSqliteAccess::DeleteOutcome::kFailed) {
         AddTextElement(result, "Items", name);
     }
     return reply.Text();

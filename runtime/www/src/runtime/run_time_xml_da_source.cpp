@@ -137,6 +137,10 @@ SubscriptionLimits ReadSubscriptionLimits() {
                          static_cast<uint32_t>(std::max<std::size_t>(1, limits.maxSubscriptions / 4)));
     limits.maxItemsPerAddress = ReadRunTimeDword(kWebServerSection, kMaxSubscribedItemsPerAddressSetting,
                                                  static_cast<uint32_t>(std::max<std::size_t>(1, limits.maxItems / 4)));
+    limits.leastPingRateSeconds = static_cast<int>(std::clamp<uint32_t>(
+        ReadRunTimeDword(kWebServerSection, kLeastSubscriptionPingRateSetting,
+                         static_cast<uint32_t>(limits.leastPingRateSeconds)),
+        1, static_cast<uint32_t>(SubscriptionLimits::kMostPingRateSeconds)));
     return limits;
 }
 

@@ -18,6 +18,8 @@ inline constexpr const char* kMaxSubscriptionsSetting = "MaxSubscriptions";
 inline constexpr const char* kMaxSubscribedItemsSetting = "MaxSubscribedItems";
 inline constexpr const char* kMaxSubscriptionsPerAddressSetting = "MaxSubscriptionsPerAddress";
 inline constexpr const char* kMaxSubscribedItemsPerAddressSetting = "MaxSubscribedItemsPerAddress";
+// The least expiry interval of a subscription, in seconds.
+inline constexpr const char* kLeastSubscriptionPingRateSetting = "LeastSubscriptionPingRate";
 
 // The subscription limits of the runtime profile; where missing, the defaults,
 // and for one client address a quarter of the totals.

@@ -1,5 +1,6 @@
 #include "xmlda/subscription_registry.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "users/random_text.h"
@@ -41,6 +42,15 @@ void CSubscribedItem::Remember(const XmlDaValue& value, uint16_t quality) {
     }
 }
 
+XmlDaValue CSubscribedItem::LastValue() const {
+    XmlDaValue value;
+    value.type = m_lastType;
+    value.integer = m_lastInteger;
+    value.real = m_lastReal;
+    if (m_lastText) value.text = *m_lastText;
+    return value;
+}
+
 CSubscribedItem& CSubscription::AddItem(std::string_view itemName, std::string_view clientItemHandle) {
     const auto offset = static_cast<uint32_t>(m_texts.size());
     m_texts.append(itemName).append(clientItemHandle);
@@ -78,16 +88,18 @@ std::string CSubscriptionRegistry::NewHandle() {
     }
 }
 
-bool CSubscriptionRegistry::Add(std::unique_ptr<CSubscription> subscription) {
+bool CSubscriptionRegistry::Add(std::unique_ptr<CSubscription> subscription, uint32_t now) {
     const std::size_t weight = subscription->ItemWeight();
     subscription->ShrinkToFit();
     std::lock_guard lock(m_mutex);
     const auto share = m_byAddress.find(subscription->ClientAddress());
     const AddressShare held = share == m_byAddress.end() ? AddressShare{} : share->second;
-    if (m_subscriptions.size() >= m_limits.maxSubscriptions || m_itemWeight + weight > m_limits.maxItems ||
-        held.subscriptions >= m_limits.maxSubscriptionsPerAddress ||
+    if (m_itemWeight + weight > m_limits.maxItems || held.subscriptions >= m_limits.maxSubscriptionsPerAddress ||
         held.itemWeight + weight > m_limits.maxItemsPerAddress || subscription->Handle().empty() ||
         m_byHandle.contains(subscription->Handle())) {
+        return false;
+    }
+    if (m_subscriptions.size() >= m_limits.maxSubscriptions && !EndOneOfTheBusiest(held.subscriptions, now)) {
         return false;
     }
     m_itemWeight += weight;
@@ -97,6 +109,22 @@ bool CSubscriptionRegistry::Add(std::unique_ptr<CSubscription> subscription) {
     ++m_changes;
     m_byHandle.emplace(subscription->Handle(), subscription.get());
     m_subscriptions.push_back(std::move(subscription));
+    return true;
+}
+
+bool CSubscriptionRegistry::EndOneOfTheBusiest(std::size_t held, uint32_t now) {
+    const auto busiest = std::max_element(m_byAddress.begin(), m_byAddress.end(), [](const auto& a, const auto& b) {
+        return a.second.subscriptions < b.second.subscriptions;
+    });
+    if (busiest == m_byAddress.end() || busiest->second.subscriptions <= held + 1) return false;
+    const std::string& address = busiest->first;
+    auto longest = m_subscriptions.end();
+    for (auto it = m_subscriptions.begin(); it != m_subscriptions.end(); ++it) {
+        if ((*it)->ClientAddress() != address) continue;
+        if (longest == m_subscriptions.end() || (*it)->IdleMs(now) > (*longest)->IdleMs(now)) longest = it;
+    }
+    Forget(**longest);
+    m_subscriptions.erase(longest);
     return true;
 }
 

@@ -24,10 +24,14 @@ uint32_t SteadyTickCount();
 // once per kItemTextUnit bytes of them.
 struct SubscriptionLimits {
     static constexpr std::size_t kItemTextUnit = 256;
+    // An hour: a client that stays away longer subscribes again.
+    static constexpr int kMostPingRateSeconds = 3600;
     std::size_t maxSubscriptions = 1000;
     std::size_t maxItems = 100000;
     std::size_t maxSubscriptionsPerAddress = 250;
     std::size_t maxItemsPerAddress = 25000;
+    // A smaller ping rate counts as this many seconds.
+    int leastPingRateSeconds = 15;
 };
 
 // What a subscription remembers of one item: where its texts lie in the
@@ -39,6 +43,8 @@ public:
     // True when the value and quality are those last reported.
     bool Unchanged(const XmlDaValue& value, uint16_t quality) const;
     void Remember(const XmlDaValue& value, uint16_t quality);
+    XmlDaValue LastValue() const;
+    uint16_t LastQuality() const { return m_lastQuality; }
 
 private:
     friend class CSubscription;
@@ -61,6 +67,8 @@ public:
     const std::string& ClientAddress() const { return m_clientAddress; }
     uint32_t ExpiryMs() const { return m_expiryMs; }
     void Touch(uint32_t now) { m_lastActivity = now; }
+    // Milliseconds since the last activity, across a wrap of the tick counter.
+    uint32_t IdleMs(uint32_t now) const { return now - m_lastActivity; }
     // True when the expiry interval has passed since the last activity.
     bool IsExpired(uint32_t now);
     // Appends an item with an empty last value and quality 64.
@@ -85,13 +93,17 @@ private:
 class CSubscriptionRegistry {
 public:
     explicit CSubscriptionRegistry(SubscriptionLimits limits = {}) : m_limits(limits) {}
+    const SubscriptionLimits& Limits() const { return m_limits; }
 
     // A handle that no one can guess and no live subscription has: 128 random
     // bits as hexadecimal text; empty when the random source failed.
     std::string NewHandle();
     // Adds the subscription unless it would take the registry or its client
-    // address past a limit; false then, and the subscription is dropped.
-    bool Add(std::unique_ptr<CSubscription> subscription);
+    // address past a limit; false then, and the subscription is dropped. When
+    // only the registry's count is full and the client address holds less than
+    // its share, the longest-unpolled subscription of the address that holds
+    // the most makes room. `now` is the tick the subscription was made at.
+    bool Add(std::unique_ptr<CSubscription> subscription, uint32_t now);
     // Valid until the subscription is removed; callers hold the SOAP lock.
     CSubscription* Find(std::string_view handle);
     // Removes every expired subscription; how many it removed.
@@ -113,6 +125,9 @@ private:
     };
     // Under the lock: takes the subscription out of the totals and its address's share.
     void Forget(const CSubscription& subscription);
+    // Under the lock: ends the longest-unpolled subscription of the address
+    // that holds the most, when it holds more than one past `held`; true then.
+    bool EndOneOfTheBusiest(std::size_t held, uint32_t now);
 
     const SubscriptionLimits m_limits;
     std::mutex m_mutex;

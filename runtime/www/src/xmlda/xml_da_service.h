@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "web/reply_limit.h"
 #include "xmlda/soap_request.h"
@@ -16,6 +17,23 @@
 #include "xmlda/xml_da_source.h"
 
 namespace velmora::www {
+
+// A value and quality a refresh reports for one subscribed item, and the ones
+// the item remembered before.
+struct ToldValue {
+    std::string handle;  // the subscription's
+    std::size_t item;    // its place in the subscription's items
+    XmlDaValue value;
+    uint16_t quality;
+    XmlDaValue before;
+    uint16_t qualityBefore;
+};
+
+// A refresh's reply text and what it reports.
+struct CRefreshReply {
+    std::string text;
+    std::vector<ToldValue> told;
+};
 
 class CXmlDaService {
 public:
@@ -35,6 +53,11 @@ public:
     std::string Browse(const CSoapRequest& request);
     std::string Subscribe(const CSoapRequest& request);
     std::string SubscriptionPolledRefresh(const CSoapRequest& request);
+    // The same, with what the reply reports: a reply that never reaches the
+    // client gives it to Untell, so that the next refresh reports it again.
+    CRefreshReply PolledRefresh(const CSoapRequest& request);
+    // Each item still remembering what was told goes back to what it remembered before.
+    void Untell(const std::vector<ToldValue>& told);
     std::string SubscriptionCancel(const CSoapRequest& request);
 
     CSubscriptionRegistry& Subscriptions() { return m_subscriptions; }

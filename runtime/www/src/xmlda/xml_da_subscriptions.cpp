@@ -8,12 +8,9 @@
 namespace velmora::www {
 namespace {
 
-constexpr int kMinimumPingRateSeconds = 15;
-// An hour: a client that stays away longer subscribes again.
-constexpr int kMaximumPingRateSeconds = 3600;
-
-uint32_t ExpiryIntervalMs(int pingRateSeconds) {
-    return static_cast<uint32_t>(std::clamp(pingRateSeconds, kMinimumPingRateSeconds, kMaximumPingRateSeconds)) *
+uint32_t ExpiryIntervalMs(int pingRateSeconds, const SubscriptionLimits& limits) {
+    return static_cast<uint32_t>(std::clamp(pingRateSeconds, limits.leastPingRateSeconds,
+                                            SubscriptionLimits::kMostPingRateSeconds)) *
            1000u;
 }
 
@@ -39,8 +36,9 @@ std::string CXmlDaService::Subscribe(const CSoapRequest& request) {
     const pugi::xml_node itemList = ChildAnyCase(operation, "ItemList");
 
     const std::string handle = m_subscriptions.NewHandle();
-    auto subscription = std::make_unique<CSubscription>(handle, request.ClientAddress(), m_ticks(),
-                                                        ExpiryIntervalMs(IntAttribute(operation, "SubscriptionPingRate")));
+    const uint32_t now = m_ticks();
+    auto subscription = std::make_unique<CSubscription>(handle, request.ClientAddress(), now,
+                                                        ExpiryIntervalMs(IntAttribute(operation, "SubscriptionPingRate"), m_subscriptions.Limits()));
     std::vector<std::optional<XmlDaItem>> found;
     for (pugi::xml_node item = itemList.child("Items"); item; item = item.next_sibling("Items")) {
         XmlDaItem state;
@@ -52,7 +50,7 @@ std::string CXmlDaService::Subscribe(const CSoapRequest& request) {
         if (returnValues) subscribed.Remember(found.back()->value, found.back()->quality);
     }
     // Past a limit of the registry or of the client's address nothing is kept and every found item reports the lack of room.
-    const bool added = m_subscriptions.Add(std::move(subscription));
+    const bool added = m_subscriptions.Add(std::move(subscription), now);
 
     CSoapTextReply reply(m_maxReplyBytes);
     CXmlTextWriter& response = reply.Body();
@@ -89,6 +87,10 @@ std::string CXmlDaService::Subscribe(const CSoapRequest& request) {
 }
 
 std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request) {
+    return PolledRefresh(request).text;
+}
+
+CRefreshReply CXmlDaService::PolledRefresh(const CSoapRequest& request) {
     std::unique_lock lock(m_soapLock);
     const pugi::xml_node operation = request.Operation("SubscriptionPolledRefresh");
     const bool returnAll = BoolAttribute(operation, "ReturnAllItems");
@@ -121,13 +123,15 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
     for (const std::string& text : invalid) response.TextElement("InvalidServerSubHandles", text);
     CXmlDaErrors errors;
     XmlDaItem found;
-    // What the reply reports counts as told only once the whole reply is built.
-    std::vector<std::pair<CSubscribedItem*, XmlDaItem>> told;
+    std::vector<ToldValue> told;
+    std::vector<CSubscribedItem*> toldItems;
     for (const Live& entry : live) {
         entry.subscription->Touch(m_ticks());
         response.Open("RItemList");
         response.Attribute("SubscriptionHandle", entry.handleText);
-        for (CSubscribedItem& item : entry.subscription->Items()) {
+        std::vector<CSubscribedItem>& items = entry.subscription->Items();
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            CSubscribedItem& item = items[index];
             const std::string_view name = entry.subscription->ItemName(item);
             const std::string_view clientHandle = entry.subscription->ClientItemHandle(item);
             if (!FindReplyItem(m_source, name, found)) {
@@ -138,7 +142,9 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
                 continue;
             }
             if (!returnAll && item.Unchanged(found.value, found.quality)) continue;
-            told.emplace_back(&item, found);
+            told.push_back({entry.subscription->Handle(), index, found.value, found.quality, item.LastValue(),
+                            item.LastQuality()});
+            toldItems.push_back(&item);
             response.Open("Items");
             WriteItemValue(response, options, clientHandle, name, found);
             response.Close();
@@ -146,9 +152,22 @@ std::string CXmlDaService::SubscriptionPolledRefresh(const CSoapRequest& request
         response.Close();
     }
     errors.Write(response);
+    // What the reply reports counts as told only once the whole reply is built.
     std::string text = reply.Text();
-    for (auto& [item, value] : told) item->Remember(value.value, value.quality);
-    return text;
+    for (std::size_t i = 0; i < told.size(); ++i) toldItems[i]->Remember(told[i].value, told[i].quality);
+    return {std::move(text), std::move(told)};
+}
+
+void CXmlDaService::Untell(const std::vector<ToldValue>& told) {
+    std::unique_lock lock(m_soapLock);
+    CSubscription* subscription = nullptr;
+    for (const ToldValue& value : told) {
+        if (!subscription || subscription->Handle() != value.handle) subscription = m_subscriptions.Find(value.handle);
+        // Ended since, or told something newer by another refresh: nothing to give back.
+        if (!subscription) continue;
+        CSubscribedItem& item = subscription->Items()[value.item];
+        if (item.Unchanged(value.value, value.quality)) item.Remember(value.before, value.qualityBefore);
+    }
 }
 
 std::string CXmlDaService::SubscriptionCancel(const CSoapRequest& request) {
