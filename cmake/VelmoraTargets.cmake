@@ -17,10 +17,13 @@ function(velmora_plugin target)
     LIBRARY_OUTPUT_DIRECTORY ${VELMORA_PLUGIN_DIR})
 endfunction()
 
-# velmora_add_test(<name> LABEL <module> SOURCES ... [LIBS ...] [TIMEOUT seconds] [XVFB])
+# velmora_add_test(<name> LABEL <module> SOURCES ... [LIBS ...] [TIMEOUT seconds] [XVFB]
+#                  [COSTS <test> <seconds> ...])
 # One GoogleTest executable, its tests discovered into CTest with the module's label.
+# COSTS gives the long tests their usual time, so that a run without timing data
+# of its own (a fresh build folder) starts them first, beside the short ones.
 function(velmora_add_test name)
-  cmake_parse_arguments(ARG "XVFB" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB" "LABEL;TIMEOUT" "SOURCES;LIBS;COSTS" ${ARGN})
   if(NOT VELMORA_TESTS)
     return()
   endif()
@@ -44,6 +47,37 @@ function(velmora_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${environment})
+  if(ARG_COSTS)
+    velmora_discovered_test_costs(${name} ${ARG_COSTS})
+  endif()
+endfunction()
+
+# The COST of discovered tests, set by a file CTest reads after the discovered
+# list (the tests exist only once the program has been built and listed them).
+# A cost whose test the program no longer has is named in a warning.
+function(velmora_discovered_test_costs name)
+  set(pairs ${ARGN})
+  list(LENGTH pairs count)
+  math(EXPR odd "${count} % 2")
+  if(odd)
+    message(FATAL_ERROR "velmora_add_test(${name}): COSTS takes pairs of a test name and seconds")
+  endif()
+  set(content "")
+  while(pairs)
+    list(POP_FRONT pairs test seconds)
+    if(NOT seconds MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "velmora_add_test(${name}): the cost of ${test} is not whole seconds: ${seconds}")
+    endif()
+    string(APPEND content
+      "list(FIND ${name}_TESTS [==[${test}]==] found)\n"
+      "if(DEFINED ${name}_TESTS AND found EQUAL -1)\n"
+      "  message(WARNING [==[${name} has no test ${test} to give a cost]==])\n"
+      "endif()\n"
+      "set_tests_properties([==[${test}]==] PROPERTIES COST ${seconds})\n")
+  endwhile()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_costs.cmake)
+  file(WRITE ${file} "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # A benchmark program: beside the others in build/bench, finding libslavekit in the program folder.

@@ -32,7 +32,8 @@ void ClientRunTimeTest::SetUp() {
     m_runtime.SetRunTimeSetting("WebServer", "Port", std::to_string(PickFreePort()));
     m_runtime.SetRunTimeSetting("WebServer", "BindAddress", "127.0.0.1");
     m_runtime.SetRunTimeSetting("Host", "Recorder", (m_runtime.Folder() / "host-actions.txt").string());
-    ASSERT_TRUE(m_runtime.Start(kWebListeningLine)) << m_runtime.Output();
+    // The program opens its keyed databases first: slow on a loaded machine.
+    ASSERT_TRUE(m_runtime.Start(kWebListeningLine, 90s)) << m_runtime.Output();
     const std::string output = m_runtime.Output();
     m_webPort = std::atoi(output.c_str() + output.find(kWebListeningLine) + std::string(kWebListeningLine).size());
     ASSERT_GT(m_webPort, 0) << output;

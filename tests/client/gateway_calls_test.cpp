@@ -91,9 +91,16 @@ TEST_F(ClientRunTimeTest, FrameListsGiveDriverAndServerFramesNewerThanTheLastRec
     CModbusMaster master(m_serverPort);
     ASSERT_TRUE(master.Connect());
     ASSERT_TRUE(master.ReadRegister(kMemModbusAddr));
+    // The request's frame can be listed before its reply's: a list holds what came since the last one.
     long long nextServerId = 0;
     std::vector<client::CAlarmRecord> server;
-    ASSERT_TRUE(WaitUntil([&] { return (server = FramesAfter(Call(), true, nextServerId)).size() >= 2; }, 10s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<client::CAlarmRecord> newer = FramesAfter(Call(), true, nextServerId);
+            server.insert(server.end(), newer.begin(), newer.end());
+            return server.size() >= 2;
+        },
+        10s));
     std::set<std::string> sources;
     for (const client::CAlarmRecord& record : server) sources.insert(record.source);
     EXPECT_EQ(sources, (std::set<std::string>{"(RX) ", "(TX) "}));

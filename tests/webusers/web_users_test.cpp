@@ -52,11 +52,14 @@ TEST_F(WebUsersRunTimeTest, LoginOpensThePagesAndForgedCookiesDoNot) {
 TEST_F(WebUsersRunTimeTest, TheIdleSettingEndsASession) {
     // The restart of the idle time on each use is shown on the session table
     // with its own clock; here only the setting reaches the real program.
-    m_runtime.SetRunTimeSetting("WebServer", "SessionIdleSeconds", "5");
+    constexpr auto kIdle = 3s;
+    m_runtime.SetRunTimeSetting("WebServer", "SessionIdleSeconds", std::to_string(kIdle.count()));
     ASSERT_TRUE(Launch()) << m_runtime.Output();
     ASSERT_TRUE(LogIn("browser", "admin", kAdminPassword));
     EXPECT_EQ(Get("browser", "/users.html").status, 200);
-    std::this_thread::sleep_for(7s);
+    // That use was stamped before its reply came, so the session has ended once the idle time
+    // has passed from now: no longer margin is needed.
+    std::this_thread::sleep_for(kIdle);
     EXPECT_EQ(Get("browser", "/users.html").status, 302);
 }
 

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,8 +55,17 @@ CUdpGatewayPeer::~CUdpGatewayPeer() {
 }
 
 std::vector<std::string> CUdpGatewayPeer::Datagrams() {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_received.wait(lock, [this] {
+        int unread = 0;
+        return !m_reading && (ioctl(m_socket, FIONREAD, &unread) != 0 || unread == 0);
+    });
     return m_datagrams;
+}
+
+bool CUdpGatewayPeer::WaitForDatagrams(std::size_t count, std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    return m_received.wait_for(lock, limit, [&] { return m_datagrams.size() >= count; });
 }
 
 void CUdpGatewayPeer::Run() {
@@ -65,17 +75,19 @@ void CUdpGatewayPeer::Run() {
         if (poll(&wait, 1, 20) <= 0) continue;
         sockaddr_in sender{};
         socklen_t senderSize = sizeof sender;
+        std::unique_lock lock(m_mutex);
+        m_reading = true;
+        lock.unlock();
         const ssize_t received =
             recvfrom(m_socket, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&sender), &senderSize);
-        if (received <= 0) continue;
+        lock.lock();
+        m_reading = false;
+        const std::size_t index = m_datagrams.size();
+        if (received > 0) m_datagrams.emplace_back(buffer.data(), static_cast<std::size_t>(received));
+        lock.unlock();
+        m_received.notify_all();
+        if (received < 3) continue;
         const std::string datagram(buffer.data(), static_cast<std::size_t>(received));
-        std::size_t index = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            index = m_datagrams.size();
-            m_datagrams.push_back(datagram);
-        }
-        if (datagram.size() < 3) continue;
         for (const PeerAck& ack : m_script(datagram, index)) Send(ack, &sender, senderSize);
     }
 }

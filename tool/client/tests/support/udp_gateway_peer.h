@@ -4,6 +4,7 @@
 // (its own by default), sent from its address or from a foreign one.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -34,7 +35,10 @@ public:
     CUdpGatewayPeer& operator=(const CUdpGatewayPeer&) = delete;
 
     uint16_t Port() const { return m_port; }
+    // Every datagram received, once none is left unread in the socket.
     std::vector<std::string> Datagrams();
+    // Waits until `count` datagrams have arrived; false when the limit passed first.
+    bool WaitForDatagrams(std::size_t count, std::chrono::milliseconds limit);
 
 private:
     void Run();
@@ -46,6 +50,8 @@ private:
     uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
+    std::condition_variable m_received;
+    bool m_reading = false;  // a datagram is taken from the socket but not yet kept
     std::vector<std::string> m_datagrams;
     std::thread m_thread;
 };

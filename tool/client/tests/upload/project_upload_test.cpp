@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "support/scripted_http_server.h"
 #include "support/udp_gateway_peer.h"
@@ -19,6 +21,7 @@ using testing::CScriptedHttpServer;
 using testing::CUdpGatewayPeer;
 using testing::PeerAck;
 
+// For uploads that send nothing.
 constexpr auto kShortWait = 300ms;
 
 std::string FirmwareReply(const std::string& name, const std::string& version) {
@@ -112,13 +115,23 @@ TEST(ProjectUpload, OnlyTheAcknowledgementOfThePacketJustSentFromTheGatewayCount
         {"three bytes", onSecond([](const std::string& d) { return std::vector{PeerAck{AckOf(d).substr(0, 3)}}; }), 1},
         {"first packet unanswered", [](const std::string&, std::size_t) { return std::vector<PeerAck>{}; }, 0},
     };
+    // Each upload ends on its wait for the missing acknowledgement: they wait side by side,
+    // as long as the tool waits, so that the acknowledgements that do come are in time.
     const std::string text = ProjectText(3000);
-    for (const Case& c : cases) {
-        CUdpGatewayPeer gateway(c.script);
-        const UploadOutcome outcome = Upload(text, 1, gateway.Port(), ClosedPort(), kShortWait);
-        EXPECT_EQ(outcome.result, UploadResult::kNotAcknowledged) << c.what;
-        EXPECT_EQ(outcome.acknowledged, c.acknowledged) << c.what;
-        EXPECT_EQ(gateway.Datagrams().size(), c.acknowledged + 1) << c.what << ": nothing sent again or after";
+    std::vector<std::unique_ptr<CUdpGatewayPeer>> gateways;
+    std::vector<UploadOutcome> outcomes(std::size(cases));
+    std::vector<std::thread> uploads;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        gateways.push_back(std::make_unique<CUdpGatewayPeer>(cases[i].script));
+        uploads.emplace_back([&, i] { outcomes[i] = Upload(text, 1, gateways[i]->Port(), ClosedPort()); });
+    }
+    for (std::thread& upload : uploads) upload.join();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(outcomes[i].result, UploadResult::kNotAcknowledged) << c.what;
+        EXPECT_EQ(outcomes[i].acknowledged, c.acknowledged) << c.what;
+        ASSERT_TRUE(gateways[i]->WaitForDatagrams(c.acknowledged + 1, 10s)) << c.what;
+        EXPECT_EQ(gateways[i]->Datagrams().size(), c.acknowledged + 1) << c.what << ": nothing sent again or after";
     }
 }
 
@@ -127,7 +140,7 @@ TEST(ProjectUpload, AnAcknowledgementNeedNotEchoTheSequence) {
         return std::vector{PeerAck{std::string{datagram[0], '\0', '\0', '\x06'}}};
     });
     const std::string text = ProjectText(3000);
-    const UploadOutcome outcome = Upload(text, 1, gateway.Port(), ClosedPort(), kShortWait);
+    const UploadOutcome outcome = Upload(text, 1, gateway.Port(), ClosedPort());
     EXPECT_EQ(outcome.result, UploadResult::kUploaded);
     EXPECT_EQ(outcome.acknowledged, outcome.packets);
     EXPECT_EQ(testing::Reassemble(gateway.Datagrams()).content, text);
