@@ -100,7 +100,7 @@ TEST_P(DevicePaste, APastedOrMovedDeviceTakesTheNextStationAndAUnitNoOtherDevice
 
     // Each device's Word stays served in its own unit.
     CModbusRegistry& registry = Doc().Model().Registry();
-    for (const CDeviceNode* device : {&fan, &copy, &moved}) {
+    for (const CDeviceNode* device : std::initializer_list<const CDeviceNode*>{&fan, &copy, &moved}) {
         ASSERT_EQ(device->Tags().GetCount(), 1u) << device->Name;
         EXPECT_EQ(registry.GetTag(device->GetUnit(), kModbusHoldingRegisters, 1), device->Tags().GetAt(0))
             << device->Name;
