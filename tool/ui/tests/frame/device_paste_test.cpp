@@ -52,11 +52,15 @@ protected:
         ASSERT_EQ(Doc().GetCurrentNode(), &node);
     }
 
-    // The next line of the event view, once it has come.
-    std::string NextEventLine(std::size_t& seen) {
+    // Whether the event view shows the line after its first `seen` lines, once
+    // it has come (lines logged before may still be on their way).
+    bool Shows(std::size_t seen, const std::string& line) {
         const CEventView& events = frame->EventView();
-        if (!PumpUntil([&] { return events.LineCount() > seen; })) return "(no line)";
-        return events.Line(seen++).text;
+        return PumpUntil([&] {
+            for (std::size_t i = seen; i < events.LineCount(); ++i)
+                if (events.Line(i).text == line) return true;
+            return false;
+        });
     }
 
     std::string Logged(const std::string& device, int station, int unit) const {
@@ -72,7 +76,7 @@ TEST_P(DevicePaste, APastedOrMovedDeviceTakesTheNextStationAndAUnitNoOtherDevice
     CChannelNode& line = Channel(0);
     CChannelNode& other = Channel(1);
     CDeviceNode& fan = *other.Devices().GetAt(0);
-    std::size_t seen = main.EventView().LineCount();
+    const std::size_t seen = main.EventView().LineCount();
 
     // Copied: the Part's next unit after Pump's (2) is Fan's, so it goes on to 3.
     Select(*line.Devices().GetAt(0));
@@ -83,7 +87,7 @@ TEST_P(DevicePaste, APastedOrMovedDeviceTakesTheNextStationAndAUnitNoOtherDevice
     const CDeviceNode& copy = *line.Devices().GetAt(1);
     EXPECT_EQ(copy.StationID, "6");
     EXPECT_EQ(copy.DeviceID, 3);
-    EXPECT_EQ(NextEventLine(seen), Logged("Plant.Line.Pump1", 6, 3));
+    EXPECT_TRUE(Shows(seen, Logged("Plant.Line.Pump1", 6, 3)));
 
     // Cut and pasted under Fan: the next unit after Fan's (3) is the copy's, so 4.
     Select(*line.Devices().GetAt(0));
@@ -96,7 +100,7 @@ TEST_P(DevicePaste, APastedOrMovedDeviceTakesTheNextStationAndAUnitNoOtherDevice
     EXPECT_EQ(moved.Name, "Pump");
     EXPECT_EQ(moved.StationID, "10");
     EXPECT_EQ(moved.DeviceID, 4);
-    EXPECT_EQ(NextEventLine(seen), Logged("Plant.Other.Pump", 10, 4));
+    EXPECT_TRUE(Shows(seen, Logged("Plant.Other.Pump", 10, 4)));
 
     // Each device's Word stays served in its own unit.
     CModbusRegistry& registry = Doc().Model().Registry();
