@@ -9,6 +9,7 @@ velmora_add_test(tool_model_exchange_tests LABEL tool_model
     ${CMAKE_CURRENT_LIST_DIR}/exchange/node_exchange_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exchange/paste_interleaved_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exchange/type_names_import_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/exchange/register_kind_import_test.cpp
   LIBS velmora_tool_model velmora_workbook_test_support)
 if(TARGET tool_model_exchange_tests)
   target_include_directories(tool_model_exchange_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

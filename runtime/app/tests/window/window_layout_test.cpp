@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 
 #include "common/language_resources.h"
 #include "common/language_table.h"
@@ -22,6 +23,18 @@ constexpr uint16_t kLangChineseSimplified = 2052;
 
 class WindowLayout : public WindowTest, public ::testing::WithParamInterface<std::tuple<int, uint16_t>> {};
 
+// True once the frame has given the notebook its client area and the
+// notebook has given the shown page room for its controls; a window shown on
+// a busy desktop gets its sizes later than it is mapped.
+bool PageSized(CDlgMain& main) {
+    const wxNotebook& tabs = main.Tabs();
+    const wxWindow* page = tabs.GetCurrentPage();
+    if (!page || !page->GetSizer() || tabs.GetSize() != main.GetClientSize()) return false;
+    const wxSize needed = page->GetSizer()->GetMinSize();
+    const wxSize given = page->GetClientSize();
+    return given.x >= needed.x && given.y >= needed.y;
+}
+
 TEST_P(WindowLayout, ShowsEveryControlWholeAndApart) {
     const auto& [page, language] = GetParam();
     CWindowManager windowManager;
@@ -29,7 +42,7 @@ TEST_P(WindowLayout, ShowsEveryControlWholeAndApart) {
     SelectAndStoreLanguage(language);
     CDlgMain& main = Open();
     main.Tabs().SetSelection(static_cast<std::size_t>(page));
-    PumpFor(300ms);  // placed and framed by the window manager
+    PumpUntil([&] { return PageSized(main); });  // a page never sized shows its faults below
     const std::vector<std::string> faults = LayoutFaults(main);
     SaveScreenshot(main, "layout_runtime_page" + std::to_string(page) + (language == kLangEnglish ? "_en" : "_zh"));
     EXPECT_THAT(faults, ::testing::IsEmpty());

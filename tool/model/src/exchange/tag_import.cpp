@@ -13,10 +13,12 @@
 namespace velmora::tool {
 namespace {
 
-// What a column can take: a register address some plug-in reads, a data type
-// or register type by a name the tool shows or writes, or empty (read as no
-// data type and as coils); any text elsewhere.
-bool IsUsableInColumn(std::string_view field, std::string_view text) {
+// What a column can take: a register kind of the target's driver by its name,
+// a register address some plug-in reads, a data type or register type by a
+// name the tool shows or writes, or empty (read as no data type and as
+// coils); any text elsewhere.
+bool IsUsableInColumn(std::string_view field, std::string_view text, const ITagImportTarget& target) {
+    if (field == "RegType") return target.FindRegisterByName(text) != nullptr;
     if (field == "RegAddress") return IsUsableRegisterAddress(text);
     if (field == "DataType") return text.empty() || FindDataType(text).has_value();
     if (field == "ModbusType") return text.empty() || FindModbusType(text).has_value();
@@ -49,7 +51,7 @@ bool CTagImport::AcceptRow(std::string_view name, std::span<const RowText> texts
         return false;
     }
     for (const RowText& text : texts) {
-        if (IsUsableInColumn(text.field, text.text)) continue;
+        if (IsUsableInColumn(text.field, text.text, m_target)) continue;
         LogEventFormat(kEventError, kStrImportRow, {row, UnusableValueRefusal(text.field, text.text)});
         return false;
     }

@@ -29,9 +29,10 @@ public:
     // to case), else the tag an earlier row of this import made, else a new
     // one. Null, and the row counted as skipped, for an empty name, for a
     // name with "." (logged), for a row any of whose texts holds a control
-    // character, for a register address no plug-in reads and for a data type
-    // or register type that is no name the tool shows or writes (logged with
-    // the row, naming the field).
+    // character, for a register kind the target's driver does not name, for
+    // a register address no plug-in reads and for a data type or register
+    // type that is no name the tool shows or writes (logged with the row,
+    // naming the field).
     CTagItem* TagForRow(std::string_view name, std::span<const RowText> texts);
 
     // After the last row: hands the new tags to the target and logs how many
@@ -42,8 +43,8 @@ public:
 
 private:
     // False for an empty name, a text with a control character or an
-    // unusable register address, data type or register type (logged with the
-    // row and the field) and a name with "." (logged).
+    // unusable register kind, register address, data type or register type
+    // (logged with the row and the field) and a name with "." (logged).
     bool AcceptRow(std::string_view name, std::span<const RowText> texts) const;
 
     ITagImportTarget& m_target;

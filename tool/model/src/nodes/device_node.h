@@ -81,6 +81,9 @@ protected:
 private:
     // The channel's next station for a pasted device whose StationID is a plain number.
     void TakeNextStation();
+    // Raises DeviceID past the units in use in the project (its devices' and
+    // its internal variables' stations).
+    void TakeFreeUnit();
     void DropStatusTag();
     // True when another device of the project serves the same station.
     bool StationShared() const;

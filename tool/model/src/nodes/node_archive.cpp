@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t kMinRecordBytes = 4;  // every record starts with a text's count
 constexpr std::size_t kMaxPlainStationChars = 10;
+constexpr int kStationCount = 256;  // units are told apart by a station's low 8 bits
 
 bool IsPlainNumber(const std::string& text) {
     if (text.size() > kMaxPlainStationChars) return false;
@@ -221,9 +222,18 @@ void CDeviceNode::TakeNextStation() {
     }
 }
 
+void CDeviceNode::TakeFreeUnit() {
+    const CModbusRegistry& registry = Model().Registry();
+    for (int tried = 0; tried < kStationCount && registry.UnitOfStation(DeviceID) != kNoUnit; ++tried)
+        DeviceID = NextOf(DeviceID);
+}
+
 bool CDeviceNode::LoadArchive(CArchiveReader& in, const CPasteOptions& options) {
     if (!LoadGroupArchive(in) || !in.ReadText(StationID) || !in.ReadInt32(DeviceID)) return false;
-    if (options.pastingDevice) TakeNextStation();
+    if (options.pastingDevice) {
+        TakeNextStation();
+        TakeFreeUnit();
+    }
     AttachUnit();
     if (!in.ReadInt32(IntervalDelay) || !in.ReadInt32(WriteDelay)) return false;
     const bool groupsRead = ReadRecords(in, [&] {

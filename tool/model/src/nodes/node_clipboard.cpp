@@ -1,6 +1,8 @@
 #include "nodes/node_clipboard.h"
 
 #include "exchange/archive_stream.h"
+#include "log/event_log.h"
+#include "text/tool_strings.h"
 
 namespace velmora::tool {
 namespace {
@@ -33,7 +35,13 @@ std::unique_ptr<CChannelNode> PasteChannel(CDriverNode& target, std::string_view
 std::unique_ptr<CDeviceNode> PasteDevice(CChannelNode& target, std::string_view bytes) {
     auto device = std::make_unique<CDeviceNode>(target.Model());
     device->SetParent(&target);
-    return ReadWhole(std::move(device), bytes, {.pastingDevice = true});
+    device = ReadWhole(std::move(device), bytes, {.pastingDevice = true});
+    if (device) {
+        std::string name = device->GetFullName();
+        name.pop_back();  // the full name's closing "."
+        LogEventFormat(kEventInfo, kStrDevicePasted, {name, device->StationID, std::to_string(device->DeviceID)});
+    }
+    return device;
 }
 
 std::unique_ptr<CGroupNode> PasteGroup(CDeviceNode& target, std::string_view bytes) {

@@ -16,7 +16,8 @@ std::string CopyNode(const CProjectNode& node);
 std::unique_ptr<CDriverNode> PasteDriver(CProjectModel& model, std::string_view bytes);
 // A channel of the target driver's kind; none for a driver of no known kind.
 std::unique_ptr<CChannelNode> PasteChannel(CDriverNode& target, std::string_view bytes);
-// The device takes the station after the target channel's last device.
+// The device takes the station after the target channel's last device and a
+// unit no other device serves; both are logged.
 std::unique_ptr<CDeviceNode> PasteDevice(CChannelNode& target, std::string_view bytes);
 std::unique_ptr<CGroupNode> PasteGroup(CDeviceNode& target, std::string_view bytes);
 

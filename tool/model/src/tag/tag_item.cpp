@@ -6,22 +6,6 @@
 #include "tag/tag_owner.h"
 
 namespace velmora::tool {
-namespace {
-
-int MaskBitsOf(int dataType) {
-    switch (dataType) {
-    case kTypeWord:
-    case kTypeShort:
-        return 16;
-    case kTypeDWord:
-    case kTypeLong:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
-}  // namespace
 
 CTagItem::CTagItem() : m_id(NextObjectId()) { EnterTag(m_id, this); }
 
@@ -83,7 +67,7 @@ std::string CTagItem::GetAddressText() const {
 
 std::string CTagItem::GetMaskBitText() const {
     std::string text;
-    for (int bit = 0; bit < MaskBitsOf(DataType); ++bit) {
+    for (int bit = 0; bit < MaskBitCountOf(DataType); ++bit) {
         if ((SubAddress >> bit & 1u) == 0) continue;
         if (!text.empty()) text += ',';
         text += std::to_string(bit);

@@ -20,6 +20,16 @@ constexpr std::array<std::string_view, kTypeTime + 1> kChineseDataTypeNames = {
 
 }  // namespace
 
+int MaskBitCountOf(int dataType) {
+    switch (dataType) {
+    case kTypeWord:
+    case kTypeShort: return 16;
+    case kTypeDWord:
+    case kTypeLong: return 32;
+    default: return 0;
+    }
+}
+
 void GetModbusTypeName(int modbusType, std::string& text) {
     if (modbusType >= 0 && modbusType < kModbusTypeCount) text = kModbusTypeNames[modbusType];
 }

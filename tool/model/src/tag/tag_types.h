@@ -25,6 +25,10 @@ inline constexpr uint16_t kToolQualityGood = 14;
 inline constexpr uint16_t kToolQualityUncertain = 9;
 inline constexpr uint16_t kToolQualityBad = 0;
 
+// Bits a mask of the data type can select: 16 for Word and Short, 32 for
+// DWord and Long, none for the others.
+int MaskBitCountOf(int dataType);
+
 // "0X(Coil Status)" ... "4X(Holding Register)" for 0-3; any other code leaves the text.
 void GetModbusTypeName(int modbusType, std::string& text);
 // The register type of a name the tool shows or writes: the display name in

@@ -40,6 +40,7 @@ constexpr StringEntry kStrings[] = {
     {kStrPasteSkipped, "Paste: %d tags, %d skipped."},
     {kStrUnusableValue, "'%s' cannot use the value '%s'!"},
     {kStrImportRow, "Row %d: %s"},
+    {kStrDevicePasted, "Device '%s' pasted: Device ID %s, Modbus Station %d."},
     {kStrCommStatusDescription, "Device Communication Status"},
 };
 

@@ -36,6 +36,7 @@ enum ToolStringId : int {
     kStrPasteSkipped = 190,
     kStrUnusableValue = 191,
     kStrImportRow = 192,
+    kStrDevicePasted = 193,
     kStrCommStatusDescription = 61221,
 };
 

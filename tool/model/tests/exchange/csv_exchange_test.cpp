@@ -168,6 +168,7 @@ TEST_F(CsvExchangeTest, OnlyTheFormsHeaderLineStartsAnImport) {
     };
     for (const auto& c : cases) {
         FakeTagTarget fresh(registry, "D1.C1.Dev3.", 3);
+        fresh.owner.registers = target.owner.registers;  // a device of the same driver
         EXPECT_EQ(ImportTagsCsv(Write(c.text), fresh), c.result) << c.what;
         EXPECT_EQ(fresh.list.GetCount(), c.result == CsvImportResult::Imported ? 1u : 0u) << c.what;
     }
@@ -225,7 +226,7 @@ TEST_F(CsvExchangeTest, ImportedTagsFollowTheMaskAndScalingRules) {
                              "1,Wide,4X,1,Word,4X(Holding Register),1,,1,70000,0,0,10,0,1000,0,x\r\n"
                              "2,Bit,0X,2,Boolean,0X(Coil Status),2,,1,4,1,0,10,0,1000,0,x\r\n"
                              "3,Mask,4X,3,DWord,4X(Holding Register),3,,1,-1,0,0,10,0,1000,0,x\r\n"
-                             "4,Odd,9X,4,None,0X,4,,0,5,0,0,10,0,1000,0,x\r\n";
+                             "4,Odd,0X,4,None,0X,4,,0,5,0,0,10,0,1000,0,x\r\n";
     ASSERT_EQ(ImportTagsCsv(Write(text), target), CsvImportResult::Imported);
     EXPECT_EQ(events.Texts(), (std::vector<std::string>{"'D1.C1.Dev2.Wide' Maskbit overflow!",
                                                          "'D1.C1.Dev2.Bit' Scale Error!",
@@ -238,7 +239,7 @@ TEST_F(CsvExchangeTest, ImportedTagsFollowTheMaskAndScalingRules) {
     const CTagItem* odd = target.FindByName("Odd");
     EXPECT_EQ(odd->DataType, kTypeNone);
     EXPECT_EQ(odd->ModbusType, kModbusCoils);
-    EXPECT_EQ(odd->RegisterID, 0) << "an unknown register kind keeps the new tag's value";
+    EXPECT_EQ(odd->RegisterID, 0) << "the coils' kind";
     EXPECT_EQ(odd->SubAddress, 0u) << "no mask without MaskBit";
 }
 
@@ -268,6 +269,7 @@ TEST_F(CsvExchangeTest, AFileThatIsNotUtf8IsReadInTheLanguagesCodePageAndAByteOr
     for (const auto& c : cases) {
         SetOutsideTextLanguage(c.language);
         FakeTagTarget fresh(registry, "D1.C1.Dev3.", 3);
+        fresh.owner.registers = target.owner.registers;  // a device of the same driver
         ASSERT_EQ(ImportTagsCsv(Write(c.text), fresh), CsvImportResult::Imported) << c.what;
         ASSERT_EQ(fresh.list.GetCount(), 1u) << c.what;
         EXPECT_EQ(fresh.list.GetAt(0)->Name, c.name) << c.what;

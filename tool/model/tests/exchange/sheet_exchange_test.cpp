@@ -144,7 +144,9 @@ TEST_F(SheetExchangeTest, CellsOfOtherTypesReadAsTheImportDefines) {
     CWorkbook book;
     ASSERT_TRUE(book.New(1));
     CWorksheet& sheet = *book.GetWorksheet(0);
+    target.owner.registers.push_back({"Area 4", 0, 1, 4, "4"});
     for (int row = 1; row <= 4; ++row) {
+        sheet.Cell(row, 2)->SetWString("4X");
         sheet.Cell(row, 4)->SetWString("Word");
         sheet.Cell(row, 5)->SetWString("4X(Holding Register)");
     }
@@ -153,7 +155,7 @@ TEST_F(SheetExchangeTest, CellsOfOtherTypesReadAsTheImportDefines) {
     sheet.Cell(1, 6)->SetWString("12");          // a text Modbus address leaves it
     sheet.Cell(2, 1)->SetWString("Pump.1");      // refused
     sheet.Cell(3, 1)->SetDouble(7.0);            // a name from a floating-point number
-    sheet.Cell(3, 2)->SetDouble(4.0);            // register name "4"
+    sheet.Cell(3, 2)->SetDouble(4.0);            // register kind "4"
     sheet.Cell(3, 3)->SetWString("40002");
     sheet.Cell(3, 6)->SetDouble(17.9);           // truncated
     sheet.Cell(4, 1)->SetWString("Coded");
@@ -282,6 +284,7 @@ TEST_F(SheetExchangeTest, ARowWithAControlCharacterIsSkippedNamingItsField) {
     int row = 1;
     for (const auto& r : rows) {
         sheet.Cell(row, 1)->SetWString("Tag" + std::to_string(row));
+        sheet.Cell(row, 2)->SetWString("4X");
         sheet.Cell(row, 3)->SetWString(std::to_string(row));
         sheet.Cell(row, r.column)->SetWString(r.text);
         ++row;

@@ -73,8 +73,9 @@ TEST_F(NodeClipboardTest, APastedDeviceTakesTheNextStationOfTheChannel) {
         const char* expectedStation;
         int expectedDeviceId;
     };
-    for (const Case& c : {Case{"5", true, "8", 4}, Case{"1.2", true, "1.2", 9}, Case{"5", false, "6", 9},
-                          Case{"", false, "1", 9}, Case{"12345678901", true, "12345678901", 9}}) {
+    // The copied device keeps unit 9, so a copy that would take it goes on to 10.
+    for (const Case& c : {Case{"5", true, "8", 4}, Case{"1.2", true, "1.2", 10}, Case{"5", false, "6", 10},
+                          Case{"", false, "1", 10}, Case{"12345678901", true, "12345678901", 10}}) {
         CChannelNode& source = AddChannel(driver, "Source");
         CDeviceNode& original = AddDevice(source, "Dev", 9);
         original.StationID = c.stationId;
@@ -90,6 +91,35 @@ TEST_F(NodeClipboardTest, APastedDeviceTakesTheNextStationOfTheChannel) {
         driver.RemoveChannel(&source, true);
         driver.RemoveChannel(&target, true);
     }
+}
+
+TEST_F(NodeClipboardTest, APastedDeviceGoesPastTheUnitsOtherDevicesServeAndSaysWhichItTook) {
+    EventCapture events;
+    AddDevice(channel, "Last", 3).StationID = "7";
+    CChannelNode& other = AddChannel(driver, "C2");
+    CDeviceNode& four = AddDevice(other, "Four", 4);
+    AddDevice(other, "Five", 5);
+    AddDevice(other, "Seven", 7);
+    AddTag(four, "T", 3, "1", kTypeWord, kModbusHoldingRegisters, 12);
+
+    std::unique_ptr<CDeviceNode> pasted = PasteDevice(channel, CopyNode(four));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->StationID, "8");
+    EXPECT_EQ(pasted->DeviceID, 6) << "after the last device's 3, units 4 and 5 are served";
+    EXPECT_EQ(events.Texts(), std::vector<std::string>{"Device 'D1.C1.Four' pasted: Device ID 8, Modbus Station 6."});
+    EXPECT_EQ(model.Registry().GetTag(four.GetUnit(), kModbusHoldingRegisters, 12), four.FindTagByName("T"));
+    EXPECT_EQ(model.Registry().GetTag(pasted->GetUnit(), kModbusHoldingRegisters, 12), pasted->FindTagByName("T"));
+    channel.AddDevice(std::move(pasted));
+
+    // A move: cut from its channel and pasted after Seven, whose next unit 8 Eight serves.
+    AddDevice(channel, "Eight", 8);
+    CDeviceNode& moved = *channel.Devices().GetAt(1);
+    const std::string bytes = CopyNode(moved);
+    channel.RemoveDevice(&moved, true);
+    pasted = PasteDevice(other, bytes);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->DeviceID, 9);
+    EXPECT_EQ(events.Texts(), std::vector<std::string>{"Device 'D1.C2.Four1' pasted: Device ID 2, Modbus Station 9."});
 }
 
 TEST_F(NodeClipboardTest, DevicesInsideAPastedChannelKeepTheirStations) {

@@ -16,14 +16,12 @@
 #include "nodes/driver_node.h"
 #include "nodes/group_node.h"
 #include "registry/modbus_registry.h"
+#include "tag/address_proposal.h"
 #include "tag/tag_item.h"
 #include "tag/usable_values.h"
 
 namespace velmora::tool {
 namespace {
-
-constexpr int kWordBits = 16;
-constexpr int kDWordBits = 32;
 
 const std::vector<CRegisterDef>& NoRegisters() {
     static const std::vector<CRegisterDef> none;
@@ -38,16 +36,6 @@ const std::vector<CRegisterDef>& RegistersOf(const CGroupNode& owner) {
 std::string SectionOf(const CGroupNode& owner) {
     const CDriverNode* driver = owner.GetDriver();
     return driver ? driver->PluginName : std::string();
-}
-
-int MaskBitsOf(int dataType) {
-    switch (dataType) {
-    case kTypeWord:
-    case kTypeShort: return kWordBits;
-    case kTypeDWord:
-    case kTypeLong: return kDWordBits;
-    default: return 0;
-    }
 }
 
 bool TakesNoScaling(int dataType) {
@@ -84,9 +72,6 @@ void CDlgTag::Build() {
         proposed.Name = FreeTagName(profile.ReadText("TagName", "Tag_1"), m_owner.Tags());
         proposed.EnableSubAddr = profile.ReadInt("EnableSubAddress", 0);
         proposed.Address = profile.ReadText("RegisterAddress", "");
-        // Masked tags may share an address; others are offered the next free one.
-        if (!proposed.EnableSubAddr)
-            proposed.Address = FreeTagAddress(proposed.Address, proposed.RegisterID, m_owner.Tags());
         proposed.SubAddress = static_cast<uint32_t>(profile.ReadInt("SubAddress", 0));
         const CRegisterDef* def = m_owner.FindRegisterById(proposed.RegisterID);
         if (registers.empty() || (def && def->IsDigital)) {
@@ -94,6 +79,7 @@ void CDlgTag::Build() {
         } else {
             proposed.DataType = profile.ReadInt("DataType", kTypeWord);
         }
+        ProposeAddress(proposed);
         proposed.ModbusType = profile.ReadInt("ObjType", kModbusCoils);
         proposed.ModbusAddr = profile.ReadInt("InstanceNum", 1);
         proposed.EnableScaling = profile.ReadInt("EnableScaling", 0);
@@ -178,7 +164,7 @@ void CDlgTag::Build() {
 
     ShowScaling(m_scalingEnable->GetValue());
     ApplyDataTypeRule();
-    if (MaskBitsOf(CurrentDataType()) > 0) ApplyMaskRule();
+    if (MaskBitCountOf(CurrentDataType()) > 0) ApplyMaskRule();
 
     m_dataTypes->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ApplyDataTypeRule(); });
     m_maskEnable->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ApplyMaskRule(); });
@@ -186,6 +172,19 @@ void CDlgTag::Build() {
     m_setting->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnScalingSetting(); });
     Bind(wxEVT_BUTTON, &CDlgTag::OnOk, this, wxID_OK);
     m_name->SetFocus();
+}
+
+void CDlgTag::ProposeAddress(CTagItem& proposed) const {
+    const CGroupNode* device = m_owner.GetDevice();
+    std::vector<CTagItem*> deviceTags;
+    (device ? *device : m_owner).CollectTags(deviceTags);
+    if (const std::optional<TagAddressProposal> next = ProposeTagAddress(proposed, deviceTags)) {
+        proposed.Address = next->address;
+        proposed.SubAddress = next->mask;
+    } else if (!proposed.EnableSubAddr) {
+        // Masked tags may share an address; others are offered the next free one.
+        proposed.Address = FreeTagAddress(proposed.Address, proposed.RegisterID, m_owner.Tags());
+    }
 }
 
 int CDlgTag::CurrentDataType() const { return SelectedDataType(*m_dataTypes, m_dataType); }
@@ -203,7 +202,7 @@ void CDlgTag::SwitchScalingOff() {
 
 void CDlgTag::ApplyDataTypeRule() {
     const int dataType = CurrentDataType();
-    const int bits = MaskBitsOf(dataType);
+    const int bits = MaskBitCountOf(dataType);
     if (m_bits->GetCount() > 0) m_mask = m_bits->GetMask();
     for (wxWindow* control : {static_cast<wxWindow*>(m_maskEnable), static_cast<wxWindow*>(m_bitsLabel),
                               static_cast<wxWindow*>(m_bits)}) {

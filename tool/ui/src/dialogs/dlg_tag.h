@@ -40,6 +40,8 @@ public:
 
 private:
     void Build();
+    // The address (and bit) offered a new tag after the one entered last.
+    void ProposeAddress(CTagItem& proposed) const;
     void ApplyDataTypeRule();
     void ApplyMaskRule();
     void ShowScaling(bool on);

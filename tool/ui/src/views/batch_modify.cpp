@@ -49,16 +49,6 @@ std::optional<long long> Step(int base, int interval, std::size_t i) {
 
 }  // namespace
 
-int MaskBitCount(int dataType) {
-    switch (dataType) {
-    case kTypeWord:
-    case kTypeShort: return 16;
-    case kTypeDWord:
-    case kTypeLong: return 32;
-    default: return 0;
-    }
-}
-
 const std::vector<std::string>& BatchDataTypeTexts() {
     static const std::vector<std::string> texts = {
         "Boolean",       "Word  (2Byte, 0~65535)",
@@ -158,7 +148,7 @@ std::vector<std::string> NumberAddresses(const std::vector<CTagItem*>& targets, 
             tag.Address = prefix + std::to_string(value);
             return true;
         }
-        if (value < 0 || value >= MaskBitCount(tag.DataType)) return false;
+        if (value < 0 || value >= MaskBitCountOf(tag.DataType)) return false;
         tag.SubAddress = 1u << value;
         return true;
     });

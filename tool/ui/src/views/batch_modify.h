@@ -34,10 +34,6 @@ struct BatchAsker {
     std::function<std::optional<ReplaceChoice>(const std::vector<std::string>&)> replace;
 };
 
-// The bits a mask can hold for the data type: 16 for Word and Short, 32 for
-// DWord and Long, none for the others.
-int MaskBitCount(int dataType);
-
 // The data type texts offered for a batch edit, Boolean to Double in code order.
 const std::vector<std::string>& BatchDataTypeTexts();
 

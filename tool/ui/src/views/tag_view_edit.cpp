@@ -211,7 +211,7 @@ std::vector<std::string> Column(const std::vector<CTagItem*>& tags, int column) 
             texts.push_back(column == kColAddress ? tag->Address : TagCellText(*tag, column));
             continue;
         }
-        for (int bit = 0; bit < MaskBitCount(tag->DataType); ++bit) texts.push_back(std::to_string(bit));
+        for (int bit = 0; bit < MaskBitCountOf(tag->DataType); ++bit) texts.push_back(std::to_string(bit));
     }
     return texts;
 }

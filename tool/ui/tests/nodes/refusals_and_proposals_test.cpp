@@ -12,6 +12,7 @@
 
 #include "dialogs/dlg_modbus_tcp.h"
 #include "dialogs/dlg_tag.h"
+#include "dialogs/mask_bit_combo.h"
 #include "modal_input.h"
 #include "node_test_support.h"
 #include "script/dlg_javascript.h"
@@ -76,6 +77,16 @@ protected:
         });
         EXPECT_EQ(message, "");
         return !open && message.empty();
+    }
+
+    // A new tag dialog of the owner: the address it offers, then OK clicked on
+    // what it offers; the tag OK made.
+    std::unique_ptr<CTagItem> AcceptProposal(CGroupNode& owner, const std::string& address,
+                                             const std::string& screenshot) {
+        CDlgTag dialog(parent, owner);
+        EXPECT_EQ(EditText(dialog, IDC_TAG_ADDRESS), address) << screenshot;
+        EXPECT_TRUE(AcceptedAsOffered(dialog, screenshot));
+        return dialog.TakeNewTag();
     }
 
     velmora::testing::CWindowManager windowManager;
@@ -160,13 +171,40 @@ TEST_P(RefusalsAndProposals, EachRefusalNamesItsReasonAndPutsTheKeyboardInTheRef
 }
 
 TEST_P(RefusalsAndProposals, ANewTagIsOfferedTheNextFreeAddressOfItsRegisterKindAndOkTakesIt) {
-    CDlgTag dialog(parent, *device);
-    EXPECT_EQ(EditText(dialog, IDC_TAG_ADDRESS), "6") << "5 is Speed's";
-    EXPECT_TRUE(AcceptedAsOffered(dialog, "proposal new tag"));
-    const std::unique_ptr<CTagItem> made = dialog.TakeNewTag();
+    const std::unique_ptr<CTagItem> made = AcceptProposal(*device, "6", "proposal new tag");  // 5 is Speed's
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->Address, "6");
     EXPECT_EQ(made->Name, "Speed1");
+}
+
+TEST_P(RefusalsAndProposals, ANewTagIsOfferedTheFirstRegisterOrBitPastTheLastTagAndOkTakesIt) {
+    wxTEST_DIALOG(doc->NewTag(), Fill<CDlgTag>([](CDlgTag& d) {
+                      HoldingTag(d, "Flow", "14");
+                      Choose(d, IDC_DATA_TYPE, kTypeFloat - 1);
+                  }));
+    std::unique_ptr<CTagItem> made = AcceptProposal(*device, "16", "proposal after a float");  // 14-15: the Float's
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Address, "16");
+    // Masked Words on bits 4 and then 3 of register 99: after bit 3, bit 4 is in use.
+    for (const int bit : {4, 3}) {
+        wxTEST_DIALOG(doc->NewTag(), Fill<CDlgTag>([bit](CDlgTag& d) {
+                          HoldingTag(d, "Alarm" + std::to_string(bit), "99");
+                          SetCheck(d, IDC_TAG_MASK_ENABLE, true);
+                          auto& bits = Control<CMaskBitCombo>(d, IDC_TAG_MASK_BITS);
+                          for (int item = 0; item < bits.GetCount(); ++item) bits.SetChecked(item, item == bit);
+                      }));
+    }
+    made = AcceptProposal(*device, "99", "proposal after a masked bit");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetAddressText(), "99.5");
+}
+
+TEST_P(RefusalsAndProposals, TheFirstTagOfADeviceIsOfferedTheFirstAddressOfItsRegisterKindAndOkTakesIt) {
+    CDeviceNode& fan = NewDevice(*device->GetChannel(), "Fan", 2);
+    const std::unique_ptr<CTagItem> made = AcceptProposal(fan, "1", "proposal first tag");  // Speed's 5 is elsewhere
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Address, "1");
+    EXPECT_EQ(made->RegisterName, "Holding Register");
 }
 
 TEST_P(RefusalsAndProposals, ANewScriptIsOfferedANameNoScriptHasAndOkTakesIt) {
