@@ -60,13 +60,9 @@ void AdminRunTimeTest::AddHistoryRows(const std::string& name, int count) const 
               "");
 }
 
-std::future<SqlcipherAnswer> AdminRunTimeTest::HoldHistoryFile(int seconds) const {
-    auto holder = std::async(std::launch::async, [this, seconds] {
-        return RunSqlcipherTool(m_runtime.Folder() / "history" / "DataLog.db", kDeliveredKey,
-                                "BEGIN EXCLUSIVE;\n.shell sleep " + std::to_string(seconds) + "\nCOMMIT;",
-                                std::chrono::seconds(seconds + 30));
-    });
-    EXPECT_TRUE(WaitUntil([&] { return HistoryIsBeingRead(); }, std::chrono::seconds(30)));
+std::unique_ptr<CSqlcipherLockHolder> AdminRunTimeTest::HoldHistoryFile() const {
+    auto holder = std::make_unique<CSqlcipherLockHolder>(m_runtime.Folder() / "history" / "DataLog.db", kDeliveredKey);
+    EXPECT_TRUE(holder->Holds(std::chrono::seconds(30))) << "the other process did not get the lock";
     return holder;
 }
 

@@ -3,7 +3,7 @@
 // its host actions recorded to a file, a keyed history database with rows,
 // the admin client list holding 127.0.0.1 only and the upload folder "uploads".
 #include <filesystem>
-#include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +42,9 @@ protected:
     void WaitForHistory() const;
     // `count` more rows of the tag, one a second from 2024-02-01 00:00:00 on, in one transaction.
     void AddHistoryRows(const std::string& name, int count) const;
-    // Another process holds the history file locked for the seconds given, from
-    // the return on; the future ends with it.
-    std::future<SqlcipherAnswer> HoldHistoryFile(int seconds) const;
+    // Another process holds the history file locked from the return on, until
+    // the holder is released or ends.
+    std::unique_ptr<CSqlcipherLockHolder> HoldHistoryFile() const;
     // True once the program ended by itself, with exit code 0.
     bool EndsCleanly();
 };

@@ -173,9 +173,12 @@ TEST_F(HistoryTimeLimitTest, ALongHistoryReadHoldsUpNoOtherMethodAndEndsAtItsTim
                                           www::test::PostRequest("/soap/GetHistoryList", Histories(100, "Flow")),
                                           static_cast<int>(2 * kLongestTimeLimit / 1ms));
         });
-        ASSERT_TRUE(WaitUntil([&] { return HistoryIsBeingRead(); }, 30s)) << "the read did not start";
-        const bool othersAnswered = Admin("GetSystemTime", "").status == 200 && LogsIn();
-        const bool readGoesOn = read.wait_for(0s) == std::future_status::timeout;
+        // A read that ends before a probe sees it shows nothing: the limit then grows.
+        const auto readEnded = [&] { return read.wait_for(0s) == std::future_status::ready; };
+        ASSERT_TRUE(WaitUntil([&] { return readEnded() || HistoryIsBeingRead(); }, 2 * kLongestTimeLimit))
+            << "the read neither started nor ended";
+        const bool othersAnswered = !readEnded() && Admin("GetSystemTime", "").status == 200 && LogsIn();
+        const bool readGoesOn = !readEnded();
 
         const HttpReply reply = read.get();
         const auto took = std::chrono::steady_clock::now() - start;

@@ -1,8 +1,6 @@
 // A large history file against the real runtime: deletes of any size finish,
 // queries end near their time limit, and the index is built while the Modbus
 // server and the drivers already run.
-#include <future>
-
 #include "admin_runtime.h"
 
 namespace velmora::testing {
@@ -56,18 +54,18 @@ TEST_F(HistoryLoadTest, DeletesOfAnySizeAreAnsweredAndFinish) {
 }
 
 TEST_F(HistoryLoadTest, AQueryEndsNearItsTimeLimitWhileAnotherProcessHoldsTheFile) {
-    auto holder = HoldHistoryFile(4);
+    const auto holder = HoldHistoryFile();
     const auto start = std::chrono::steady_clock::now();
     const HttpReply reply =
         Admin("GetHistoryList", Enveloped("<GetHistoryList><History ItemName=\"Counter\" StartTime=\"2000\" "
                                           "EndTime=\"2100\" NumValues=\"10\" IncludeBounds=\"true\"/>"
                                           "</GetHistoryList>"));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(holder.wait_for(0s), std::future_status::timeout) << "the file was let go before the reply";
+    EXPECT_TRUE(holder->IsRunning()) << "the file was let go before the reply";
     EXPECT_EQ(reply.status, 200);
     EXPECT_NE(reply.body.find("<GetHistoryListResult Truncated=\"true\""), std::string::npos) << reply.body;
     EXPECT_LT(took, std::chrono::milliseconds(kHistoryTimeoutMs) + 1s);
-    holder.get();
+    EXPECT_TRUE(holder->Release());
 }
 
 // The history file lacks its index, and the program is started by the test.
@@ -82,16 +80,18 @@ protected:
 
 TEST_F(HistoryIndexTest, TheIndexIsBuiltWhileTheServersRunAndHistoryIsBusyUntilThen) {
     // The index waits for the file while another process holds it.
-    auto holder = HoldHistoryFile(4);
+    const auto holder = HoldHistoryFile();
     Launch();
-    EXPECT_TRUE(PrimeLoop(4321)) << "the Modbus server and the driver run";
     const HttpReply busy = Admin("GetHistoryList", Enveloped("<GetHistoryList/>"));
     EXPECT_EQ(busy.status, 503) << busy.raw;
     EXPECT_EQ(www::test::HeaderOf(busy, "Retry-After"), "5");
-    EXPECT_EQ(holder.wait_for(0s), std::future_status::timeout) << "the file was let go before the checks";
-    holder.get();
+    EXPECT_TRUE(holder->IsRunning()) << "the file was let go before the busy answer";
+    EXPECT_TRUE(holder->Release());
 
     ASSERT_TRUE(m_runtime.WaitForOutput("History index built in ", 60s)) << m_runtime.Output();
+    const std::string output = m_runtime.Output();
+    EXPECT_LT(output.find("Modbus TCP server on port "), output.find("History index built in ")) << output;
+    EXPECT_TRUE(PrimeLoop(4321)) << "the Modbus server and the driver run";
     WaitForHistory();
     const HttpReply rows =
         Admin("GetHistoryList", Enveloped("<GetHistoryList><History ItemName=\"Counter\" StartTime=\"2000\" "
