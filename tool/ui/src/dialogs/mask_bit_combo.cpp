@@ -73,6 +73,13 @@ void CMaskBitCombo::Fill(int count, uint32_t mask) {
     RebuildText();
 }
 
+void CMaskBitCombo::SetFocus() {
+    // There is no text part to hand the keyboard to: the box takes it itself,
+    // which the toolkit allows only to a box that says it can.
+    SetCanFocus(true);
+    wxControl::SetFocus();
+}
+
 bool CMaskBitCombo::IsChecked(int item) const { return item >= 0 && item < m_count && (m_checks >> item) & 1u; }
 
 void CMaskBitCombo::SetChecked(int item, bool checked) {

@@ -23,6 +23,8 @@ public:
     void SetChecked(int item, bool checked);
     // Bit i set when item i is checked.
     uint32_t GetMask() const;
+    // The box itself takes the keyboard.
+    void SetFocus() override;
 
     // The separator between bit numbers: the locale's list separator, trimmed,
     // and one blank.

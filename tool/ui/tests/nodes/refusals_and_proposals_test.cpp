@@ -1,6 +1,7 @@
 // Editing dialogs on a desktop, confirmed with a click on OK: each refusal
-// says why in the tool's language and puts the keyboard in the refused field
-// (a screenshot of each is left for people), and what a new tag or script
+// says why in the tool's language and puts the keyboard in the refused field,
+// so that a Space does not press OK again (a screenshot of each is left for
+// people), and what a new tag or script
 // dialog proposes is accepted as it stands.
 #include <wx/checkbox.h>
 
@@ -153,18 +154,27 @@ TEST_P(RefusalsAndProposals, EachRefusalNamesItsReasonAndPutsTheKeyboardInTheRef
         SCOPED_TRACE(c.what);
         std::unique_ptr<wxDialog> dialog = c.make();
         std::string message;
+        std::string afterSpace;
         int focused = wxID_NONE;
         const std::string screenshot = ScreenName(std::string("refusal ") + c.what);
         const bool open = OpenAfter(*dialog, [&] {
             PumpFor(300ms);
             ClickOk(*dialog, message, [&] { SaveScreen(screenshot); });
             // The keyboard comes back once the window manager has given the dialog its focus again.
-            PumpUntil([&] { return FocusedId(*dialog) == c.field; }, 5s);
+            PumpUntil([&] { return FocusedId(*dialog) == c.field && dialog->IsActive(); }, 5s);
             focused = FocusedId(*dialog);
+            // A Space goes to the refused field: were OK still pressed by
+            // it, the refusal would come again or the dialog close.
+            CPressInMessageBox press(kGtkOk);
+            Press(' ');
+            PumpUntil([&] { return !press.Message().empty() || !dialog->IsModal(); }, 1s);
+            afterSpace = press.Message();
+            SaveScreen(screenshot + "_space");
         });
         EXPECT_EQ(message, Chinese() ? c.chinese : c.english);
         EXPECT_TRUE(open) << "the refused dialog closed";
         EXPECT_EQ(focused, c.field);
+        EXPECT_EQ(afterSpace, "") << "Space pressed OK";
     }
     EXPECT_EQ(device->Tags().GetCount(), 1u);
     EXPECT_EQ(driver->Channels().GetCount(), 1u);
