@@ -27,6 +27,10 @@ constexpr int kEmptyWritesToGiveUp = 2;
 // the peak of every large reply resident.
 constexpr std::size_t kTrimAfterBytes = 1u << 20;
 
+// Set on the thread that tries the ports: civetweb's errors about a port it
+// cannot open are left out, Start says in one line what came of the range.
+thread_local bool t_tryingPorts = false;
+
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 std::vector<RequestHeader> CopyHeaders(const mg_request_info& info) {
@@ -157,7 +161,10 @@ CWebServer::~CWebServer() {
 bool CWebServer::Start() {
     if (m_context) return true;
     for (int port = m_options.port; port <= m_options.port + m_options.portRetries; ++port) {
-        if (!TryPort(port)) continue;
+        t_tryingPorts = true;
+        const bool opened = TryPort(port);
+        t_tryingPorts = false;
+        if (!opened) continue;
         if (port != m_options.port) {
             LogRunEvent(kLogError, "Web server: port " + std::to_string(m_options.port) + " is in use; web pages on " +
                                        std::to_string(m_boundPort));
@@ -261,6 +268,7 @@ int CWebServer::OnBeginRequest(mg_connection* connection) {
 }
 
 int CWebServer::OnLogMessage(const mg_connection*, const char* message) {
+    if (t_tryingPorts) return 1;
     LogRunEvent(kLogError, std::string("Web server: ") + (message ? message : ""));
     return 1;
 }
