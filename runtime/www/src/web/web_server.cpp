@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/ascii_case.h"
 #include "common/run_log.h"
+#include "web/address_failures.h"
 #include "web/connection_info.h"
 #include "web/connection_socket.h"
 #include "web/reply_charge.h"
@@ -64,12 +66,19 @@ std::size_t WriteAll(mg_connection* connection, std::string_view bytes) {
     return sent;
 }
 
-void SendReply(mg_connection* connection, const CWebRequest& request) {
+// A failure of one request, logged as often as the address's share allows.
+void LogFailure(CAddressFailures& failures, const std::string& address, const std::string& text) {
+    const std::optional<std::string> line = failures.Failed(address, text);
+    if (line) LogRunEvent(kLogError, *line);
+}
+
+void SendReply(mg_connection* connection, const CWebRequest& request, CAddressFailures& failures) {
     const std::string& reply = request.Reply();
     const std::size_t sent = WriteAll(connection, reply);
     if (sent < reply.size()) {
-        LogRunEvent(kLogError, "Web server: the reply to " + request.Path() + " was cut after " +
-                                   std::to_string(sent) + " of " + std::to_string(reply.size()) + " bytes");
+        LogFailure(failures, request.RemoteAddress(),
+                   "Web server: the reply to " + request.Path() + " was cut after " + std::to_string(sent) + " of " +
+                       std::to_string(reply.size()) + " bytes");
     }
 }
 
@@ -149,7 +158,8 @@ CWebServer::CWebServer(const CFormTable& forms, WebServerOptions options)
       m_names(m_options.hostNames),
       m_bodyBudget(m_options.maxBodiesInFlight, m_options.maxBodiesPerAddress),
       m_replyBudget(m_options.maxRepliesInFlight, m_options.maxRepliesPerAddress),
-      m_addressWorkers(static_cast<std::size_t>(std::max(m_options.workersPerAddress, 1))) {
+      m_addressWorkers(static_cast<std::size_t>(std::max(m_options.workersPerAddress, 1))),
+      m_failures(m_options.failureClock) {
     mg_init_library(0);
 }
 
@@ -253,14 +263,16 @@ int CWebServer::OnBeginRequest(mg_connection* connection) {
     auto* self = static_cast<CWebServer*>(mg_get_user_data(mg_get_context(connection)));
     std::size_t heldBytes = 0;
     int status = 0;
+    const mg_request_info* info = mg_get_request_info(connection);
+    const std::string address = info ? info->remote_addr : "";
     // Whatever fails in one request ends that request only.
     try {
         status = self->HandleRequest(connection, heldBytes);
     } catch (const std::exception& failure) {
-        LogRunEvent(kLogError, std::string("Web server: a request failed: ") + failure.what());
+        LogFailure(self->m_failures, address, std::string("Web server: a request failed: ") + failure.what());
         status = SendEarlyReply(connection, 500, "The request could not be served");
     } catch (...) {
-        LogRunEvent(kLogError, "Web server: a request failed");
+        LogFailure(self->m_failures, address, "Web server: a request failed");
         status = SendEarlyReply(connection, 500, "The request could not be served");
     }
     if (heldBytes >= kTrimAfterBytes) malloc_trim(0);
@@ -324,7 +336,7 @@ int CWebServer::HandleRequest(mg_connection* connection, std::size_t& heldBytes)
         return SendEarlyReply(connection, 503, full.what());
     }
     heldBytes += replies.Bytes();
-    SendReply(connection, request);
+    SendReply(connection, request, m_failures);
     if (request.AfterReply()) request.AfterReply()();
     return request.Status() > 0 ? request.Status() : 200;
 }
