@@ -3,33 +3,40 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-#include <utility>
 
 namespace slavekit {
 
-std::string CEvictionLog::Line(uint32_t address, size_t count) const {
-    std::string from = "other addresses";
-    if (address != kOtherAddresses) {
-        in_addr raw{htonl(address)};
-        char text[INET_ADDRSTRLEN] = "";
-        inet_ntop(AF_INET, &raw, text, sizeof text);
-        from = text;
-    }
-    return "Modbus TCP connections full (" + m_limits + "): connections from " + from +
-           " closed: " + std::to_string(count);
+namespace {
+
+std::string AddressText(uint32_t address) {
+    in_addr raw{htonl(address)};
+    char text[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &raw, text, sizeof text);
+    return text;
 }
 
-std::vector<std::string> CEvictionLog::Closed(uint32_t address) {
+}  // namespace
+
+std::string CEvictionLog::Line(uint32_t address, const Record& record) const {
+    const std::string from = address == kOtherAddresses ? "other addresses" : AddressText(address);
+    return "Modbus TCP connections full (" + m_limits + "): connections from " + from +
+           " closed: " + std::to_string(record.untold) + "; most connections held by " + AddressText(record.busiest);
+}
+
+std::vector<std::string> CEvictionLog::Closed(uint32_t address, uint32_t busiest) {
     if (address == kOtherAddresses ||
         (m_addresses.size() >= kMaxAddresses && m_addresses.find(address) == m_addresses.end())) {
         address = kOtherAddresses;
     }
     Record& record = m_addresses[address];
     ++record.untold;
+    record.busiest = busiest;
     const auto now = m_clock();
     if (record.lastTold && now - *record.lastTold < kReportPause) return {};
     record.lastTold = now;
-    return {Line(address, std::exchange(record.untold, 0))};
+    std::vector<std::string> lines{Line(address, record)};
+    record.untold = 0;
+    return lines;
 }
 
 std::vector<std::string> CEvictionLog::Due() {
@@ -41,7 +48,8 @@ std::vector<std::string> CEvictionLog::Due() {
         if (paused) {
             ++it;
         } else if (record.untold > 0) {
-            lines.push_back(Line(it->first, std::exchange(record.untold, 0)));
+            lines.push_back(Line(it->first, record));
+            record.untold = 0;
             record.lastTold = now;
             ++it;
         } else {
@@ -54,7 +62,7 @@ std::vector<std::string> CEvictionLog::Due() {
 std::vector<std::string> CEvictionLog::Flush() {
     std::vector<std::string> lines;
     for (const auto& [address, record] : m_addresses) {
-        if (record.untold > 0) lines.push_back(Line(address, record.untold));
+        if (record.untold > 0) lines.push_back(Line(address, record));
     }
     m_addresses.clear();
     return lines;

@@ -1,6 +1,7 @@
 #pragma once
 // The log lines for connections closed to make room: one per client address
-// at most once a pause, with the count closed since that address's last line.
+// at most once a pause, with the count closed since that address's last line
+// and the address that held the most connections.
 // Counts held back are told once the pause has passed; an address is forgotten
 // a pause after its last line when nothing more was closed.
 #include <chrono>
@@ -25,9 +26,9 @@ public:
     explicit CEvictionLog(std::string limits, Clock clock = &std::chrono::steady_clock::now)
         : m_limits(std::move(limits)), m_clock(std::move(clock)) {}
 
-    // Counts one connection of the address (IPv4, host order) closed; its line
-    // when one is due now.
-    std::vector<std::string> Closed(uint32_t address);
+    // Counts one connection of the address (IPv4, host order) closed while
+    // busiest held the most connections; its line when one is due now.
+    std::vector<std::string> Closed(uint32_t address, uint32_t busiest);
     // The lines of counts held back whose pause has passed (a look at every address).
     std::vector<std::string> Due();
     // Every count not told yet, whatever the time; forgets every address.
@@ -39,11 +40,12 @@ private:
     struct Record {
         size_t untold = 0;
         std::optional<std::chrono::steady_clock::time_point> lastTold;
+        uint32_t busiest = 0;  // at the latest closing
     };
     // The shared record of addresses past the table's room.
     static constexpr uint32_t kOtherAddresses = 0;
 
-    std::string Line(uint32_t address, size_t count) const;
+    std::string Line(uint32_t address, const Record& record) const;
 
     const std::string m_limits;
     const Clock m_clock;

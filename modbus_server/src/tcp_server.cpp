@@ -153,7 +153,9 @@ void CTcpListenThread::AddSession(int fd, uint32_t address) {
         std::lock_guard lock(m_sessionsLock);
         EraseEndedLocked();
         leaving = MakeRoomLocked(address);
-        if (leaving) lines = m_evictions.Closed(leaving->Address());
+        if (leaving) {
+            lines = m_evictions.Closed(leaving->Address(), m_shares.Busiest().value_or(leaving->Address()));
+        }
     }
     // Stopped outside the lock: its thread may be in the middle of a request.
     leaving.reset();

@@ -99,12 +99,13 @@ size_t LinesAllowed(std::chrono::steady_clock::time_point start) {
     return 1 + static_cast<size_t>((std::chrono::steady_clock::now() - start) / std::chrono::minutes(1));
 }
 
-// Every line names the flooder.
+// Every line names the flooder, as the address closed and as the one that holds the most.
 void ExpectFlooderLines(const std::vector<std::string>& lines, size_t allowed) {
     EXPECT_GE(lines.size(), 1u);
     EXPECT_LE(lines.size(), allowed) << ::testing::PrintToString(lines);
     EXPECT_GE(ClosedCount(lines, kFlooder), lines.size()) << ::testing::PrintToString(lines);
     EXPECT_EQ(ClosedCount(lines, "127.0.0.1"), 0u);
+    EXPECT_THAT(lines, ::testing::Each(::testing::EndsWith(std::string("; most connections held by ") + kFlooder)));
 }
 
 // The flood's connections, of which it keeps the newest open.
@@ -262,42 +263,49 @@ TEST(ConnectionChoice, AddressesAreForgottenOnceTheirConnectionsEnd) {
     EXPECT_EQ(server.Listener().LoggedAddresses(), 0u);
 }
 
-// One line per address a pause, with the count closed since its last line.
-TEST(EvictionLog, TellsEachAddressOnceAPauseWithItsCount) {
+// One line per address a pause, with the count closed since its last line and
+// the address that held the most connections at the latest closing.
+TEST(EvictionLog, TellsEachAddressOnceAPauseWithItsCountAndTheBusiest) {
     auto now = std::chrono::steady_clock::time_point();
     slavekit::CEvictionLog log("4 served, 2 per address", [&now] { return now; });
     const uint32_t first = 0x7F000002;
     const uint32_t second = 0x0A000001;
+    const uint32_t busiest = 0x0A000009;
     const std::string firstLine = "Modbus TCP connections full (4 served, 2 per address): connections from 127.0.0.2 closed: ";
-    EXPECT_THAT(log.Closed(first), ::testing::ElementsAre(firstLine + "1"));
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(log.Closed(first).empty());
-    EXPECT_EQ(log.Closed(second).size(), 1u);
+    EXPECT_THAT(log.Closed(first, first), ::testing::ElementsAre(firstLine + "1; most connections held by 127.0.0.2"));
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(log.Closed(first, i < 4 ? first : busiest).empty());
+    EXPECT_THAT(log.Closed(second, busiest),
+                ::testing::ElementsAre("Modbus TCP connections full (4 served, 2 per address): connections from "
+                                       "10.0.0.1 closed: 1; most connections held by 10.0.0.9"));
     now += 30s;
     EXPECT_TRUE(log.Due().empty());
     now += 30s;
     // The second address, quiet for a pause after its line, is forgotten.
-    EXPECT_THAT(log.Due(), ::testing::ElementsAre(firstLine + "5"));
+    EXPECT_THAT(log.Due(), ::testing::ElementsAre(firstLine + "5; most connections held by 10.0.0.9"));
     EXPECT_EQ(log.AddressCount(), 1u);
     now += 60s;
     EXPECT_TRUE(log.Due().empty());
     EXPECT_TRUE(log.Empty());
-    EXPECT_EQ(log.Closed(first).size(), 1u);
+    EXPECT_EQ(log.Closed(first, first).size(), 1u);
 }
 
 TEST(EvictionLog, AddressesPastItsRoomShareOneCountAndAStopTellsEverything) {
     slavekit::CEvictionLog log("256 served, 128 per address");
     const std::string kOtherLine =
         "Modbus TCP connections full (256 served, 128 per address): connections from other addresses closed: ";
-    for (uint32_t i = 0; i < slavekit::CEvictionLog::kMaxAddresses; ++i) log.Closed(0x0A000000 + i);
+    const uint32_t busiest = 0x0C000001;
+    for (uint32_t i = 0; i < slavekit::CEvictionLog::kMaxAddresses; ++i) log.Closed(0x0A000000 + i, busiest);
     for (uint32_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(log.Closed(0x0B000000 + i),
-                  i == 0 ? std::vector<std::string>{kOtherLine + "1"} : std::vector<std::string>{});
+        EXPECT_EQ(log.Closed(0x0B000000 + i, busiest),
+                  i == 0 ? std::vector<std::string>{kOtherLine + "1; most connections held by 12.0.0.1"}
+                         : std::vector<std::string>{});
     }
-    log.Closed(0x0A000000);
+    log.Closed(0x0A000000, busiest);
     EXPECT_EQ(log.AddressCount(), slavekit::CEvictionLog::kMaxAddresses + 1);
     const std::vector<std::string> told = log.Flush();
-    EXPECT_THAT(told, ::testing::UnorderedElementsAre(::testing::EndsWith("from 10.0.0.0 closed: 1"),
-                                                      ::testing::EndsWith("from other addresses closed: 9")));
+    EXPECT_THAT(told, ::testing::UnorderedElementsAre(
+                          ::testing::EndsWith("from 10.0.0.0 closed: 1; most connections held by 12.0.0.1"),
+                          ::testing::EndsWith("from other addresses closed: 9; most connections held by 12.0.0.1")));
     EXPECT_TRUE(log.Empty());
 }
 

@@ -405,9 +405,10 @@ TEST_F(TcpServerTest, AtTheLimitTheQuietestConnectionMakesRoomAndTheLogCountsThe
 
     // Told once, with the count; the closings since are told as the server stops.
     const std::string line = "Modbus TCP connections full (2 served, 2 per address): connections from 127.0.0.1 closed: ";
-    EXPECT_THAT(Reports(), ::testing::ElementsAre(line + "1"));
+    const std::string cause = "; most connections held by 127.0.0.1";
+    EXPECT_THAT(Reports(), ::testing::ElementsAre(line + "1" + cause));
     StopTCPServer();
-    EXPECT_THAT(Reports(), ::testing::ElementsAre(line + "1", line + "4"));
+    EXPECT_THAT(Reports(), ::testing::ElementsAre(line + "1" + cause, line + "4" + cause));
 }
 
 TEST_F(TcpServerTest, SeveralMastersAtOnce) {

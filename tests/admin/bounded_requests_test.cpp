@@ -387,11 +387,13 @@ TEST_F(LargeReplyTest, ASlowReaderGetsTheWholeReplyAndAStalledOneIsLogged) {
     AddHistoryRows("Flow", kRows);
     const std::string request = www::test::PostRequest("/soap/GetHistoryList", Histories(1, "Flow"));
 
-    // About 6 MB, more than the socket buffers hold, read at about 200 KB/s:
-    // far longer than the request time-out.
+    // About 6 MB, more than the socket buffers hold, read a few KB at a time
+    // with pauses: several times the request time-out.
     const int slow = www::test::ConnectLoopback(m_webPort, {}, 4096);
     ASSERT_TRUE(SendAll(slow, request));
-    const HttpReply reply = www::test::ParseReply(ReadFor(slow, 90s, 4096, 20ms));
+    const auto started = std::chrono::steady_clock::now();
+    const HttpReply reply = www::test::ParseReply(ReadFor(slow, 90s, 4096, 4ms));
+    EXPECT_GT(std::chrono::steady_clock::now() - started, 2 * kRequestTimeoutMs * 1ms);
     close(slow);
     ASSERT_EQ(reply.status, 200);
     EXPECT_EQ(Occurrences(reply.body, "<Items "), static_cast<std::size_t>(kRows));

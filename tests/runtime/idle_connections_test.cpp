@@ -67,7 +67,8 @@ TEST(IdleModbusConnections, GiveWayToANewMasterAtTheCap) {
     EXPECT_TRUE(quiet.front()->WaitClosed(std::chrono::seconds(10)));
     EXPECT_FALSE(quiet.back()->WaitClosed(std::chrono::milliseconds(100)));
     EXPECT_TRUE(runtime.WaitForOutput(
-        "Modbus TCP connections full (3 served, 3 per address): connections from 127.0.0.1 closed: 1",
+        "Modbus TCP connections full (3 served, 3 per address): connections from 127.0.0.1"
+        " closed: 1; most connections held by 127.0.0.1",
         std::chrono::seconds(10)))
         << runtime.Output();
 }

@@ -78,7 +78,8 @@ TEST(RunTimeLifecycle, ModbusConnectionsAreCappedByTheRunTimeSetting) {
     EXPECT_TRUE(beyond.back()->ReadRegister(1));
     // One line for the address within the minute, with its count; the rest are told at the next line.
     const std::string logged =
-        "ERROR Modbus TCP connections full (2 served, 2 per address): connections from 127.0.0.1 closed: 1";
+        "ERROR Modbus TCP connections full (2 served, 2 per address): connections from 127.0.0.1"
+        " closed: 1; most connections held by 127.0.0.1";
     ASSERT_TRUE(runtime.WaitForOutput(logged, 5s)) << runtime.Output();
     EXPECT_EQ(Occurrences(runtime.Output(), "Modbus TCP connections full"), 1u) << runtime.Output();
 }

@@ -53,10 +53,13 @@ TEST(TakenPorts, TheWebPortIsLoggedOnceTheServerHasBoundOne) {
     EXPECT_LE(logged, runtime.WebPort() + 5) << output;
     EXPECT_EQ(output.find(line, at + 1), std::string::npos) << "one port line only\n" << output;
     EXPECT_TRUE(AcceptsConnections(logged));
-    EXPECT_NE(output.find("ERROR Web server: port " + std::to_string(runtime.WebPort()) + " is in use; web pages on " +
+    // The clear line is the web server's only error: none of civetweb's about the taken port.
+    const size_t error = output.find("ERROR Web server");
+    EXPECT_EQ(output.find("ERROR Web server: port " + std::to_string(runtime.WebPort()) + " is in use; web pages on " +
                           std::to_string(logged) + "\n"),
-              std::string::npos)
+              error)
         << output;
+    EXPECT_EQ(output.find("ERROR Web server", error + 1), std::string::npos) << output;
 }
 
 }  // namespace

@@ -229,6 +229,14 @@ protected:
         std::lock_guard lock(m_mutex);
         return m_log;
     }
+    // The lines the web server logged about itself, civetweb's among them.
+    std::vector<std::string> WebServerLines() {
+        std::vector<std::string> lines;
+        for (const std::string& line : Log()) {
+            if (line.rfind("Web server: ", 0) == 0) lines.push_back(line);
+        }
+        return lines;
+    }
 
     std::filesystem::path m_config;
     std::mutex m_mutex;
@@ -251,6 +259,9 @@ TEST_F(WebServerThreadTest, TakenPortMovesToTheNextAndIsLogged) {
     EXPECT_LE(bound, port + 5);
     const std::vector<std::string> log = Log();
     EXPECT_NE(std::find(log.begin(), log.end(), "Web server listening on port " + std::to_string(bound)), log.end());
+    // One clear line, none of civetweb's about the port it could not open.
+    EXPECT_EQ(WebServerLines(), std::vector<std::string>{"Web server: port " + std::to_string(port) +
+                                                         " is in use; web pages on " + std::to_string(bound)});
 
     EXPECT_EQ(RawExchange(bound, PostRequest("/goform/Echo", std::string(100, 'a'))).body, std::string(100, 'a'));
     EXPECT_EQ(RawExchange(bound, PostRequest("/goform/Echo", std::string(101, 'a'))).status, 413);
@@ -293,6 +304,7 @@ TEST_F(WebServerThreadTest, NoFreePortInTheRangeIsLogged) {
     const std::string expected =
         "Couldn't open a socket on ports " + std::to_string(first) + " - " + std::to_string(first + 5);
     EXPECT_NE(std::find(log.begin(), log.end(), expected), log.end());
+    EXPECT_EQ(WebServerLines(), std::vector<std::string>{}) << "only the line about the range";
     for (int b : blockers) close(b);
 }
 

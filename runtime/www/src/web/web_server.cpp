@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/ascii_case.h"
 #include "common/run_log.h"
+#include "web/address_failures.h"
 #include "web/connection_info.h"
 #include "web/connection_socket.h"
 #include "web/reply_charge.h"
@@ -26,6 +28,10 @@ constexpr int kEmptyWritesToGiveUp = 2;
 // its free pages back to the system: the workers' arenas would otherwise keep
 // the peak of every large reply resident.
 constexpr std::size_t kTrimAfterBytes = 1u << 20;
+
+// Set on the thread that tries the ports: civetweb's errors about a port it
+// cannot open are left out, Start says in one line what came of the range.
+thread_local bool t_tryingPorts = false;
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -60,12 +66,19 @@ std::size_t WriteAll(mg_connection* connection, std::string_view bytes) {
     return sent;
 }
 
-void SendReply(mg_connection* connection, const CWebRequest& request) {
+// A failure of one request, logged as often as the address's share allows.
+void LogFailure(CAddressFailures& failures, const std::string& address, const std::string& text) {
+    const std::optional<std::string> line = failures.Failed(address, text);
+    if (line) LogRunEvent(kLogError, *line);
+}
+
+void SendReply(mg_connection* connection, const CWebRequest& request, CAddressFailures& failures) {
     const std::string& reply = request.Reply();
     const std::size_t sent = WriteAll(connection, reply);
     if (sent < reply.size()) {
-        LogRunEvent(kLogError, "Web server: the reply to " + request.Path() + " was cut after " +
-                                   std::to_string(sent) + " of " + std::to_string(reply.size()) + " bytes");
+        LogFailure(failures, request.RemoteAddress(),
+                   "Web server: the reply to " + request.Path() + " was cut after " + std::to_string(sent) + " of " +
+                       std::to_string(reply.size()) + " bytes");
     }
 }
 
@@ -145,7 +158,8 @@ CWebServer::CWebServer(const CFormTable& forms, WebServerOptions options)
       m_names(m_options.hostNames),
       m_bodyBudget(m_options.maxBodiesInFlight, m_options.maxBodiesPerAddress),
       m_replyBudget(m_options.maxRepliesInFlight, m_options.maxRepliesPerAddress),
-      m_addressWorkers(static_cast<std::size_t>(std::max(m_options.workersPerAddress, 1))) {
+      m_addressWorkers(static_cast<std::size_t>(std::max(m_options.workersPerAddress, 1))),
+      m_failures(m_options.failureClock) {
     mg_init_library(0);
 }
 
@@ -157,7 +171,10 @@ CWebServer::~CWebServer() {
 bool CWebServer::Start() {
     if (m_context) return true;
     for (int port = m_options.port; port <= m_options.port + m_options.portRetries; ++port) {
-        if (!TryPort(port)) continue;
+        t_tryingPorts = true;
+        const bool opened = TryPort(port);
+        t_tryingPorts = false;
+        if (!opened) continue;
         if (port != m_options.port) {
             LogRunEvent(kLogError, "Web server: port " + std::to_string(m_options.port) + " is in use; web pages on " +
                                        std::to_string(m_boundPort));
@@ -246,14 +263,16 @@ int CWebServer::OnBeginRequest(mg_connection* connection) {
     auto* self = static_cast<CWebServer*>(mg_get_user_data(mg_get_context(connection)));
     std::size_t heldBytes = 0;
     int status = 0;
+    const mg_request_info* info = mg_get_request_info(connection);
+    const std::string address = info ? info->remote_addr : "";
     // Whatever fails in one request ends that request only.
     try {
         status = self->HandleRequest(connection, heldBytes);
     } catch (const std::exception& failure) {
-        LogRunEvent(kLogError, std::string("Web server: a request failed: ") + failure.what());
+        LogFailure(self->m_failures, address, std::string("Web server: a request failed: ") + failure.what());
         status = SendEarlyReply(connection, 500, "The request could not be served");
     } catch (...) {
-        LogRunEvent(kLogError, "Web server: a request failed");
+        LogFailure(self->m_failures, address, "Web server: a request failed");
         status = SendEarlyReply(connection, 500, "The request could not be served");
     }
     if (heldBytes >= kTrimAfterBytes) malloc_trim(0);
@@ -261,6 +280,7 @@ int CWebServer::OnBeginRequest(mg_connection* connection) {
 }
 
 int CWebServer::OnLogMessage(const mg_connection*, const char* message) {
+    if (t_tryingPorts) return 1;
     LogRunEvent(kLogError, std::string("Web server: ") + (message ? message : ""));
     return 1;
 }
@@ -316,7 +336,7 @@ int CWebServer::HandleRequest(mg_connection* connection, std::size_t& heldBytes)
         return SendEarlyReply(connection, 503, full.what());
     }
     heldBytes += replies.Bytes();
-    SendReply(connection, request);
+    SendReply(connection, request, m_failures);
     if (request.AfterReply()) request.AfterReply()();
     return request.Status() > 0 ? request.Status() : 200;
 }

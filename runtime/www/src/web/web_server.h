@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "web/address_failures.h"
 #include "web/address_workers.h"
 #include "web/byte_budget.h"
 #include "web/body_deadlines.h"
@@ -53,6 +54,8 @@ struct WebServerOptions {
     // The longest a keep-alive connection may wait idle for its next request.
     int keepAliveTimeoutMs = 2000;
     SessionCheck isLoggedIn;
+    // The time by which one address's failure lines are paced.
+    CAddressFailures::Clock failureClock = &std::chrono::steady_clock::now;
 };
 
 class CWebServer {
@@ -87,6 +90,7 @@ private:
     CByteBudget m_replyBudget;
     CAddressWorkers m_addressWorkers;
     CBodyDeadlines m_bodyDeadlines;
+    CAddressFailures m_failures;
     mg_context* m_context = nullptr;
     std::atomic<int> m_boundPort{0};
 };
