@@ -90,8 +90,11 @@ void CRunTag::SetServerValue(const TagValue& value) {
         // The registers are written under the tag's lock, so that two writers
         // never leave a mix of their words behind.
         std::lock_guard lock(m_lock);
+        const bool qualityChanged = m_quality != kQualityGood;
         m_quality = kQualityGood;
-        if (!StoreLocked(value)) return;
+        const bool valueChanged = StoreLocked(value);
+        if (qualityChanged || valueChanged) ChangedLocked();
+        if (!valueChanged) return;
         if (unit) WriteServerRegistersLocked(unit);
     }
     Context().NotifyTagChanged(ItemName());
@@ -102,6 +105,7 @@ void CRunTag::StoreMemoryValue(const TagValue& value) {
     const SlaveDeviceHandle unit = ServerUnit();
     if (!unit) return;
     std::lock_guard lock(m_lock);
+    if (!TagValuesEqual(value, m_value.Get())) ChangedLocked();
     CopyTagValue(m_value.Get(), value);
     WriteServerRegistersLocked(unit);
 }

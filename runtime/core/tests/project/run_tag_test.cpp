@@ -506,10 +506,12 @@ TEST(RunTagVersion, MovesWithEveryChangeOfStateOnly) {
         "<Devices><Device DeviceID=\"1\" Name=\"D\"><Tags><Tag ItemID=\"A\" DataType=\"2\"/></Tags></Device>"
         "</Devices></Channel></Channels></Driver><Vars>"
         "<Tag ItemID=\"$.P.C.D.CommStatus\" DataType=\"1\" ModbusID=\"1\" ModbusType=\"1\" ModbusAddr=\"5\"/>"
+        "<Tag ItemID=\"M\" DataType=\"2\" ModbusID=\"1\" ModbusType=\"3\" ModbusAddr=\"9\"/>"
         "</Vars></KVZ>");
     CRunDevice& device = DeviceOf(*tree);
     CRunTag& tag = device.Tag(0);
     CRunTag& status = *device.StatusTag();
+    CRunTag& memory = *tree->FindItem("M");
     const TagValue five = Word(5);
     const TagValue six = Word(6);
     struct Step {
@@ -532,6 +534,9 @@ TEST(RunTagVersion, MovesWithEveryChangeOfStateOnly) {
          }, &status, true},
         {"status stays", [&] { device.UpdateStatusTag(); }, &status, false},
         {"status starts again", [&] { status.InitCommStatus(); }, &status, true},
+        {"a master writes a memory tag", [&] { memory.SetServerValue(six); }, &memory, true},
+        {"a master writes the same value", [&] { memory.SetServerValue(six); }, &memory, false},
+        {"a master writes another value", [&] { memory.SetServerValue(five); }, &memory, true},
     };
     for (const Step& step : steps) {
         const uint32_t before = step.tag->Version();
