@@ -53,7 +53,7 @@ TEST(TakenPorts, TheWebPortIsLoggedOnceTheServerHasBoundOne) {
     EXPECT_LE(logged, runtime.WebPort() + 5) << output;
     EXPECT_EQ(output.find(line, at + 1), std::string::npos) << "one port line only\n" << output;
     EXPECT_TRUE(AcceptsConnections(logged));
-    // The clear line is the web server's only error: none of civetweb's about the taken port.
+    // The clear line is the web server's only error: none about each taken port.
     const size_t error = output.find("ERROR Web server");
     EXPECT_EQ(output.find("ERROR Web server: port " + std::to_string(runtime.WebPort()) + " is in use; web pages on " +
                           std::to_string(logged) + "\n"),

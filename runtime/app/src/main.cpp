@@ -3,6 +3,7 @@
 // administrator (first_administrator.h); "--help" and "--version" answer and end.
 #include <malloc.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -23,6 +24,14 @@ namespace {
 // The web server's workers would each take an allocator arena of their own,
 // and an arena keeps what the largest reply built in it needed.
 constexpr int kMallocArenas = 4;
+
+// Idle web clients each hold a socket: the soft open-file limit rises to the hard one.
+void RaiseOpenFileLimit() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= files.rlim_max) return;
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+}
 
 int RunHeadless(int argc, char** argv) {
     using namespace velmora;
@@ -49,6 +58,7 @@ int main(int argc, char** argv) {
     mallopt(M_ARENA_MAX, kMallocArenas);
     SetUpLocalTimeZone();
     signal(SIGPIPE, SIG_IGN);
+    RaiseOpenFileLimit();
     SelectStoredLanguage(ProgramFolder() / "LangRunTime");
     const int result = RunsHeadless(argc, argv) ? RunHeadless(argc, argv) : RunWindow(argc, argv);
     ShutdownJsPlatform();

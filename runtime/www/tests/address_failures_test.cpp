@@ -37,6 +37,17 @@ TEST(AddressFailuresTest, EachAddressIsToldOnceAPauseWithItsCount) {
     }
 }
 
+TEST(AddressFailuresTest, FailuresHeldBackAreToldOnceAtTheEnd) {
+    CAddressFailures::TimePoint now{};
+    CAddressFailures failures([&] { return now; });
+    failures.Failed("10.0.0.1", "cut");
+    failures.Failed("10.0.0.1", "first held");
+    failures.Failed("10.0.0.1", "last held");
+    failures.Failed("10.0.0.2", "told at once");
+    EXPECT_EQ(failures.TakeUntold(), std::vector<std::string>{"last held (10.0.0.1, 2 failed requests since its last line)"});
+    EXPECT_TRUE(failures.TakeUntold().empty());
+}
+
 TEST(AddressFailuresTest, AFloodOfAddressesKeepsTheRecordsBounded) {
     CAddressFailures::TimePoint now{};
     CAddressFailures failures([&] { return now; });

@@ -21,7 +21,7 @@ protected:
         // More than the socket buffers hold, so that a client gone away cuts it.
         m_forms.Define("Large", [this](CWebRequest& request, const std::string&, const std::string&) {
             request.SendKitReply(200, "text/plain", std::string(8u << 20, 'x'));
-            request.SetAfterReply([this] {
+            request.SetAfterReply([this](bool) {
                 std::lock_guard lock(m_mutex);
                 ++m_replies;
                 m_changed.notify_all();
@@ -83,6 +83,13 @@ TEST_F(CutReplyLogTest, OneAddressIsToldOnceAMinuteWithItsCount) {
         ASSERT_NO_FATAL_FAILURE(CutOne(step.address));
         EXPECT_EQ(Told(), step.told) << step.at.count() << " s " << step.address;
     }
+    // One held back at the end is told when the server stops.
+    m_elapsed = 61s;
+    ASSERT_NO_FATAL_FAILURE(CutOne("127.0.0.1"));
+    EXPECT_EQ(Told().size(), 3u);
+    m_server->Stop();
+    EXPECT_EQ(Told().size(), 4u);
+    EXPECT_EQ(Told().back(), " (127.0.0.1)");
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ protected:
         std::lock_guard lock(m_mutex);
         return m_log;
     }
-    // The lines the web server logged about itself, civetweb's among them.
+    // The lines the web server logged about itself.
     std::vector<std::string> WebServerLines() {
         std::vector<std::string> lines;
         for (const std::string& line : Log()) {
@@ -259,7 +259,7 @@ TEST_F(WebServerThreadTest, TakenPortMovesToTheNextAndIsLogged) {
     EXPECT_LE(bound, port + 5);
     const std::vector<std::string> log = Log();
     EXPECT_NE(std::find(log.begin(), log.end(), "Web server listening on port " + std::to_string(bound)), log.end());
-    // One clear line, none of civetweb's about the port it could not open.
+    // One clear line, none about each port it could not open.
     EXPECT_EQ(WebServerLines(), std::vector<std::string>{"Web server: port " + std::to_string(port) +
                                                          " is in use; web pages on " + std::to_string(bound)});
 

@@ -77,7 +77,7 @@ void HandleUpload(CWebRequest& request, CWebLogin& login, const FileMethodHooks&
     if (!pass) return SendText(request, 503, "The runtime is ending.");
     // Closed after the reply; a request that fails on the way drops the pass,
     // which closes it then.
-    request.SetAfterReply([pass] { pass->Close(); });
+    request.SetAfterReply([pass](bool) { pass->Close(); });
     const std::optional<CUserRecord> user = login.CurrentUser(request);
     if (!user) return SendText(request, 403, "An upload needs a login.");
     StoreUpload(request, *user, hooks, folders, *pass);

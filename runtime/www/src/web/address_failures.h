@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace velmora::www {
 
@@ -25,11 +26,15 @@ public:
 
     // Counts one failure of the address; the line to log when one is due now.
     std::optional<std::string> Failed(const std::string& address, const std::string& text);
+    // The lines of the failures still held back, each address's last text
+    // with its count; told once, when the server stops.
+    std::vector<std::string> TakeUntold();
 
 private:
     struct Record {
         std::size_t untold = 0;
         TimePoint lastTold;
+        std::string lastText;
     };
     void MakeRoom();
 

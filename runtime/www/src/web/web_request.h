@@ -71,12 +71,15 @@ public:
     void SendKitReply(int status, std::string_view contentType, std::string_view body,
                       std::string_view extraHeaders = {});
 
-    // Runs once the reply has been written to the connection (a quit that
-    // must not cut its own reply short).
-    void SetAfterReply(std::function<void()> action) { m_afterReply = std::move(action); }
-    const std::function<void()>& AfterReply() const { return m_afterReply; }
+    // Runs once the reply has gone to the connection in full (true) or could
+    // not (false): a quit that must not cut its own reply short, changes a
+    // client is told only once it has them.
+    using AfterReplyAction = std::function<void(bool sent)>;
+    void SetAfterReply(AfterReplyAction action) { m_afterReply = std::move(action); }
+    AfterReplyAction TakeAfterReply() { return std::move(m_afterReply); }
 
     const std::string& Reply() const { return m_reply; }
+    std::string TakeReply() { return std::move(m_reply); }
     int Status() const { return m_status; }
     // Forgets what a method wrote before it failed, so that another reply can
     // take its place.
@@ -100,7 +103,7 @@ private:
     std::optional<std::string> m_replyCookie;
     std::string m_reply;
     int m_status = 0;
-    std::function<void()> m_afterReply;
+    AfterReplyAction m_afterReply;
 };
 
 const char* StatusReason(int status);

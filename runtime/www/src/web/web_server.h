@@ -1,25 +1,23 @@
 #pragma once
-// The embedded HTTP server over civetweb: tries the port and the five after
-// it, reads each request's body (bounded) and runs the handlers in order:
-// "/soap" (SOAP dispatcher), "/goform" (form table), "/" (page gate), then
-// civetweb serves the file from the web root.
+// The embedded HTTP server: tries the port and the five after it and serves
+// it with the HTTP engine. Each whole request runs the handlers in order:
+// "/soap" (SOAP dispatcher), "/goform" (form table), "/" (page gate), then the
+// file from the web root.
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "web/address_failures.h"
-#include "web/address_workers.h"
 #include "web/byte_budget.h"
-#include "web/body_deadlines.h"
 #include "web/form_table.h"
+#include "web/http_engine.h"
 #include "web/reply_limit.h"
 #include "web/session_gate.h"
 #include "web/site_check.h"
-
-struct mg_context;
-struct mg_connection;
 
 namespace velmora::www {
 
@@ -42,12 +40,15 @@ struct WebServerOptions {
     // Names besides IP literals, "localhost" and the machine's host name under
     // which browsers may address the server.
     std::vector<std::string> hostNames;
-    // Every connection holds a worker for its life, so the workers and the two
-    // time-outs decide how many slow or idle clients the port can carry.
+    // The workers that run whole requests; a connection waiting for its
+    // request holds none.
     int workerThreads = 128;
-    // The connections one client address may hold open at once, each holding
-    // a worker; one past them is closed at once.
+    // The connections one client address may hold open at once, and so its
+    // requests in flight; past them its longest idle connection that has not
+    // sent a whole request makes room, or the new one is closed unread.
     int workersPerAddress = 32;
+    // The connections of all addresses at once, made room for the same way.
+    int maxConnections = 4096;
     // The longest a client may take to send a request's header, and its whole
     // body; and the longest a reply may stand still while the client reads it.
     int requestTimeoutMs = 2000;
@@ -58,7 +59,7 @@ struct WebServerOptions {
     CAddressFailures::Clock failureClock = &std::chrono::steady_clock::now;
 };
 
-class CWebServer {
+class CWebServer : private IHttpHandler {
 public:
     CWebServer(const CFormTable& forms, WebServerOptions options);
     ~CWebServer();
@@ -67,20 +68,21 @@ public:
 
     // False when no port of the range could be opened.
     bool Start();
-    // Closes the listener and joins civetweb's threads.
+    // Closes the listener and every connection and joins the workers.
     void Stop();
     // The port actually bound, 0 when not listening.
     int BoundPort() const { return m_boundPort; }
     // How many client addresses hold connections now.
-    std::size_t ConnectedAddresses() const { return m_addressWorkers.Addresses(); }
+    std::size_t ConnectedAddresses() const { return m_engine ? m_engine->Addresses() : 0; }
 
 private:
-    static int OnInitConnection(const mg_connection* connection, void** connectionData);
-    static void OnConnectionClose(const mg_connection* connection);
-    static int OnBeginRequest(mg_connection* connection);
-    static int OnLogMessage(const mg_connection* connection, const char* message);
-    // Sets how many bytes of body and reply the request held.
-    int HandleRequest(mg_connection* connection, std::size_t& heldBytes);
+    std::optional<HttpReplyOut> CheckHead(const RequestHead& head, const HttpPeer& peer) override;
+    HttpReplyOut Serve(const RequestHead& head, std::string body, const HttpPeer& peer) override;
+    void Failed(const std::string& address, const std::string& text) override;
+    // The request as the handlers see it; none when its target is no path.
+    std::optional<CWebRequest> MakeRequest(const RequestHead& head, const HttpPeer& peer) const;
+    // Runs the handlers or serves the file; the reply is charged to the share.
+    void Dispatch(CWebRequest& request, CByteShare& replies);
     bool TryPort(int port);
 
     const CFormTable& m_forms;
@@ -88,10 +90,8 @@ private:
     CServerNames m_names;
     CByteBudget m_bodyBudget;
     CByteBudget m_replyBudget;
-    CAddressWorkers m_addressWorkers;
-    CBodyDeadlines m_bodyDeadlines;
     CAddressFailures m_failures;
-    mg_context* m_context = nullptr;
+    std::unique_ptr<CHttpEngine> m_engine;
     std::atomic<int> m_boundPort{0};
 };
 

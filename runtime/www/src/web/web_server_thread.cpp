@@ -1,5 +1,7 @@
 #include "web/web_server_thread.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 
 #include "common/file_ops.h"
@@ -13,6 +15,18 @@ constexpr int kMostWorkerThreads = 1024;
 constexpr int kLeastTimeoutMs = 100;
 constexpr int kMostTimeoutMs = 600000;
 constexpr uint32_t kLeastReplyBytes = 1024;
+constexpr int kConnectionsPerWorker = 32;
+// Files the rest of the runtime may open beside the web connections.
+constexpr rlim_t kOtherFiles = 512;
+
+// Thirty-two connections a worker, within the open-file limit.
+int ConnectionCap(int workerThreads) {
+    const rlim_t wanted = static_cast<rlim_t>(kConnectionsPerWorker) * static_cast<rlim_t>(workerThreads);
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return static_cast<int>(wanted);
+    const rlim_t room = files.rlim_cur > 2 * kOtherFiles ? files.rlim_cur - kOtherFiles : files.rlim_cur / 2;
+    return static_cast<int>(std::max<rlim_t>(std::min(wanted, room), static_cast<rlim_t>(workerThreads)));
+}
 
 // A WebServer value clamped into its bounds; missing gives the default.
 int ReadBounded(const char* name, int defaultValue, int least, int most) {
@@ -54,6 +68,7 @@ bool CWebServerThread::Start() {
     // One address holds a quarter of the workers, or one worker.
     options.workersPerAddress =
         ReadBounded(kWorkersPerAddressSetting, std::max(options.workerThreads / 4, 1), 1, options.workerThreads);
+    options.maxConnections = ConnectionCap(options.workerThreads);
     options.requestTimeoutMs = ReadBounded(kRequestTimeoutSetting, options.requestTimeoutMs, kLeastTimeoutMs, kMostTimeoutMs);
     options.keepAliveTimeoutMs =
         ReadBounded(kKeepAliveTimeoutSetting, options.keepAliveTimeoutMs, kLeastTimeoutMs, kMostTimeoutMs);

@@ -1,6 +1,6 @@
 #pragma once
-// The runtime's web server, started and stopped by the runtime manager. The
-// listener and worker threads are civetweb's; Stop joins them all.
+// The runtime's web server, started and stopped by the runtime manager. Stop
+// joins the engine's workers.
 #include <memory>
 #include <string>
 

@@ -66,7 +66,9 @@ void DefineXmlDaMethods(CFormTable& forms, CXmlDaService& service) {
         CRefreshReply reply = service.PolledRefresh(soapRequest);
         const auto telling = std::make_shared<CRefreshTelling>(service, std::move(reply.told));
         SendSoapReply(request, 200, reply.text);
-        request.SetAfterReply([telling] { telling->Sent(); });
+        request.SetAfterReply([telling](bool sent) {
+            if (sent) telling->Sent();
+        });
     }, kAnyHostReading);
     for (const Binding& binding : kBindings) {
         const bool read = std::string_view(binding.name) == "Read";
