@@ -1,6 +1,9 @@
 // The replies being built at once share one budget: a request whose reply
 // outgrows what is left is answered 503 and builds nothing more, and what it
 // held is given back.
+#include <string>
+
+#include "web/soap_reply.h"
 #include "www_fixture.h"
 
 namespace velmora::www::test {
@@ -35,6 +38,26 @@ TEST_F(ReplyBudgetTest, AReplyPastTheBudgetIsAnswered503AndTheBudgetIsGivenBack)
     const HttpReply small = Soap("Read", "<Read><ItemList>" + Repeated(10, item) + "</ItemList></Read>");
     EXPECT_EQ(small.status, 200) << small.raw.substr(0, 300);
     EXPECT_NE(small.body.find("<RItemList>"), std::string::npos);
+}
+
+// A reply text built without a charge (a document's text) is charged when it
+// becomes the reply: one past the budget is answered 503 all the same.
+TEST_F(ReplyBudgetTest, AReplyTextBuiltUnchargedIsChargedWhenItIsHandedOver) {
+    m_forms.Define("Text", [](CWebRequest& request, const std::string&, const std::string& text) {
+        SendSoapReply(request, 200, std::string(std::stoul(text), 'x'));
+    });
+    const struct {
+        std::size_t bytes;
+        int status;
+    } cases[] = {{kBudget / 2, 200}, {kBudget + 1, 503}, {kBudget - 1024, 200}};
+    for (const auto& c : cases) {
+        const HttpReply reply =
+            RawExchange(m_port, PostRequest("/soap", std::to_string(c.bytes), SoapActionHeader("Text")));
+        EXPECT_EQ(reply.status, c.status) << c.bytes;
+        if (c.status == 200) {
+            EXPECT_EQ(reply.body, std::string(c.bytes, 'x'));
+        }
+    }
 }
 
 // One client address builds at most its share of the budget at once, so that

@@ -180,5 +180,27 @@ TEST(XmlTextWriter, ItsEndClosesTheElementsThoughTheReplyBudgetIsFull) {
     }
 }
 
+// A text given room for the whole reply is written to its end without moving
+// to a larger one: its growth is charged once, when the room was given.
+TEST(XmlTextWriter, ARoomyTextIsFilledToItsCapacityBeforeItGrows) {
+    CByteBudget budget(0, 0);
+    CByteShare share(budget, "10.0.0.1");
+    const std::string element = "<b>" + std::string(33, 'x') + "</b>";
+    for (const std::size_t room : {4096u, 100000u, 1u << 20}) {
+        std::string text;
+        text.reserve(room);
+        const std::size_t capacity = text.capacity();
+        const CReplyCharging charging(share);
+        CXmlTextWriter writer(text);
+        EXPECT_NO_THROW({
+            writer.Open("a");
+            while (writer.Written() + element.size() + 8 <= capacity) writer.RawElement(element);
+            writer.CloseAll();
+        }) << room;
+        EXPECT_EQ(text.capacity(), capacity) << room;
+        EXPECT_GT(text.size() + element.size() + 8, capacity) << room;
+    }
+}
+
 }  // namespace
 }  // namespace velmora::www

@@ -1,6 +1,7 @@
 #include "admin/admin_methods.h"
 
 #include <mutex>
+#include <utility>
 
 #include "admin/admin_access.h"
 #include "admin/admin_bodies.h"
@@ -78,10 +79,10 @@ void DefineAdminMethods(CFormTable& forms, CRunTimeManager& manager) {
             if (!binding.textBody) soapRequest.Load(text, false);  // an unreadable request reads as empty
             std::unique_lock lock(g_adminMethodLock, std::defer_lock);
             if (binding.locking == Locking::kOneAtATime) lock.lock();
-            const std::string reply =
+            std::string reply =
                 binding.textBody ? binding.textBody(manager, text) : binding.body(manager, soapRequest);
             if (lock.owns_lock()) lock.unlock();
-            SendSoapReply(request, 200, reply);
+            SendSoapReply(request, 200, std::move(reply));
             if (binding.after == AfterReply::kQuit && manager.Shell()) manager.Shell()->PostWebCommand(0);
         }, binding.access == Access::kAdminClient ? kGatewayChange : kGatewayReading);
     }

@@ -15,4 +15,8 @@ void ChargeReplyGrowth(std::size_t bytes) {
     if (t_share && !t_share->Grow(bytes)) throw CReplyBudgetFull();
 }
 
+void ChargeReplyHeld(std::size_t bytes) {
+    if (t_share && bytes > t_share->Bytes()) ChargeReplyGrowth(bytes - t_share->Bytes());
+}
+
 }  // namespace velmora::www

@@ -1,8 +1,9 @@
 #pragma once
-// The replies being built are charged to the request a worker serves, as their
-// texts grow: the growth comes out of the budget of replies in flight that all
-// workers share. A request whose reply finds no room there ends with
-// CReplyBudgetFull and builds nothing more.
+// The replies being built are charged to the request a worker serves as their
+// texts grow, and the reply it sends by the bytes that reply holds, counting
+// what its building charged: all of it comes out of the budget of replies in
+// flight that all workers share. A request whose reply finds no room there
+// ends with CReplyBudgetFull and builds nothing more.
 #include <cstddef>
 #include <stdexcept>
 
@@ -30,5 +31,9 @@ private:
 // Charges a reply text's growth to the share of the request this thread
 // serves; nothing when it serves none. Throws CReplyBudgetFull when it does not fit.
 void ChargeReplyGrowth(std::size_t bytes);
+// Charges the share up to the bytes the request's reply holds: what building
+// the reply charged counts toward them, so a reply handed on is not charged
+// again. Throws CReplyBudgetFull when the rest does not fit.
+void ChargeReplyHeld(std::size_t bytes);
 
 }  // namespace velmora::www

@@ -1,5 +1,7 @@
 #include "web/soap_reply.h"
 
+#include <utility>
+
 #include "common/text_convert.h"
 #include "web/cookie_text.h"
 
@@ -19,11 +21,11 @@ std::string SoapHeaderBlock(std::string_view statusLine, std::size_t contentLeng
     return block;
 }
 
-void SendSoapReply(CWebRequest& request, int status, std::string_view utf8Text) {
+void SendSoapReply(CWebRequest& request, int status, std::string utf8Text) {
     if (utf8Text.size() > request.ReplyLimit()) throw CReplyTooLarge(request.ReplyLimit());
     if (IsValidUtf8(utf8Text)) {
-        request.Write(SoapHeaderBlock("200 OK", utf8Text.size(), request));
-        request.Write(utf8Text);
+        const std::string head = SoapHeaderBlock("200 OK", utf8Text.size(), request);
+        request.SetReply(head, std::move(utf8Text));
     }
     request.Finish(status);
 }

@@ -13,9 +13,10 @@ namespace velmora::www {
 std::string SoapHeaderBlock(std::string_view statusLine, std::size_t contentLength, const CWebRequest& request);
 
 // Writes the reply with the status line "200 OK" whatever the status, and
-// finishes the request with the status. A text past the request's reply limit
-// throws CReplyTooLarge, which the dispatcher answers with a SOAP fault.
-void SendSoapReply(CWebRequest& request, int status, std::string_view utf8Text);
+// finishes the request with the status; the text becomes the reply's body
+// without a copy. A text past the request's reply limit throws
+// CReplyTooLarge, which the dispatcher answers with a SOAP fault.
+void SendSoapReply(CWebRequest& request, int status, std::string utf8Text);
 // A SOAP fault for a request that could not be read, sent with status 500.
 void SendSoapFault(CWebRequest& request, std::string_view faultText);
 

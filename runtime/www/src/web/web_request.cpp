@@ -28,9 +28,21 @@ CWebRequest::CWebRequest(std::string method, std::string path, std::string query
       m_cookie(Header("Cookie")) {}
 
 void CWebRequest::Write(std::string_view bytes) {
-    const std::size_t capacity = m_reply.capacity();
     m_reply.append(bytes);
-    if (m_reply.capacity() > capacity) ChargeReplyGrowth(m_reply.capacity() - capacity);
+    ChargeReplyHeld(m_reply.capacity());
+}
+
+void CWebRequest::SetReply(std::string_view head, std::string body) {
+    if (body.capacity() - body.size() >= head.size()) {
+        body.insert(0, head);
+    } else {
+        // Into a text of the exact size: growing the body's own would double its room.
+        std::string joined;
+        joined.reserve(head.size() + body.size());
+        body = std::move(joined.append(head).append(body));
+    }
+    m_reply = std::move(body);
+    ChargeReplyHeld(m_reply.capacity());
 }
 
 const std::string& CWebRequest::RequestText() const { return m_method == "POST" ? m_body : m_query; }

@@ -61,9 +61,12 @@ public:
     void SetReplyCookie(std::string value) { m_replyCookie = std::move(value); }
     const std::optional<std::string>& ReplyCookie() const { return m_replyCookie; }
 
-    // Raw reply bytes, sent as they are; their room is charged as a reply's
-    // (ChargeReplyGrowth).
+    // Raw reply bytes, sent as they are; their room is charged as the reply's
+    // (ChargeReplyHeld).
     void Write(std::string_view bytes);
+    // The whole reply: the head, then the body, whose text is taken over
+    // rather than copied; its room is charged as the reply's.
+    void SetReply(std::string_view head, std::string body);
     void Finish(int status) { m_status = status; }
     // The server's own replies, with the "Server:" line.
     void SendErrorPage(int status, std::string_view text, std::string_view extraHeaders = {});

@@ -57,7 +57,8 @@ bool CWebServerThread::Start() {
     // One address holds a quarter of that, or one body of the largest size.
     options.maxBodiesPerAddress = std::max(options.maxBodyBytes, options.maxBodiesInFlight / 4);
     options.maxReplyBytes = ReadMaxReplyBytes();
-    // Room for one reply of the largest size, built and then copied for sending.
+    // Room for one reply of the largest size beside the item texts a Read
+    // writes it from (or the room a growing text takes ahead of its bytes).
     options.maxRepliesInFlight = std::max<std::size_t>(
         2 * options.maxReplyBytes,
         ReadRunTimeDword(kWebServerSection, kMaxRepliesInFlightSetting, kDefaultMaxRepliesInFlight));

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "web/soap_reply.h"
@@ -65,7 +66,7 @@ void DefineXmlDaMethods(CFormTable& forms, CXmlDaService& service) {
         if (!LoadRequest(request, text, soapRequest)) return;
         CRefreshReply reply = service.PolledRefresh(soapRequest);
         const auto telling = std::make_shared<CRefreshTelling>(service, std::move(reply.told));
-        SendSoapReply(request, 200, reply.text);
+        SendSoapReply(request, 200, std::move(reply.text));
         request.SetAfterReply([telling](bool sent) {
             if (sent) telling->Sent();
         });
@@ -77,7 +78,7 @@ void DefineXmlDaMethods(CFormTable& forms, CXmlDaService& service) {
             // Most Read requests take the short way; the rest give the same through the document.
             std::string reply;
             if (read && service.ReadPlain(text, reply)) {
-                SendSoapReply(request, 200, reply);
+                SendSoapReply(request, 200, std::move(reply));
                 return;
             }
             CSoapRequest soapRequest;

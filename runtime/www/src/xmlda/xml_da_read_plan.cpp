@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "web/reply_charge.h"
+
 namespace velmora::www {
 namespace {
 
@@ -14,12 +16,13 @@ constexpr unsigned kRepliesPerRewrite = 1000;
 
 constexpr std::string_view kItemsName = "Items";
 
-// Whatever the writer calls give, as a text of its own.
+// Whatever the writer calls give, as a text of its own: a piece of a reply,
+// uncharged until an element keeps it.
 template <typename Write>
 std::string Captured(Write write) {
     std::string text;
     {
-        CXmlTextWriter writer(text);
+        CXmlTextWriter writer(text, CXmlTextWriter::kNoLimit, ReplyCharge::kUncharged);
         write(writer);
     }
     return text;
@@ -101,15 +104,17 @@ XmlDaReadPlan MakeReadPlan(const XmlDaItemRequest& request, IXmlDaSource& source
             item.element = ItemsElement([&](CXmlTextWriter& writer) {
                 WriteUnknownItem(writer, reference.clientItemHandle, reference.itemName);
             });
-            continue;
+        } else {
+            source.ReadTag(item.tag, state);
+            const std::string leading =
+                Captured([&](CXmlTextWriter& writer) { WriteItemHandle(writer, reference.clientItemHandle); });
+            const std::string trailing = Captured([&](CXmlTextWriter& writer) {
+                WriteItemTypeAndName(writer, request.options, reference.itemName, state.itemType);
+            });
+            WriteElement(item, leading, trailing, state, request.options.returnItemTime);
         }
-        source.ReadTag(item.tag, state);
-        const std::string leading =
-            Captured([&](CXmlTextWriter& writer) { WriteItemHandle(writer, reference.clientItemHandle); });
-        const std::string trailing = Captured([&](CXmlTextWriter& writer) {
-            WriteItemTypeAndName(writer, request.options, reference.itemName, state.itemType);
-        });
-        WriteElement(item, leading, trailing, state, request.options.returnItemTime);
+        // The elements are the reply's bytes until it is written from them.
+        ChargeReplyGrowth(item.element.capacity());
     }
     return plan;
 }

@@ -72,13 +72,16 @@ char* WriteEscaped(char* out, std::string_view value, const EscapeMarks& marks, 
 void CXmlTextWriter::Grow(std::size_t bytes) {
     if (m_used > m_maxBytes) throw CReplyTooLarge(m_maxBytes);
     // Within the text's capacity the room grows a step at a time, so that only
-    // what is about to be written is cleared first.
-    const std::size_t wanted = std::max(m_used + bytes, m_text.size() + kRoomStep);
-    const std::size_t size = wanted <= m_text.capacity() ? wanted : std::max(m_text.size() * 2, m_used + bytes);
+    // what is about to be written is cleared first; the capacity is used up
+    // before the text moves to a larger one.
+    const std::size_t needed = m_used + bytes;
+    const std::size_t size = needed <= m_text.capacity()
+                                 ? std::min(std::max(needed, m_text.size() + kRoomStep), m_text.capacity())
+                                 : std::max(m_text.size() * 2, needed);
     // The room ends at the limit, and past it at the write that asked: the
     // next write comes back here.
     const std::size_t capacity = m_text.capacity();
-    m_text.resize(m_used + bytes <= m_maxBytes ? std::min(size, m_maxBytes) : m_used + bytes);
+    m_text.resize(needed <= m_maxBytes ? std::min(size, m_maxBytes) : needed);
     if (m_charged && m_text.capacity() > capacity) ChargeReplyGrowth(m_text.capacity() - capacity);
 }
 

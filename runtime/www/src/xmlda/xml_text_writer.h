@@ -51,6 +51,11 @@ inline char* CopyBytes(char* out, const char* from, std::size_t size) {
 
 }  // namespace detail
 
+// Whether a text's growth is charged to the reply budget (ChargeReplyGrowth):
+// a reply's text is; a piece of one, which its holder charges once it is
+// kept, is not.
+enum class ReplyCharge { kCharged, kUncharged };
+
 // The writers a reply calls for every item are defined inline below.
 class CXmlTextWriter {
 public:
@@ -58,8 +63,9 @@ public:
 
     // Writes on after what the text holds already; the text holds at most
     // maxBytes bytes.
-    explicit CXmlTextWriter(std::string& text, std::size_t maxBytes = kNoLimit)
-        : m_text(text), m_used(text.size()), m_maxBytes(maxBytes) {}
+    explicit CXmlTextWriter(std::string& text, std::size_t maxBytes = kNoLimit,
+                            ReplyCharge charge = ReplyCharge::kCharged)
+        : m_text(text), m_used(text.size()), m_maxBytes(maxBytes), m_charged(charge == ReplyCharge::kCharged) {}
     // Closes what is open, past the limit and uncharged to the reply budget
     // too: a destructor never throws.
     ~CXmlTextWriter() {
@@ -118,7 +124,7 @@ private:
     std::size_t m_namesUsed = 0;
     std::vector<std::size_t> m_openStarts;
     bool m_inStartTag = false;
-    bool m_charged = true;  // growth is charged to the reply budget (ChargeReplyGrowth)
+    bool m_charged;
 };
 
 inline char* CXmlTextWriter::Room(std::size_t bytes) {
