@@ -1,5 +1,9 @@
 // A refresh whose reply never reaches the client tells it nothing: the changes
 // it held come with the next refresh that is answered.
+#include <mutex>
+
+#include "common/run_log.h"
+#include "support/wait_until.h"
 #include "www_fixture.h"
 
 namespace velmora::www::test {
@@ -10,10 +14,10 @@ constexpr int kManyItems = 2000;
 class RefreshToldTest : public WwwServerTest {
 protected:
     // A subscription made through the roomy server; its handle.
-    std::string Subscribe(int items) {
-        const HttpReply reply = Soap("Subscribe", "<Subscribe ReturnValuesOnReply=\"false\"><ItemList>" +
+    std::string Subscribe(int items, int port = 0) {
+        const HttpReply reply = RawExchange(port == 0 ? m_port : port, PostRequest("/soap", Envelope( "<Subscribe ReturnValuesOnReply=\"false\"><ItemList>" +
                                                       Repeated(items, "<Items ItemName=\"Level\"/>") +
-                                                      "</ItemList></Subscribe>");
+                                                      "</ItemList></Subscribe>"), SoapActionHeader("Subscribe")));
         EXPECT_EQ(reply.status, 200) << reply.raw.substr(0, 300);
         return Xml(reply)->select_node("//SubscribeResponse").node().attribute("ServerSubHandle").value();
     }
@@ -26,8 +30,9 @@ protected:
     }
 
     // Another server over the same methods whose replies in flight share `budget` bytes.
-    std::unique_ptr<CWebServer> StartServer(std::size_t budget) {
+    std::unique_ptr<CWebServer> StartServer(std::size_t budget, std::size_t maxBody = 64 * 1024) {
         WebServerOptions options;
+        options.maxBodyBytes = maxBody;
         options.port = 0;
         options.portRetries = 0;
         options.bindAddress = "127.0.0.1";
@@ -61,6 +66,35 @@ TEST_F(RefreshToldTest, ARefreshAnswered503LeavesItsChangesForTheNextRefresh) {
             << "budget " << share << " of the reply: the change answered 503 was never told";
     }
     EXPECT_TRUE(refused) << "no budget refused the refresh";
+}
+
+TEST_F(RefreshToldTest, ARefreshWhoseReplyIsCutLeavesItsChangesForTheNextRefresh) {
+    std::mutex mutex;
+    bool cut = false;
+    SetRunLogSink([&](int, const std::string& text) {
+        std::lock_guard lock(mutex);
+        if (text.rfind("Web server: the reply to /soap was cut after ", 0) == 0) cut = true;
+    });
+    // Several megabytes, more than the socket buffers take at once.
+    const auto server = StartServer(64u << 20, 4u << 20);
+    const std::string many = Subscribe(20000, server->BoundPort());
+    const std::string one = Subscribe(1, server->BoundPort());
+    {
+        // The client goes away as soon as it has asked.
+        CHttpConnection client(server->BoundPort());
+        ASSERT_TRUE(client.Send(PostRequest("/soap",
+                                            Envelope("<SubscriptionPolledRefresh><ServerSubHandles>" + one +
+                                                     "</ServerSubHandles><ServerSubHandles>" + many +
+                                                     "</ServerSubHandles></SubscriptionPolledRefresh>"),
+                                            SoapActionHeader("SubscriptionPolledRefresh"))));
+    }
+    EXPECT_TRUE(testing::WaitUntil([&] {
+        std::lock_guard lock(mutex);
+        return cut;
+    }, std::chrono::seconds(30)));
+    SetRunLogSink({});
+    const auto document = Xml(Refresh(server->BoundPort(), {one}));
+    EXPECT_EQ(document->select_nodes("//RItemList/Items").size(), 1u) << "the change in the cut reply was never told";
 }
 
 }  // namespace

@@ -551,15 +551,14 @@ CHttpEngine::Next CHttpEngine::Expire(Connection& connection) {
     switch (connection.phase) {
     case Connection::Phase::kBody: return Refuse(connection, 408, "Request body too slow");
     case Connection::Phase::kWriting: {
-        const HttpReplyOut& out = connection.out;
+        HttpReplyOut out = std::move(connection.out);
+        connection.out = HttpReplyOut();
+        if (out.after) out.after(false);
         if (!out.what.empty()) {
             m_handler.Failed(connection.peer.address, "Web server: the reply to " + out.what + " was cut after " +
                                                           std::to_string(connection.sent) + " of " +
                                                           std::to_string(out.bytes.size()) + " bytes");
         }
-        const std::function<void(bool)> after = std::move(connection.out.after);
-        connection.out = HttpReplyOut();
-        if (after) after(false);
         return Next::kClose;
     }
     default: return Next::kClose;
