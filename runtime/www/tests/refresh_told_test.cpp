@@ -93,6 +93,8 @@ TEST_F(RefreshToldTest, ARefreshWhoseReplyIsCutLeavesItsChangesForTheNextRefresh
         return cut;
     }, std::chrono::seconds(30)));
     SetRunLogSink({});
+    // The server is done with the connection.
+    EXPECT_TRUE(testing::WaitUntil([&] { return server->ConnectedAddresses() == 0; }, std::chrono::seconds(30)));
     const auto document = Xml(Refresh(server->BoundPort(), {one}));
     EXPECT_EQ(document->select_nodes("//RItemList/Items").size(), 1u) << "the change in the cut reply was never told";
 }

@@ -553,12 +553,12 @@ CHttpEngine::Next CHttpEngine::Expire(Connection& connection) {
     case Connection::Phase::kWriting: {
         HttpReplyOut out = std::move(connection.out);
         connection.out = HttpReplyOut();
-        if (out.after) out.after(false);
         if (!out.what.empty()) {
             m_handler.Failed(connection.peer.address, "Web server: the reply to " + out.what + " was cut after " +
                                                           std::to_string(connection.sent) + " of " +
                                                           std::to_string(out.bytes.size()) + " bytes");
         }
+        if (out.after) out.after(false);
         return Next::kClose;
     }
     default: return Next::kClose;
