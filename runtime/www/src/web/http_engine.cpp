@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <limits>
+#include <thread>
+#include <unordered_map>
 
 #include "common/ascii_case.h"
 #include "web/chunked_body.h"
@@ -24,6 +28,8 @@ namespace {
 constexpr std::uint64_t kListenId = ~std::uint64_t{0};
 constexpr std::uint64_t kWakeId = kListenId - 1;
 constexpr int kAcceptsPerEvent = 256;
+// Workers are split into epoll sets of at least this many, one set a core at most.
+constexpr int kLeastWorkersPerShard = 16;
 constexpr std::size_t kReadPiece = 64 * 1024;
 // After a request that held this much, answered or failed, the allocator hands
 // its free pages back to the system: the workers' arenas would otherwise keep
@@ -80,12 +86,14 @@ struct CHttpEngine::Connection {
     int fd = -1;
     HttpPeer peer;
     Phase phase = Phase::kHead;
+    Shard* shard = nullptr;
     bool busy = false;        // a worker or the watch holds it
+    bool missed = false;      // an event came while it was held
     bool headStarted = true;  // a request has begun (always on a new connection)
     bool ended = false;       // the client has closed its side
     TimePoint lastActive;
     TimePoint deadline = TimePoint::max();
-    TimePoint listed = TimePoint::max();  // the deadline as m_deadlines holds it
+    TimePoint listed = TimePoint::max();  // the deadline as its shard's list holds it
     std::string in;
     RequestHead head;
     bool keepAlive = true;
@@ -105,6 +113,20 @@ struct CHttpEngine::Connection {
     }
 };
 
+// One epoll set with its workers and the connections it serves. Workers of
+// one set never wait on another's: an epoll set hands out its events one
+// at a time, so a single set for all would serialise the server.
+struct CHttpEngine::Shard {
+    int epoll = -1;
+    std::mutex mutex;
+    std::condition_variable deadlineChanged;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections;
+    std::set<std::pair<TimePoint, std::uint64_t>> deadlines;
+    std::size_t running = 0;  // requests its workers run now
+    std::vector<std::thread> workers;
+    std::thread watch;
+};
+
 CHttpEngine::CHttpEngine(IHttpHandler& handler, CByteBudget& bodyBudget, HttpEngineOptions options)
     : m_handler(handler), m_bodyBudget(bodyBudget), m_options(std::move(options)) {}
 
@@ -112,68 +134,88 @@ CHttpEngine::~CHttpEngine() { Stop(); }
 
 bool CHttpEngine::Start(int listenSocket) {
     m_listen = listenSocket;
-    m_epoll = epoll_create1(EPOLL_CLOEXEC);
-    m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     fcntl(m_listen, F_SETFL, fcntl(m_listen, F_GETFL) | O_NONBLOCK);
-    epoll_event wake{};
-    wake.events = EPOLLIN;
-    wake.data.u64 = kWakeId;
+    m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    const int workers = std::max(m_options.workers, 1);
+    const int shards = std::clamp(workers / kLeastWorkersPerShard, 1,
+                                  std::max(static_cast<int>(std::thread::hardware_concurrency()), 1));
+    bool ready = m_wake >= 0;
+    for (int i = 0; i < shards && ready; ++i) {
+        auto shard = std::make_unique<Shard>();
+        shard->epoll = epoll_create1(EPOLL_CLOEXEC);
+        epoll_event wake{};
+        wake.events = EPOLLIN;
+        wake.data.u64 = kWakeId;
+        ready = shard->epoll >= 0 && epoll_ctl(shard->epoll, EPOLL_CTL_ADD, m_wake, &wake) == 0;
+        m_shards.push_back(std::move(shard));
+    }
     epoll_event listen{};
     listen.events = EPOLLIN | EPOLLONESHOT;
     listen.data.u64 = kListenId;
-    if (m_epoll < 0 || m_wake < 0 || epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &wake) != 0 ||
-        epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_listen, &listen) != 0) {
-        for (int* fd : {&m_epoll, &m_wake, &m_listen}) {
+    if (!ready || epoll_ctl(m_shards.front()->epoll, EPOLL_CTL_ADD, m_listen, &listen) != 0) {
+        for (const auto& shard : m_shards) {
+            if (shard->epoll >= 0) ::close(shard->epoll);
+        }
+        m_shards.clear();
+        for (int* fd : {&m_wake, &m_listen}) {
             if (*fd >= 0) ::close(*fd);
             *fd = -1;
         }
         return false;
     }
-    for (int i = 0; i < std::max(m_options.workers, 1); ++i) m_workers.emplace_back([this] { Work(); });
-    m_watch = std::thread([this] { Watch(); });
+    for (int i = 0; i < workers; ++i) {
+        Shard& shard = *m_shards[static_cast<std::size_t>(i % shards)];
+        shard.workers.emplace_back([this, &shard] { Work(shard); });
+    }
+    for (const auto& shard : m_shards) shard->watch = std::thread([this, &shard = *shard] { Watch(shard); });
     return true;
 }
 
 void CHttpEngine::Stop() {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping || m_epoll < 0) return;
-        m_stopping = true;
+    if (m_shards.empty() || m_stopping.exchange(true)) return;
+    for (const auto& shard : m_shards) {
+        { std::lock_guard lock(shard->mutex); }
+        shard->deadlineChanged.notify_all();
     }
-    m_deadlineChanged.notify_all();
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t woken = write(m_wake, &one, sizeof one);
-    for (std::thread& worker : m_workers) worker.join();
-    m_workers.clear();
-    m_watch.join();
+    for (const auto& shard : m_shards) {
+        for (std::thread& worker : shard->workers) worker.join();
+        shard->watch.join();
+    }
     // Nothing runs now: the replies still going out are given up.
     std::vector<std::function<void(bool)>> afters;
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto& [id, connection] : m_connections) {
+    for (const auto& shard : m_shards) {
+        for (auto& [id, connection] : shard->connections) {
             if (connection->out.after) afters.push_back(std::move(connection->out.after));
             ::close(connection->fd);
         }
-        m_connections.clear();
+        shard->connections.clear();
+        ::close(shard->epoll);
+    }
+    {
+        std::lock_guard lock(m_addressLock);
         m_byAddress.clear();
-        m_deadlines.clear();
+        m_open = 0;
     }
     for (const auto& after : afters) after(false);
-    for (int* fd : {&m_epoll, &m_wake, &m_listen}) {
+    for (int* fd : {&m_wake, &m_listen}) {
         ::close(*fd);
         *fd = -1;
     }
 }
 
 std::size_t CHttpEngine::Addresses() const {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_addressLock);
     return m_byAddress.size();
 }
 
-void CHttpEngine::Work() {
+CHttpEngine::Shard& CHttpEngine::ShardOf(std::uint64_t id) const { return *m_shards[id % m_shards.size()]; }
+
+void CHttpEngine::Work(Shard& shard) {
     epoll_event event{};
     for (;;) {
-        const int count = epoll_wait(m_epoll, &event, 1, -1);
+        const int count = epoll_wait(shard.epoll, &event, 1, -1);
         if (count < 0 && errno != EINTR) return;
         if (count <= 0) continue;
         if (event.data.u64 == kWakeId) return;
@@ -181,7 +223,7 @@ void CHttpEngine::Work() {
             Accept();
             continue;
         }
-        Connection* connection = Take(event.data.u64);
+        Connection* connection = Take(shard, event.data.u64);
         if (!connection) continue;
         Next next = Advance(*connection, event.events);
         if (next != Next::kClose && connection->deadline <= Clock::now()) next = Expire(*connection);
@@ -191,16 +233,16 @@ void CHttpEngine::Work() {
 
 // Ends what passes its deadline. A connection a worker holds is left to it:
 // the worker looks at the deadline when it hands the connection back.
-void CHttpEngine::Watch() {
-    std::unique_lock lock(m_mutex);
+void CHttpEngine::Watch(Shard& shard) {
+    std::unique_lock lock(shard.mutex);
     while (!m_stopping) {
         const TimePoint now = Clock::now();
         std::vector<Connection*> expired;
-        while (!m_deadlines.empty() && m_deadlines.begin()->first <= now) {
-            const std::uint64_t id = m_deadlines.begin()->second;
-            m_deadlines.erase(m_deadlines.begin());
-            const auto found = m_connections.find(id);
-            if (found == m_connections.end()) continue;
+        while (!shard.deadlines.empty() && shard.deadlines.begin()->first <= now) {
+            const std::uint64_t id = shard.deadlines.begin()->second;
+            shard.deadlines.erase(shard.deadlines.begin());
+            const auto found = shard.connections.find(id);
+            if (found == shard.connections.end()) continue;
             Connection& connection = *found->second;
             connection.listed = TimePoint::max();
             if (connection.busy) continue;
@@ -213,11 +255,11 @@ void CHttpEngine::Watch() {
             lock.lock();
             continue;
         }
-        if (m_deadlines.empty()) {
-            m_deadlineChanged.wait(lock);
+        if (shard.deadlines.empty()) {
+            shard.deadlineChanged.wait(lock);
         } else {
-            const TimePoint next = m_deadlines.begin()->first;
-            m_deadlineChanged.wait_until(lock, next);
+            const TimePoint next = shard.deadlines.begin()->first;
+            shard.deadlineChanged.wait_until(lock, next);
         }
     }
 }
@@ -232,7 +274,7 @@ void CHttpEngine::Accept() {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors: an idle connection makes room for the next try.
                 {
-                    std::lock_guard lock(m_mutex);
+                    std::lock_guard lock(m_addressLock);
                     MakeRoom({});
                 }
                 m_handler.Failed("", "Web server: no more connections can be opened");
@@ -250,30 +292,55 @@ void CHttpEngine::Accept() {
         }
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        std::lock_guard lock(m_mutex);
-        if (m_stopping || !Admit(connection->peer.address)) {
-            ::close(fd);
-            continue;
+        {
+            std::lock_guard lock(m_addressLock);
+            if (m_stopping || !Admit(connection->peer.address)) {
+                ::close(fd);
+                continue;
+            }
+            connection->id = NextId();
+            m_byAddress[connection->peer.address].insert(connection->id);
+            ++m_open;
         }
-        connection->id = ++m_nextId;
+        Shard& shard = ShardOf(connection->id);
+        connection->shard = &shard;
         connection->lastActive = Clock::now();
         connection->deadline = connection->lastActive + std::chrono::milliseconds(m_options.requestTimeoutMs);
         epoll_event event{};
         event.events = EPOLLIN | EPOLLONESHOT;
         event.data.u64 = connection->id;
-        if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
-            ::close(fd);
-            continue;
-        }
+        std::unique_lock lock(shard.mutex);
         Connection& added = *connection;
-        m_byAddress[added.peer.address].insert(added.id);
-        m_connections.emplace(added.id, std::move(connection));
-        SetDeadline(added, added.deadline);
+        shard.connections.emplace(added.id, std::move(connection));
+        SetDeadline(shard, added, added.deadline);
+        if (epoll_ctl(shard.epoll, EPOLL_CTL_ADD, fd, &event) == 0) continue;
+        std::unique_ptr<Connection> failed = Remove(shard, added);
+        lock.unlock();
+        std::lock_guard addresses(m_addressLock);
+        Forget(*failed);
     }
     epoll_event event{};
     event.events = EPOLLIN | EPOLLONESHOT;
     event.data.u64 = kListenId;
-    epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listen, &event);
+    epoll_ctl(m_shards.front()->epoll, EPOLL_CTL_MOD, m_listen, &event);
+}
+
+// A new connection goes to the set whose workers run the fewest requests:
+// one held up by slow requests takes no more.
+std::uint64_t CHttpEngine::NextId() {
+    std::size_t best = 0;
+    std::size_t fewest = std::numeric_limits<std::size_t>::max();
+    for (std::size_t i = 0; i < m_shards.size(); ++i) {
+        const std::size_t at = (m_nextShard + i) % m_shards.size();
+        std::lock_guard lock(m_shards[at]->mutex);
+        if (m_shards[at]->running < fewest) {
+            fewest = m_shards[at]->running;
+            best = at;
+        }
+    }
+    m_nextShard = best + 1;
+    const std::uint64_t base = ++m_nextId * m_shards.size();
+    return base + best;
 }
 
 bool CHttpEngine::Admit(const std::string& address) {
@@ -281,69 +348,116 @@ bool CHttpEngine::Admit(const std::string& address) {
     if (held != m_byAddress.end() && held->second.size() >= m_options.connectionsPerAddress && !MakeRoom(address)) {
         return false;
     }
-    return m_connections.size() < m_options.connections || MakeRoom({});
+    return m_open < m_options.connections || MakeRoom({});
 }
 
 // Closes the longest idle connection that may make room, of the address or of
 // any when the address is empty; false when there is none.
 bool CHttpEngine::MakeRoom(const std::string& address) {
-    Connection* oldest = nullptr;
-    const auto consider = [&](Connection& connection) {
-        if (connection.CanMakeRoom() && (!oldest || connection.lastActive < oldest->lastActive)) oldest = &connection;
+    std::uint64_t oldest = 0;
+    TimePoint oldestActive = TimePoint::max();
+    const auto consider = [&](std::uint64_t id) {
+        Shard& shard = ShardOf(id);
+        std::lock_guard lock(shard.mutex);
+        const auto found = shard.connections.find(id);
+        if (found == shard.connections.end() || !found->second->CanMakeRoom()) return;
+        if (found->second->lastActive < oldestActive) {
+            oldestActive = found->second->lastActive;
+            oldest = id;
+        }
     };
     if (address.empty()) {
-        for (auto& [id, connection] : m_connections) consider(*connection);
+        for (const auto& [held, ids] : m_byAddress) {
+            for (const std::uint64_t id : ids) consider(id);
+        }
     } else if (const auto held = m_byAddress.find(address); held != m_byAddress.end()) {
-        for (const std::uint64_t id : held->second) consider(*m_connections.at(id));
+        for (const std::uint64_t id : held->second) consider(id);
     }
-    if (!oldest) return false;
-    CloseConnection(*oldest);
+    if (oldest == 0) return false;
+    Shard& shard = ShardOf(oldest);
+    std::unique_ptr<Connection> closed;
+    {
+        std::lock_guard lock(shard.mutex);
+        const auto found = shard.connections.find(oldest);
+        if (found == shard.connections.end() || !found->second->CanMakeRoom()) return false;
+        closed = Remove(shard, *found->second);
+    }
+    Forget(*closed);
     return true;
 }
 
-CHttpEngine::Connection* CHttpEngine::Take(std::uint64_t id) {
-    std::lock_guard lock(m_mutex);
-    const auto found = m_connections.find(id);
-    if (found == m_connections.end() || found->second->busy) return nullptr;
-    found->second->busy = true;
-    return found->second.get();
-}
-
-void CHttpEngine::Release(Connection& connection, Next next) {
-    std::lock_guard lock(m_mutex);
-    connection.busy = false;
-    if (next == Next::kClose) {
-        CloseConnection(connection);
-        return;
+CHttpEngine::Connection* CHttpEngine::Take(Shard& shard, std::uint64_t id) {
+    std::lock_guard lock(shard.mutex);
+    const auto found = shard.connections.find(id);
+    if (found == shard.connections.end()) return nullptr;
+    Connection& connection = *found->second;
+    if (connection.busy) {
+        // Re-armed by its holder, who takes this event on as it lets go.
+        connection.missed = true;
+        return nullptr;
     }
-    SetDeadline(connection, connection.deadline);
-    epoll_event event{};
-    event.events = (next == Next::kRead ? EPOLLIN : EPOLLOUT) | EPOLLONESHOT;
-    event.data.u64 = connection.id;
-    if (epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.fd, &event) != 0) CloseConnection(connection);
+    connection.busy = true;
+    return &connection;
 }
 
-void CHttpEngine::SetDeadline(Connection& connection, TimePoint deadline) {
+// The socket is re-armed while the connection is still held, so that nothing
+// closes it meanwhile; an event that comes before the hold ends is taken on here.
+void CHttpEngine::Release(Connection& connection, Next next) {
+    Shard& shard = *connection.shard;
+    for (;;) {
+        if (next != Next::kClose) {
+            epoll_event event{};
+            event.events = (next == Next::kRead ? EPOLLIN : EPOLLOUT) | EPOLLONESHOT;
+            event.data.u64 = connection.id;
+            if (epoll_ctl(shard.epoll, EPOLL_CTL_MOD, connection.fd, &event) != 0) next = Next::kClose;
+        }
+        std::unique_ptr<Connection> closed;
+        {
+            std::lock_guard lock(shard.mutex);
+            if (next != Next::kClose && connection.missed) {
+                connection.missed = false;
+            } else {
+                connection.busy = false;
+                if (next != Next::kClose) {
+                    SetDeadline(shard, connection, connection.deadline);
+                    return;
+                }
+                closed = Remove(shard, connection);
+            }
+        }
+        if (closed) {
+            std::lock_guard lock(m_addressLock);
+            Forget(*closed);
+            return;
+        }
+        next = Advance(connection, 0);
+        if (next != Next::kClose && connection.deadline <= Clock::now()) next = Expire(connection);
+    }
+}
+
+void CHttpEngine::SetDeadline(Shard& shard, Connection& connection, TimePoint deadline) {
     if (connection.listed == deadline) return;
-    if (connection.listed != TimePoint::max()) m_deadlines.erase({connection.listed, connection.id});
+    if (connection.listed != TimePoint::max()) shard.deadlines.erase({connection.listed, connection.id});
     connection.listed = deadline;
     if (deadline == TimePoint::max()) return;
-    const auto [at, added] = m_deadlines.insert({deadline, connection.id});
-    if (at == m_deadlines.begin()) m_deadlineChanged.notify_all();
+    const auto [at, added] = shard.deadlines.insert({deadline, connection.id});
+    if (at == shard.deadlines.begin()) shard.deadlineChanged.notify_all();
 }
 
-void CHttpEngine::Forget(Connection& connection) {
+void CHttpEngine::Forget(const Connection& connection) {
     const auto held = m_byAddress.find(connection.peer.address);
     if (held == m_byAddress.end()) return;
-    held->second.erase(connection.id);
+    if (held->second.erase(connection.id) > 0) --m_open;
     if (held->second.empty()) m_byAddress.erase(held);
 }
 
-void CHttpEngine::CloseConnection(Connection& connection) {
-    SetDeadline(connection, TimePoint::max());
-    Forget(connection);
+std::unique_ptr<CHttpEngine::Connection> CHttpEngine::Remove(Shard& shard, Connection& connection) {
+    SetDeadline(shard, connection, TimePoint::max());
     ::close(connection.fd);
-    m_connections.erase(connection.id);
+    const auto found = shard.connections.find(connection.id);
+    std::unique_ptr<Connection> removed = std::move(found->second);
+    shard.connections.erase(found);
+    return removed;
 }
 
 CHttpEngine::Next CHttpEngine::Advance(Connection& connection, std::uint32_t events) {
@@ -481,7 +595,16 @@ CHttpEngine::Next CHttpEngine::TakeBody(Connection& connection) {
 CHttpEngine::Next CHttpEngine::Run(Connection& connection) {
     connection.deadline = TimePoint::max();
     connection.heldBytes = connection.body.size();
+    Shard& shard = *connection.shard;
+    {
+        std::lock_guard lock(shard.mutex);
+        ++shard.running;
+    }
     HttpReplyOut reply = m_handler.Serve(connection.head, std::move(connection.body), connection.peer);
+    {
+        std::lock_guard lock(shard.mutex);
+        --shard.running;
+    }
     connection.body = std::string();
     connection.bodyShare.reset();
     return Reply(connection, std::move(reply));

@@ -1,8 +1,9 @@
 #pragma once
-// An event-driven HTTP/1.x server. Connections wait in one epoll set and cost
-// a socket, not a thread, until their request has arrived; the workers all
-// wait on that set, and the one that finds a whole request runs it and writes
-// its reply. Each client address holds at most its share of connections, and
+// An event-driven HTTP/1.x server. Connections wait in epoll sets and cost a
+// socket, not a thread, until their request has arrived; the workers of a set
+// all wait on it, and the one that finds a whole request runs it and writes
+// its reply. A new connection joins the set whose workers run the fewest
+// requests. Each client address holds at most its share of connections, and
 // the server its total: past either, the longest idle connection that has not
 // sent a whole request makes room, or the new one is closed before any byte
 // of it is read. A request's head must arrive within the request time-out,
@@ -11,8 +12,8 @@
 // still for twice the request time-out before it is cut.
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,8 +22,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -93,14 +92,19 @@ public:
 
 private:
     struct Connection;
+    struct Shard;
     enum class Next { kRead, kWrite, kClose };
 
-    void Work();
-    void Watch();
+    void Work(Shard& shard);
+    void Watch(Shard& shard);
     void Accept();
+    // Under the address lock.
     bool Admit(const std::string& address);
     bool MakeRoom(const std::string& address);
-    Connection* Take(std::uint64_t id);
+    std::uint64_t NextId();
+    void Forget(const Connection& connection);
+    Shard& ShardOf(std::uint64_t id) const;
+    Connection* Take(Shard& shard, std::uint64_t id);
     // Moves the connection on from what the event brought; says what it waits for.
     Next Advance(Connection& connection, std::uint32_t events);
     Next ReadInput(Connection& connection);
@@ -115,26 +119,23 @@ private:
     Next Expire(Connection& connection);
     // Hands the connection back, waiting for the next event, or closes it.
     void Release(Connection& connection, Next next);
-    void SetDeadline(Connection& connection, TimePoint deadline);
-    void Forget(Connection& connection);  // under the lock
-    void CloseConnection(Connection& connection);  // under the lock, not busy
+    // Under the shard's lock.
+    void SetDeadline(Shard& shard, Connection& connection, TimePoint deadline);
+    std::unique_ptr<Connection> Remove(Shard& shard, Connection& connection);
 
     IHttpHandler& m_handler;
     CByteBudget& m_bodyBudget;
     const HttpEngineOptions m_options;
-    int m_epoll = -1;
     int m_listen = -1;
     int m_wake = -1;
-    std::vector<std::thread> m_workers;
-    std::thread m_watch;
+    std::atomic<bool> m_stopping{false};
+    std::vector<std::unique_ptr<Shard>> m_shards;
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_deadlineChanged;
-    bool m_stopping = false;
+    mutable std::mutex m_addressLock;
     std::uint64_t m_nextId = 0;
-    std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> m_connections;
+    std::size_t m_nextShard = 0;
+    std::size_t m_open = 0;  // connections counted
     std::map<std::string, std::set<std::uint64_t>> m_byAddress;
-    std::set<std::pair<TimePoint, std::uint64_t>> m_deadlines;
 };
 
 }  // namespace velmora::www
