@@ -6,7 +6,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <linux/sockios.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,6 +62,12 @@ std::chrono::milliseconds BodyTime(int requestTimeoutMs, std::size_t announced) 
     return std::chrono::milliseconds(requestTimeoutMs) + std::chrono::seconds(announced / kBytesPerSecond);
 }
 
+// The bytes a socket still holds to send; -1 when it cannot tell.
+int QueuedBytes(int fd) {
+    int queued = 0;
+    return ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
+}
+
 // A Content-Length value: digits only.
 std::optional<std::size_t> LengthValue(std::string_view text) {
     std::size_t value = 0;
@@ -105,6 +113,7 @@ struct CHttpEngine::Connection {
     std::size_t heldBytes = 0;  // of the request's body and reply
     HttpReplyOut out;
     std::size_t sent = 0;
+    int queued = -1;  // bytes in the socket's send queue at the last look
 
     // Connections that are not in the middle of a whole request, or idle
     // between two, may make room for others.
@@ -462,7 +471,7 @@ std::unique_ptr<CHttpEngine::Connection> CHttpEngine::Remove(Shard& shard, Conne
 
 CHttpEngine::Next CHttpEngine::Advance(Connection& connection, std::uint32_t events) {
     if (connection.phase != Connection::Phase::kWriting) return ReadInput(connection);
-    if (events & EPOLLERR) return Expire(connection);
+    if (events & EPOLLERR) return Cut(connection);
     const Next next = Write(connection);
     // Requests sent behind the one just answered.
     if (next == Next::kRead && connection.phase == Connection::Phase::kHead) return TakeInput(connection);
@@ -641,9 +650,10 @@ CHttpEngine::Next CHttpEngine::Write(Connection& connection) {
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (moved) connection.deadline = Clock::now() + 2 * std::chrono::milliseconds(m_options.requestTimeoutMs);
+            connection.queued = QueuedBytes(connection.fd);
             return Next::kWrite;
         }
-        return Expire(connection);
+        return Cut(connection);
     }
     return Sent(connection);
 }
@@ -674,18 +684,31 @@ CHttpEngine::Next CHttpEngine::Expire(Connection& connection) {
     switch (connection.phase) {
     case Connection::Phase::kBody: return Refuse(connection, 408, "Request body too slow");
     case Connection::Phase::kWriting: {
-        HttpReplyOut out = std::move(connection.out);
-        connection.out = HttpReplyOut();
-        if (!out.what.empty()) {
-            m_handler.Failed(connection.peer.address, "Web server: the reply to " + out.what + " was cut after " +
-                                                          std::to_string(connection.sent) + " of " +
-                                                          std::to_string(out.bytes.size()) + " bytes");
+        // The socket takes more only once much of what it holds has gone:
+        // bytes the client read since the last look count as moving too.
+        const int queued = QueuedBytes(connection.fd);
+        if (queued >= 0 && queued < connection.queued) {
+            connection.queued = queued;
+            connection.deadline = Clock::now() + 2 * std::chrono::milliseconds(m_options.requestTimeoutMs);
+            return Next::kWrite;
         }
-        if (out.after) out.after(false);
-        return Next::kClose;
+        return Cut(connection);
     }
     default: return Next::kClose;
     }
+}
+
+// Gives up the reply going out.
+CHttpEngine::Next CHttpEngine::Cut(Connection& connection) {
+    HttpReplyOut out = std::move(connection.out);
+    connection.out = HttpReplyOut();
+    if (!out.what.empty()) {
+        m_handler.Failed(connection.peer.address, "Web server: the reply to " + out.what + " was cut after " +
+                                                      std::to_string(connection.sent) + " of " +
+                                                      std::to_string(out.bytes.size()) + " bytes");
+    }
+    if (out.after) out.after(false);
+    return Next::kClose;
 }
 
 }  // namespace velmora::www

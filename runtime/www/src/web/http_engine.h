@@ -117,6 +117,7 @@ private:
     Next Write(Connection& connection);
     Next Sent(Connection& connection);
     Next Expire(Connection& connection);
+    Next Cut(Connection& connection);
     // Hands the connection back, waiting for the next event, or closes it.
     void Release(Connection& connection, Next next);
     // Under the shard's lock.
