@@ -45,6 +45,9 @@ private:
     std::map<int, int> m_counts;
 };
 
+// One-item Reads from the address, one a second; their times in ms (30 s for none).
+std::vector<double> ReadsOnceASecond(CAttackRunTime& runtime, int reads, const std::string& address = "127.0.0.1");
+
 // GetHistoryList of every row of the tag "Flow", in that many History elements.
 std::string HistoryListRequest(int elements);
 
@@ -91,5 +94,21 @@ std::vector<AttackFigure> IdleConnectionFlood(CAttackRunTime& runtime);
 // of 3,000 items by 1,000 property names; 32 parallel Reads of 100,000 items.
 std::vector<AttackFigure> ParallelProperties(CAttackRunTime& runtime);
 std::vector<AttackFigure> ParallelLargeReads(CAttackRunTime& runtime);
+
+// Crowds of connections from many addresses, each address within its share,
+// and one address that reconnects past its share as fast as it can: Reads from
+// another address once a second for 15 s and an administrator's login.
+// 1,000 idle from 200 addresses; 400 sending their headers a byte a second
+// from 200 addresses; 600 idle from 50 addresses.
+std::vector<AttackFigure> IdleCrowd(CAttackRunTime& runtime);
+std::vector<AttackFigure> SlowHeaderCrowd(CAttackRunTime& runtime);
+std::vector<AttackFigure> IdleCrowdOfFifty(CAttackRunTime& runtime);
+std::vector<AttackFigure> ReconnectFlood(CAttackRunTime& runtime);
+// One address holding 60 half-open requests: a GetStatus of its own on a new
+// connection; 60 Writes and 100 GetHistoryList on further connections, and
+// whether those that took effect or ran were answered. Needs 61 memory tags.
+std::vector<AttackFigure> AddressAtItsShare(CAttackRunTime& runtime);
+// A Read of 80,000 items, about 9 MB of reply, on the idle runtime.
+std::vector<AttackFigure> LargeReadOnIdleGateway(CAttackRunTime& runtime);
 
 }  // namespace velmora::bench

@@ -1,6 +1,10 @@
 #include "attack_runtime.h"
 
+#include <unistd.h>
+
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "bench_timing.h"
 #include "http_client.h"
@@ -65,6 +69,19 @@ double CAttackRunTime::ResidentMb() const {
         if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     }
     return 0;
+}
+
+double CAttackRunTime::CpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(m_runtime.Pid()) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the program's name: state is the 3rd, utime the 14th, stime the 15th.
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string field;
+    double ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number >= 14) ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double CAttackRunTime::GetSystemTimeMs() const {

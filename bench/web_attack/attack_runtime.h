@@ -23,6 +23,8 @@ public:
     testing::CRunTimeProcess& Process() { return m_runtime; }
     // VmRSS of the program, in MB; 0 when it is gone.
     double ResidentMb() const;
+    // The processor time the program has used, user and system, in seconds.
+    double CpuSeconds() const;
     // Milliseconds until GetSystemTime is answered; -1 when it is not within 30 s.
     double GetSystemTimeMs() const;
     // Milliseconds until a Read of "M1" from the address is answered; -1 when

@@ -44,6 +44,12 @@ const Case kCases[] = {
     {"idle flood: 600 from one address", &IdleConnectionFlood, 0, kTags},
     {"GetProperties: 128 x (3,000 x 1,000 names)", &ParallelProperties, 0, kTags},
     {"Read: 32 x 100,000 items", &ParallelLargeReads, 0, kTags},
+    {"crowd: 1,000 idle from 200 addresses", &IdleCrowd, 0, kTags},
+    {"crowd: 400 slow headers from 200 addresses", &SlowHeaderCrowd, 0, kTags},
+    {"crowd: 600 idle from 50 addresses", &IdleCrowdOfFifty, 0, kTags},
+    {"reconnect flood: one address past its share", &ReconnectFlood, 0, kTags},
+    {"address at its share: 60 half-open", &AddressAtItsShare, 20000, 61},
+    {"Read: 80,000 items on an idle gateway", &LargeReadOnIdleGateway, 0, kTags},
 };
 
 struct Series {

@@ -25,6 +25,9 @@ constexpr int kParallelReads = 8;
 constexpr int kReadRounds = 9;
 constexpr int kReadItems = 99990;
 constexpr int kRefreshNames = 500;
+// A Read whose reply, about 9 MB, is below MaxReplyBytes; and one that was always answered.
+constexpr int kLargeReadItems = 80000;
+constexpr int kAnsweredReadItems = 60000;
 // The runtime's worst Read while attacked, and how much it may keep after.
 constexpr double kReadGoalMs = 1000;
 constexpr double kKeptGoalMb = 64;
@@ -112,6 +115,22 @@ std::vector<AttackFigure> RefreshFlood(CAttackRunTime& runtime) {
         Repeated(kRefreshNames, "<ServerSubHandles>" + handle + "</ServerSubHandles>") +
         "</SubscriptionPolledRefresh>");
     return Measure(runtime, [&] { return runtime.Post("SubscriptionPolledRefresh", body); });
+}
+
+std::vector<AttackFigure> LargeReadOnIdleGateway(CAttackRunTime& runtime) {
+    const auto read = [&](int items) {
+        return www::test::RawExchange(
+            runtime.Port(),
+            www::test::PostRequest("/soap/Read", www::test::Envelope("<Read><ItemList>" + ItemsOfTags(runtime, items) +
+                                                                     "</ItemList></Read>")),
+            120000);
+    };
+    const www::test::HttpReply smaller = read(kAnsweredReadItems);
+    const www::test::HttpReply large = read(kLargeReadItems);
+    return {
+        {"HTTP status (idle: 60,000 items)", static_cast<double>(large.status), static_cast<double>(smaller.status), 0},
+        {"reply (MB)", large.body.size() / 1e6, smaller.body.size() / 1e6, 0},
+    };
 }
 
 std::vector<AttackFigure> ParallelReads(CAttackRunTime& runtime) {

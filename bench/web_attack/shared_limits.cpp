@@ -31,18 +31,6 @@ constexpr double kPeakGoalMb = 600;
 constexpr double kKeptGoalMb = 100;
 constexpr auto kAfter = 15s;
 
-// One-item Reads from 127.0.0.1, one a second; their times in ms (30 s for none).
-std::vector<double> ReadsOnceASecond(CAttackRunTime& runtime) {
-    std::vector<double> times;
-    for (int i = 0; i < kReadsOnceASecond; ++i) {
-        const auto started = std::chrono::steady_clock::now();
-        const double ms = runtime.ReadMs();
-        times.push_back(ms < 0 ? 30000.0 : ms);
-        std::this_thread::sleep_until(started + 1s);
-    }
-    return times;
-}
-
 // Keeps `count` idle connections from the address open, opening a new one for
 // each the runtime closes, until `stop`; counts those it closed.
 void HoldIdle(int port, int count, const std::atomic<bool>& stop, std::atomic<int>& opened, std::atomic<int>& closed) {
@@ -88,6 +76,17 @@ std::vector<AttackFigure> MemoryUnder(CAttackRunTime& runtime, int parallel, con
 
 }  // namespace
 
+std::vector<double> ReadsOnceASecond(CAttackRunTime& runtime, int reads, const std::string& address) {
+    std::vector<double> times;
+    for (int i = 0; i < reads; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        const double ms = runtime.ReadMs(address);
+        times.push_back(ms < 0 ? 30000.0 : ms);
+        std::this_thread::sleep_until(started + 1s);
+    }
+    return times;
+}
+
 void StatusCounts::Add(int status) {
     std::lock_guard lock(m_lock);
     ++m_counts[status];
@@ -114,13 +113,13 @@ std::vector<AttackFigure> StatusCounts::Figures(const std::string& what) const {
 }
 
 std::vector<AttackFigure> IdleConnectionFlood(CAttackRunTime& runtime) {
-    const std::vector<double> idle = ReadsOnceASecond(runtime);
+    const std::vector<double> idle = ReadsOnceASecond(runtime, kReadsOnceASecond);
     std::atomic<bool> stop{false};
     std::atomic<int> opened{0};
     std::atomic<int> closed{0};
     std::thread holder([&] { HoldIdle(runtime.Port(), kIdleConnections, stop, opened, closed); });
     while (opened < kIdleConnections) std::this_thread::sleep_for(10ms);
-    const std::vector<double> attacked = ReadsOnceASecond(runtime);
+    const std::vector<double> attacked = ReadsOnceASecond(runtime, kReadsOnceASecond);
     stop = true;
     holder.join();
     return {

@@ -102,11 +102,6 @@ TEST_F(ReadWriteTest, PrefixRewriteAndQueryLeaveNamesAndBodyAlone) {
     EXPECT_STREQ(items[1].node().attribute("ResultID").value(), "E_UNKNOWNITEMNAME");
 }
 
-std::string WriteRequest(const std::string& name, const std::string& value) {
-    return "<Write><Options ReturnItemName=\"true\"/><ItemList><Items ItemName=\"" + name +
-           "\"><Value xsi:type=\"xsd:unsignedShort\">" + value + "</Value></Items></ItemList></Write>";
-}
-
 // A master and an XML-DA client see one value for a memory tag: its initial
 // value from the start, then what XML-DA wrote.
 TEST_F(ReadWriteTest, WriteToMemoryTagIsQueuedAndServedInItsRegister) {

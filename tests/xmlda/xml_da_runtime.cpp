@@ -15,12 +15,6 @@ std::string DeviceTag(const std::string& name, int address, int modbusAddr, cons
            (children.empty() ? "/>" : ">" + children + "</Tag>");
 }
 
-std::string MemoryTag(const std::string& name, int type, const std::string& value, int modbusAddr, int writable = 1) {
-    return "<Tag ItemName=\"" + name + "\" ItemID=\"" + name + "\" DataType=\"" + std::to_string(type) +
-           "\" Value=\"" + value + "\" ModbusID=\"1\" ModbusType=\"3\" ModbusAddr=\"" + std::to_string(modbusAddr) +
-           "\" Writable=\"" + std::to_string(writable) + "\" Digital=\"0\" Description=\"memory " + name + "\"/>";
-}
-
 // One netmbap driver reading the runtime's own Modbus server (unit 1): its
 // device tags read holding registers 1 and 21-31, where the memory tags
 // Counter (1), Setpoint (2) and Ölstand° (3) are served. A memory tag's
@@ -115,6 +109,17 @@ bool XmlDaRunTimeTest::PrimeLoop(uint16_t value) const {
 
 std::string ReadRequest(const std::string& itemsXml, const std::string& optionsXml) {
     return "<Read><Options " + optionsXml + "/><ItemList>" + itemsXml + "</ItemList></Read>";
+}
+
+std::string MemoryTag(const std::string& name, int type, const std::string& value, int modbusAddr, int writable) {
+    return "<Tag ItemName=\"" + name + "\" ItemID=\"" + name + "\" DataType=\"" + std::to_string(type) +
+           "\" Value=\"" + value + "\" ModbusID=\"1\" ModbusType=\"3\" ModbusAddr=\"" + std::to_string(modbusAddr) +
+           "\" Writable=\"" + std::to_string(writable) + "\" Digital=\"0\" Description=\"memory " + name + "\"/>";
+}
+
+std::string WriteRequest(const std::string& name, const std::string& value) {
+    return "<Write><Options ReturnItemName=\"true\"/><ItemList><Items ItemName=\"" + name +
+           "\"><Value xsi:type=\"xsd:unsignedShort\">" + value + "</Value></Items></ItemList></Write>";
 }
 
 std::string ItemXml(const std::string& name, const std::string& clientHandle) {

@@ -63,5 +63,9 @@ protected:
 
 std::string ReadRequest(const std::string& itemsXml, const std::string& optionsXml = "");
 std::string ItemXml(const std::string& name, const std::string& clientHandle = "");
+// A memory tag of the project, served at the holding register of that address.
+std::string MemoryTag(const std::string& name, int type, const std::string& value, int modbusAddr, int writable = 1);
+// A Write of one unsigned 16-bit value to the item, its name returned.
+std::string WriteRequest(const std::string& name, const std::string& value);
 
 }  // namespace velmora::testing
