@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
+#include "common/ascii_case.h"
+
 namespace velmora::www {
 namespace {
 
 constexpr std::size_t kMostLineBytes = 4096;
 constexpr std::size_t kMostChunkBytes = std::size_t{1} << 40;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The size of a chunk-size line ("1a;ext=x"); false when it is not one.
 bool ChunkSize(std::string_view line, std::size_t& size) {
@@ -23,7 +18,7 @@ bool ChunkSize(std::string_view line, std::size_t& size) {
     if (digits.empty()) return false;
     size = 0;
     for (const char c : digits) {
-        const int value = HexValue(c);
+        const int value = HexDigitValue(c);
         if (value < 0 || size > kMostChunkBytes) return false;
         size = size * 16 + static_cast<std::size_t>(value);
     }
