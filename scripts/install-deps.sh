@@ -7,7 +7,7 @@ set -eu
 # Building the programs.
 BUILD="
 build-essential cmake ninja-build pkg-config gettext
-libmozjs-102-dev libsqlcipher-dev libwxgtk3.2-dev libcivetweb-dev
+libmozjs-102-dev libsqlcipher-dev libwxgtk3.2-dev
 libpugixml-dev libssl-dev
 "
 # What the programs call at run time: time zones, ping (the tool's ping
@@ -16,9 +16,10 @@ libpugixml-dev libssl-dev
 RUN="
 tzdata iputils-ping iproute2 xdg-utils dbus-x11 mbpoll curl
 "
-# Tests, benchmarks and fuzzing: peers, a virtual display, a browser, clang.
+# Tests, benchmarks and fuzzing: peers (civetweb: the SOAP benchmark's empty
+# reference server), a virtual display, a browser, clang.
 TEST="
-libgtest-dev libgmock-dev libbenchmark-dev
+libgtest-dev libgmock-dev libbenchmark-dev libcivetweb-dev
 libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
 python3-xlrd python3-xlwt
 socat sqlcipher libxml2-utils xvfb xauth openbox libx11-dev imagemagick locales fonts-wqy-microhei
