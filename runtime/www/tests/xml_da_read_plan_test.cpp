@@ -59,9 +59,15 @@ TEST_F(WwwServerTest, RepeatedReadGivesTheBytesOfAReadWithoutPlan) {
     EXPECT_EQ(WithoutTimes(document.body), WithoutTimes(repeated.body));
 }
 
+// Plans are kept per worker: with one worker every repeat finds its plan.
+class OneWorkerTest : public WwwServerTest {
+protected:
+    void AdjustOptions(WebServerOptions& options) override { options.workerThreads = 1; }
+};
+
 // Kept item texts are written again now and then even while the tags' versions
 // stay, so that a time zone set later reaches the time stamps.
-TEST_F(WwwServerTest, RepeatedReadFollowsAStateWhoseVersionStayed) {
+TEST_F(OneWorkerTest, RepeatedReadFollowsAStateWhoseVersionStayed) {
     CHttpConnection connection(m_port);
     const std::string request = ReadText(kItems);
     ASSERT_EQ(LevelValue(connection.Exchange(request)), "5 good");
