@@ -165,11 +165,13 @@ std::optional<CWebRequest> CWebServer::MakeRequest(const RequestHead& head, cons
     return request;
 }
 
-// Before the body is read: a page of another site gets nothing from here.
+// Before the body is read: a page of another site gets nothing from here. The
+// request is built whole only for the requests that carry an Origin.
 std::optional<HttpReplyOut> CWebServer::CheckHead(const RequestHead& head, const HttpPeer& peer) {
+    if (!SplitRequestTarget(head.target)) return ClosingReply(400, "Bad request target");
+    if (!head.Header("Origin")) return std::nullopt;
     const std::optional<CWebRequest> request = MakeRequest(head, peer);
-    if (!request) return ClosingReply(400, "Bad request target");
-    if (IsForeignOrigin(*request, m_names)) return ClosingReply(403, kCrossSiteRefusal);
+    if (request && IsForeignOrigin(*request, m_names)) return ClosingReply(403, kCrossSiteRefusal);
     return std::nullopt;
 }
 
